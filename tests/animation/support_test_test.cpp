@@ -43,7 +43,8 @@ TEST_F(SupportTest, RestShapeAtTranslations)
         {0.0, -100.0, -20.0, true},   // far below it
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(supportedAtTranslation(c.x, c.y, c.z), c.supported) << "at (" << c.x << ", " << c.y << ", " << c.z << ")";
+        EXPECT_EQ(supportedAtTranslation(c.x, c.y, c.z), c.supported)
+            << "at (" << c.x << ", " << c.y << ", " << c.z << ")";
     }
 }
 

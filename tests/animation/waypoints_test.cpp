@@ -128,7 +128,8 @@ TEST_F(WaypointsTest, ReadFileThenSavesAppendsToBoth)
     host().release(kReadFileButton);
     saveAt(1.5, -0.9, 0.0);
     saveAt(-2.25, 0.125, -9.5);
-    expectWaypoints({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}}, "three read, two saved");
+    expectWaypoints({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}},
+                    "three read, two saved");
     EXPECT_EQ(readTextFile("temp.txt"), std::string("1 2 3\n 4 5 6\n 7 8 9\n ") + kRecordA + kRecordB);
 }
 

@@ -6,6 +6,13 @@
 // either the plug-in or a graphics library; the C and C++ runtimes in between
 // (a stream's buffer, a vector's growth) count for whoever called them.
 
+// Whether the C allocator is counted too (not under the sanitizers).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsCAllocations = false;
+#else
+constexpr bool kCountsCAllocations = true;
+#endif
+
 struct AllocationCounts {
     long plugin = 0;    // made by the plug-in's own code
     long graphics = 0;  // made by the OpenGL driver or the host's drawing library
