@@ -42,7 +42,9 @@ void supportAndHover()
         eyeState = 0;
     } else if (!offPlatform) {
         // The first unsupported frame only starts the count.
-        hoverCountdown = truncateToInt((sliderValue(kUnawareness) * hoverFramesPerUnit) * sliderValue(kDelay));
+        const double unawareness = sliderValue(kUnawareness);
+        const double delay = sliderValue(kDelay);
+        hoverCountdown = truncateToInt((unawareness * hoverFramesPerUnit) * delay);
         offPlatform = true;
     } else {
         if (hoverCountdown > std::numeric_limits<int>::min()) {

@@ -24,8 +24,9 @@ void advance()
     // Along the body frame's +z, which the frame driver turns toward hopEnd.
     const Vector3 push = Vector3(0.0, 0.0, 1.0).normalized() * sliderValue(kUnitForce);
     // A recoil away from hopEnd; only the first hop of a run gets it.
-    const Vector3 launchVelocity =
-        Vector3(0.0, 0.0, -1.0).normalized() * (sliderValue(kPotential) * sliderValue(kInertia));
+    const double potential = sliderValue(kPotential);
+    const double inertia = sliderValue(kInertia);
+    const Vector3 launchVelocity = Vector3(0.0, 0.0, -1.0).normalized() * (potential * inertia);
 
     if (!needPushForce) {
         auto* force = hopPushForce();

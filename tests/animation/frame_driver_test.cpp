@@ -70,6 +70,26 @@ TEST_F(FrameDriverTest, ConstantTimeEditsAndTheBodyFollowsTheSliders)
     EXPECT_FALSE(simulating);
 }
 
+// The light is positioned before the frame touches the modelview matrix, so
+// it is transformed by whatever matrix the host left current.
+TEST_F(FrameDriverTest, TheLightIsPlacedThroughTheHostsModelview)
+{
+    startModel();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(1.0f, 2.0f, 3.0f);
+    frame();
+    GLfloat position[4];
+    glGetLightfv(GL_LIGHT1, GL_POSITION, position);
+    EXPECT_FLOAT_EQ(position[0], 1.0f);
+    EXPECT_FLOAT_EQ(position[1], 5.0f);
+    EXPECT_FLOAT_EQ(position[2], 1.0f);
+    EXPECT_FLOAT_EQ(position[3], 1.0f);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
+}
+
 TEST_F(FrameDriverTest, TheFirstFrameAboveTheThresholdSimulatesWithTheWholeTime)
 {
     startModel();
@@ -114,7 +134,11 @@ TEST_F(FrameDriverTest, ASmallStepAfterSimulatingMakesTheRewindReset)
 
 TEST_F(FrameDriverTest, TimeGoingBackMakesTheRewindResetAndTheNextRunStartsAfresh)
 {
-    startModel();
+    startModel("");
+    host().press(kReadFileButton);
+    editFrames(1);
+    host().release(kReadFileButton);
+    ASSERT_TRUE(fileLoaded);
     saveAt(-3.0, -0.9, -10.0);
     saveAt(-1.0, -0.9, -10.0);
     saveAt(-1.0, -0.9, -12.0);
@@ -154,6 +178,7 @@ TEST_F(FrameDriverTest, TimeGoingBackMakesTheRewindResetAndTheNextRunStartsAfres
     expectModelview(Matrix4::translation(4.0, -0.9, -30.0));
     // What the reset leaves alone.
     EXPECT_EQ(waypointCount, countBefore);
+    EXPECT_TRUE(fileLoaded);
     EXPECT_EQ(push()->acceleration.z, pushBefore);
     EXPECT_EQ(creatureSystem->forces.size(), 68u);
 

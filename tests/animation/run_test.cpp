@@ -115,6 +115,9 @@ TEST_F(RunTest, TheTypicalRunHopsFromAToBToCAndRestsThere)
     EXPECT_EQ(waypointFile, nullptr);
     EXPECT_EQ(hopIndex, 2);
 
+    // Nothing reads "head mass".
+    EXPECT_EQ(std::count(host().controlReads.begin(), host().controlReads.end(), kHeadMass), 0);
+
     // The creature rests at C until the clock is rewound, however the jelly wobbles.
     const Vector3 restingAt = coreWorldPosition;
     play(300);
