@@ -7,15 +7,18 @@
 
 HeadlessContext* GlTest::context()
 {
-    static std::unique_ptr<HeadlessContext> shared = [] {
+    // Never torn down: destroying it at exit makes Mesa unload its driver
+    // before LeakSanitizer's scan, which then reports the driver's
+    // still-referenced allocations as leaks.
+    static HeadlessContext* shared = [] {
         std::string error;
         auto made = HeadlessContext::create(kWidth, kHeight, &error);
         if (!made) {
             ADD_FAILURE() << "no headless OpenGL context: " << error;
         }
-        return made;
+        return made.release();
     }();
-    return shared.get();
+    return shared;
 }
 
 void GlTest::SetUp()
