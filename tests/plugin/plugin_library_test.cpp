@@ -4,10 +4,9 @@
 #include <elf.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
-#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -100,7 +99,8 @@ public:
     InTemporaryDirectory() : previous_(std::filesystem::current_path())
     {
         char pattern[] = "/tmp/spring-cwd-XXXXXX";
-        directory_ = mkdtemp(pattern);
+        EXPECT_NE(mkdtemp(pattern), nullptr) << "no temporary directory";
+        directory_ = pattern;
         std::filesystem::current_path(directory_);
     }
     ~InTemporaryDirectory()
