@@ -102,8 +102,8 @@ void ModelTest::TearDown()
 void ModelTest::startModel()
 {
     const ScriptedCallbacks c = scriptedCallbacks();
-    hostCallbacks = HostCallbacks{c.unused1,        c.addSlider,      c.addButton,        c.unused4, c.getSliderValue,
-                                  c.unused6,        c.getButtonState, c.getAnimationTime, c.unused9, c.unused10};
+    hostCallbacks = HostCallbacks{c.unused1, c.addSlider,      c.addButton,        c.unused4, c.getSliderValue,
+                                  c.unused6, c.getButtonState, c.getAnimationTime, c.unused9, c.unused10};
     registerControls();
     openWaypointFile();
     assembleCreature();

@@ -64,6 +64,6 @@ void resetHostScript()
 
 ScriptedCallbacks scriptedCallbacks()
 {
-    return {unexpectedCallback, addSlider,         addButton,          unexpectedCallback, getSliderValue,
-            unexpectedCallback, getButtonState,    getAnimationTime,   unexpectedCallback, unexpectedCallback};
+    return {unexpectedCallback, addSlider,      addButton,        unexpectedCallback, getSliderValue,
+            unexpectedCallback, getButtonState, getAnimationTime, unexpectedCallback, unexpectedCallback};
 }
