@@ -1,5 +1,6 @@
 #include "animation/waypoints.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,17 @@ bool readNumber(std::FILE* file, double& out) { return std::fscanf(file, "%lf", 
 
 bool isFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// True when the file's last character belongs to a number or other text,
+// not to the blanks and line ends between them.
+bool endsInsideToken(std::FILE* file)
+{
+    if (std::fseek(file, -1, SEEK_END) != 0) {
+        return false;  // empty
+    }
+    const int last = std::fgetc(file);
+    return last != EOF && !std::isspace(last);
+}
+
 // The model's stream serves reads and writes alike; seeking to the end before
 // the write keeps it from landing over text not yet read, and the flush puts
 // the record on disk at once (and makes a later read on the stream
@@ -21,12 +33,19 @@ void appendRecord(double x, double y, double z)
     std::FILE* file = waypointFile;
     const bool borrowed = file == nullptr;
     if (borrowed) {
-        file = std::fopen(kWaypointFileName, "a");
+        // Appending, and readable for the look at the last character.
+        file = std::fopen(kWaypointFileName, "a+");
         if (file == nullptr) {
             return;  // nowhere to write; the waypoint is still stored
         }
-    } else {
-        std::fseek(file, 0, SEEK_END);
+    }
+    // A file edited by hand may end in a number without a line end; the
+    // record's first number would run into it ("3" and "1.500000" read back as
+    // 31.5, and every later record one number out of step).
+    const bool separate = endsInsideToken(file);
+    std::fseek(file, 0, SEEK_END);
+    if (separate) {
+        std::fputc('\n', file);
     }
     std::fprintf(file, "%f ", x);
     std::fprintf(file, "%f ", y);

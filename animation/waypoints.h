@@ -30,7 +30,9 @@ void loadWaypoints();
 
 // "save": once per press, however many frames it is held, appends the
 // record of ("start(X)", "start(Y)", "start(Z)" - sceneDepthOffset) to the end
-// of the file and stores the same point in the list (unless the list is full).
+// of the file (after a line end if the file ended in the middle of a number
+// or word, so the record never runs into the old text) and stores the same
+// point in the list (unless the list is full).
 // Without an open stream the record goes through a stream opened for
 // appending (creating the file) and closed again. Editing frames only.
 void recordWaypoint();

@@ -57,6 +57,47 @@ TEST_F(WaypointsTest, ASaveAppendsAfterTheTextAlreadyInTheFile)
     EXPECT_EQ(readTextFile("temp.txt"), std::string("7 8 9\n 10 11 12\n ") + kRecordA);
 }
 
+TEST_F(WaypointsTest, ASaveAfterAFileEndingInANumberStartsOnANewLine)
+{
+    // Text edited by hand may lack the final line end; glued on, the record's
+    // first number would make the old 6 a 61.5 and put every later number
+    // one place out of step.
+    struct Case {
+        const char* name;
+        bool readFirst;
+        bool streamOpen;
+    };
+    const Case cases[] = {
+        {"saved before any read", false, true},
+        {"saved after reading the file", true, true},
+        {"saved with no stream open", false, false},
+    };
+    const std::string old = "1 2 3\n4 5 6";
+    for (const Case& c : cases) {
+        freshModel();
+        if (c.streamOpen) {
+            startModel(old);
+        } else {
+            startModel();  // missing at init; another program writes it later
+            writeTextFile("temp.txt", old);
+        }
+        if (c.readFirst) {
+            host().press(kReadFileButton);
+            editFrames(1);
+            host().release(kReadFileButton);
+        }
+        saveAt(1.5, -0.9, 0.0);
+        EXPECT_EQ(readTextFile("temp.txt"), old + "\n" + kRecordA) << c.name;
+
+        const std::string text = readTextFile("temp.txt");
+        freshModel();
+        startModel(text);
+        host().press(kReadFileButton);
+        editFrames(1);
+        expectWaypoints({{1, 2, 3}, {4, 5, 6}, {1.5, -0.9, -20.0}}, std::string(c.name) + ", read back");
+    }
+}
+
 TEST_F(WaypointsTest, LoadingAcceptsWhatTheFileHolds)
 {
     struct Case {
