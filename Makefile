@@ -1,8 +1,10 @@
 # Front door over the CMake presets. `make demo` and `make test` install what
 # is missing first, so both work on a fresh Debian machine.
 JOBS ?= $(shell nproc)
+# Seconds each fuzz target runs under `make fuzz`.
+FUZZ_SECONDS ?= 600
 
-.PHONY: all bootstrap build test asan bench demo clean
+.PHONY: all bootstrap build test asan bench fuzz demo clean
 
 all: build
 
@@ -23,6 +25,10 @@ asan: bootstrap
 
 bench: build
 	@for b in build/release/bin/bench_*; do echo "== $$b"; "$$b" --benchmark_counters_tabular=true || exit 1; done
+
+# The libFuzzer targets (clang, ASan+UBSan), each for FUZZ_SECONDS.
+fuzz: bootstrap
+	JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
 
 demo: build
 	@echo "make demo arrives with the stand-in host"; exit 1
