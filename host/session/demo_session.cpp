@@ -1,0 +1,32 @@
+#include "host/session/demo_session.h"
+
+const char* demoSessionText()
+{
+    return R"session(# The built-in demo. Three waypoints on the platform and a fourth past its
+# right edge (x = 1.5) are placed and saved; then the animation plays: the
+# creature hops along the waypoints, hovers past the edge with wide eyes and
+# falls, stunned.
+temp empty
+# hover for trunc(50 * 0.5 * 2) = 50 frames before the fall
+set unawareness 0.5
+set delay 2
+edit 20
+set "start(X)" -4
+set "start(Z)" -2
+edit 10
+click save
+set "start(X)" -3
+set "start(Z)" -7
+edit 10
+click save
+set "start(X)" 0
+set "start(Z)" -4
+edit 10
+click save
+set "start(X)" 4
+set "start(Z)" -4
+edit 10
+click save
+play 16s
+)session";
+}
