@@ -7,15 +7,18 @@
 
 HeadlessContext* GlTest::context()
 {
-    static std::unique_ptr<HeadlessContext> shared = [] {
+    // Kept until the process ends: tearing EGL down unloads Mesa's driver, and
+    // the leak checker could then no longer tell the driver's own allocations
+    // from ours.
+    static HeadlessContext* shared = [] {
         std::string error;
         auto made = HeadlessContext::create(kWidth, kHeight, &error);
         if (!made) {
             ADD_FAILURE() << "no headless OpenGL context: " << error;
         }
-        return made;
+        return made.release();
     }();
-    return shared.get();
+    return shared;
 }
 
 void GlTest::SetUp()
