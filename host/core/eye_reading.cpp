@@ -31,7 +31,7 @@ PupilKind classifyPupil(const ModelerCall& call)
     if (near(radius, 0.15, 1e-6) && near(scale, 1.5, 0.05)) {
         return PupilKind::Wide;
     }
-    if (near(radius, 0.15, 1e-6) && near(scale, 0.25, 0.02)) {
+    if (near(radius, 0.15, 1e-6) && near(scale, 0.5, 0.05)) {
         return PupilKind::Stunned;
     }
     return PupilKind::None;  // some other sphere: not a pupil we know

@@ -11,7 +11,7 @@
 //
 //   normal   r = 0.08, no scaling                        |det L| = 1
 //   wide     r = 0.15, stretched 1.5 along y             |det L| = 1.5
-//   stunned  r = 0.15, scaled (2, 0.5, 0.5), twice per eye |det L| = 0.25
+//   stunned  r = 0.15, scaled (2, 0.5, 0.5), twice per eye |det L| = 0.5
 
 #include <array>
 #include <vector>

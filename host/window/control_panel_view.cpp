@@ -29,12 +29,14 @@ WidgetRect lastItemRect()
 
 }  // namespace
 
-void ControlPanelView::draw(int frame, double time)
+void ControlPanelView::draw(const std::string& modelName, int frame, double time)
 {
     widgets_.clear();
-    ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(330, 0), ImGuiCond_FirstUseEver);
-    ImGui::Begin(title_.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::SetNextWindowPos(ImVec2(6, 6), ImGuiCond_FirstUseEver);
+    // See-through, so the view behind the panel stays visible.
+    ImGui::SetNextWindowBgAlpha(0.7f);
+    const std::string title = "model \"" + modelName + "\"###controls";
+    ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize);
 
     if (ImGui::Button(clock_.playing() ? "Pause" : "Play")) {
         clock_.togglePlaying();
@@ -45,10 +47,10 @@ void ControlPanelView::draw(int frame, double time)
     }
     ImGui::SameLine();
     ImGui::Text("t = %.3f s  frame %d", time, frame);
-    ImGui::TextDisabled("Space play/pause, R rewind, drag orbit, wheel zoom");
+    ImGui::TextDisabled("Space play/pause, R rewind,\ndrag to orbit, wheel to zoom");
     ImGui::Separator();
 
-    ImGui::PushItemWidth(180);
+    ImGui::PushItemWidth(130);
     for (const Control& control : panel_.controls()) {
         ImGui::PushID(control.id);
         if (control.kind == ControlKind::Slider) {

@@ -16,14 +16,12 @@ struct WidgetRect {
 
 class ControlPanelView {
 public:
-    ControlPanelView(ControlPanel& panel, AnimationClock& clock, std::string title)
-        : panel_(panel), clock_(clock), title_(std::move(title))
-    {
-    }
+    ControlPanelView(ControlPanel& panel, AnimationClock& clock) : panel_(panel), clock_(clock) {}
 
-    // Draws the panel and applies what the user did to it. `frame` and
-    // `time` are shown as they were for the frame just drawn.
-    void draw(int frame, double time);
+    // Draws the panel, titled with the model's name, and applies what the
+    // user did to it. `frame` and `time` are shown as they were for the
+    // frame just drawn.
+    void draw(const std::string& modelName, int frame, double time);
 
     // Where each registered control was drawn in the last draw(), by id.
     const std::map<int, WidgetRect>& widgets() const { return widgets_; }
@@ -31,6 +29,5 @@ public:
 private:
     ControlPanel& panel_;
     AnimationClock& clock_;
-    std::string title_;
     std::map<int, WidgetRect> widgets_;
 };

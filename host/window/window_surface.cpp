@@ -23,7 +23,7 @@ void rememberGlfwError(int /*code*/, const char* description)
 }  // namespace
 
 WindowSurface::WindowSurface(ModelerHost& host, const WindowOptions& options)
-    : host_(host), options_(options), view_(host.panel(), host.clock(), "modeler-host: " + host.modelName())
+    : host_(host), options_(options), view_(host.panel(), host.clock())
 {
 }
 
@@ -42,8 +42,7 @@ std::unique_ptr<WindowSurface> WindowSurface::create(ModelerHost& host, const Wi
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    const std::string title = "modeler-host: " + host.modelName();
-    surface->window_ = glfwCreateWindow(options.width, options.height, title.c_str(), nullptr, nullptr);
+    surface->window_ = glfwCreateWindow(options.width, options.height, "modeler-host", nullptr, nullptr);
     if (surface->window_ == nullptr) {
         *error = "cannot open a window: " + glfwProblem + "; use --headless to render offscreen";
         return nullptr;
@@ -129,7 +128,12 @@ void WindowSurface::finishFrame(const FrameRecord& record)
     ImGui_ImplGlfw_NewFrame();
     applyScriptedPointer();
     ImGui::NewFrame();
-    view_.draw(record.index, record.time);
+    if (!titled_ && !host_.modelName().empty()) {
+        // The model's name is known only after init, once the window is open.
+        titled_ = true;
+        glfwSetWindowTitle(window_, ("modeler-host: " + host_.modelName()).c_str());
+    }
+    view_.draw(host_.modelName(), record.index, record.time);
     handleViewInput();
     ImGui::Render();
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());

@@ -66,6 +66,7 @@ private:
     float pointerX_ = 0, pointerY_ = 0;
     bool sessionEnded_ = false;
     bool widgetsListed_ = false;
+    bool titled_ = false;
     double nextFrameAt_ = 0;
     Image screenshot_;
 };
