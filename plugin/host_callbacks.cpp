@@ -1,0 +1,4 @@
+#include "plugin/host_callbacks.h"
+
+HostCallbacks hostCallbacks;
+int modelId = 0;

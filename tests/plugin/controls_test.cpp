@@ -1,0 +1,75 @@
+#include "plugin/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "plugin/host_callbacks.h"
+
+namespace {
+
+struct Read {
+    int modelId;
+    int controlId;
+};
+std::vector<Read> reads;
+double nextSlider = 0.0;
+bool nextButton = false;
+
+double slider(int model, int control)
+{
+    reads.push_back({model, control});
+    return nextSlider;
+}
+
+bool button(int model, int control)
+{
+    reads.push_back({model, control});
+    return nextButton;
+}
+
+class Controls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reads.clear();
+        hostCallbacks = HostCallbacks{};
+        hostCallbacks.getSliderValue = slider;
+        hostCallbacks.getButtonState = button;
+    }
+    void TearDown() override
+    {
+        hostCallbacks = HostCallbacks{};
+        modelId = 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(Controls, SliderValueAsksTheHostAgainEveryTimeWithTheCurrentModelId)
+{
+    modelId = 11;
+    nextSlider = 0.123456789012345;
+    EXPECT_EQ(sliderValue(kUnitForce), 0.123456789012345);
+    nextSlider = 42.5;  // beyond the slider's range: passed on unclamped
+    modelId = -3;
+    EXPECT_EQ(sliderValue(kUnitForce), 42.5);
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0].modelId, 11);
+    EXPECT_EQ(reads[0].controlId, 23);
+    EXPECT_EQ(reads[1].modelId, -3);
+    EXPECT_EQ(reads[1].controlId, 23);
+}
+
+TEST_F(Controls, ButtonStatePassesTheHostsAnswerThrough)
+{
+    modelId = 4;
+    nextButton = true;
+    EXPECT_TRUE(buttonState(kSaveButton));
+    nextButton = false;
+    EXPECT_FALSE(buttonState(kReadFileButton));
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0].modelId, 4);
+    EXPECT_EQ(reads[0].controlId, 26);
+    EXPECT_EQ(reads[1].controlId, 27);
+}

@@ -1,0 +1,385 @@
+// libspring.so as a host sees it: loaded with dlopen, driven through its five
+// entry points, answering through recording callbacks.
+
+#include <elf.h>
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/plugin/recording_host.h"
+#include "tests/support/gl_fixture.h"
+#include "tests/support/matrix4.h"
+#include "tests/support/modeler_recorder.h"
+
+namespace {
+
+struct DynamicSymbol {
+    std::string name;
+    unsigned type;  // STT_*
+    bool operator<(const DynamicSymbol& other) const { return name < other.name; }
+};
+
+// The symbols an ELF64 shared object defines in its dynamic symbol table with
+// global or weak binding: everything another module can bind to.
+std::vector<DynamicSymbol> exportedSymbols(const std::string& path, std::string* error)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto fits = [&](std::uint64_t offset, std::uint64_t size) {
+        return offset <= bytes.size() && size <= bytes.size() - offset;
+    };
+    Elf64_Ehdr header;
+    if (!fits(0, sizeof header)) {
+        *error = "not an ELF file";
+        return {};
+    }
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+        !fits(header.e_shoff, std::uint64_t{header.e_shnum} * sizeof(Elf64_Shdr))) {
+        *error = "not a readable ELF64 file";
+        return {};
+    }
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    std::memcpy(sections.data(), bytes.data() + header.e_shoff, sections.size() * sizeof(Elf64_Shdr));
+
+    std::vector<DynamicSymbol> symbols;
+    for (const Elf64_Shdr& section : sections) {
+        if (section.sh_type != SHT_DYNSYM || section.sh_link >= sections.size()) {
+            continue;
+        }
+        const Elf64_Shdr& names = sections[section.sh_link];
+        if (!fits(section.sh_offset, section.sh_size) || !fits(names.sh_offset, names.sh_size)) {
+            *error = "dynamic symbol table out of bounds";
+            return {};
+        }
+        for (std::uint64_t at = 0; at + sizeof(Elf64_Sym) <= section.sh_size; at += sizeof(Elf64_Sym)) {
+            Elf64_Sym symbol;
+            std::memcpy(&symbol, bytes.data() + section.sh_offset + at, sizeof symbol);
+            const unsigned binding = ELF64_ST_BIND(symbol.st_info);
+            if (symbol.st_shndx == SHN_UNDEF || binding == STB_LOCAL || symbol.st_name >= names.sh_size) {
+                continue;
+            }
+            const char* name = bytes.data() + names.sh_offset + symbol.st_name;
+            symbols.push_back({std::string(name, strnlen(name, names.sh_size - symbol.st_name)),
+                               ELF64_ST_TYPE(symbol.st_info)});
+        }
+    }
+    return symbols;
+}
+
+std::unique_ptr<LoadedPlugin> freshPlugin()
+{
+    std::string error;
+    auto plugin = LoadedPlugin::freshCopy(&error);
+    EXPECT_NE(plugin, nullptr) << error;
+    return plugin;
+}
+
+int openFileCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+// Runs the test in a temporary directory of its own, as the plug-in's current directory.
+class InTemporaryDirectory {
+public:
+    InTemporaryDirectory() : previous_(std::filesystem::current_path())
+    {
+        char pattern[] = "/tmp/spring-cwd-XXXXXX";
+        EXPECT_NE(mkdtemp(pattern), nullptr) << "no temporary directory";
+        directory_ = pattern;
+        std::filesystem::current_path(directory_);
+    }
+    ~InTemporaryDirectory()
+    {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+    InTemporaryDirectory(const InTemporaryDirectory&) = delete;
+    InTemporaryDirectory& operator=(const InTemporaryDirectory&) = delete;
+
+    std::filesystem::path path(const char* name) const { return directory_ / name; }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path directory_;
+};
+
+std::string contents(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class PluginLibrary : public ::testing::Test {
+protected:
+    void SetUp() override { host = HostRecord{}; }
+};
+
+class PluginFrame : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        host = HostRecord{};
+        plugin = freshPlugin();
+        ASSERT_NE(plugin, nullptr);
+        plugin->patchRecordingHost();
+    }
+
+    void initPlugin()
+    {
+        ASSERT_TRUE(plugin->init());
+        host.sliderReads.clear();
+        host.buttonReads.clear();
+        host.timeReads = 0;
+    }
+
+    std::unique_ptr<LoadedPlugin> plugin;
+};
+
+}  // namespace
+
+TEST_F(PluginLibrary, ExportsExactlyTheFiveEntryPoints)
+{
+    std::string error;
+    const auto symbols = exportedSymbols(builtPluginPath(), &error);
+    ASSERT_TRUE(error.empty()) << error;
+    std::set<std::string> names;
+    for (const DynamicSymbol& s : symbols) {
+        names.insert(s.name);
+        EXPECT_EQ(s.type, static_cast<unsigned>(STT_FUNC)) << s.name;
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"assignID", "getExportModelName", "init", "patchControl",
+                                            "redraw_driver"}));
+    EXPECT_EQ(symbols.size(), 5u);
+
+    // And a host finds them there by those names.
+    EXPECT_NE(LoadedPlugin::open(builtPluginPath(), &error), nullptr) << error;
+}
+
+TEST_F(PluginLibrary, WritesTheSevenBytesOfItsName)
+{
+    auto plugin = freshPlugin();
+    ASSERT_NE(plugin, nullptr);
+    std::array<char, 16> buffer;
+    buffer.fill('#');
+    plugin->getExportModelName(buffer.data());
+    EXPECT_EQ(std::memcmp(buffer.data(), "spring", 7), 0);
+    EXPECT_EQ(buffer[6], '\0');
+    for (size_t i = 7; i < buffer.size(); ++i) {
+        EXPECT_EQ(buffer[i], '#') << "byte " << i;
+    }
+    EXPECT_EQ(host.callbackCalls(), 0);
+}
+
+TEST_F(PluginLibrary, InitRegistersThePanelInTableOrderOnce)
+{
+    auto plugin = freshPlugin();
+    ASSERT_NE(plugin, nullptr);
+    plugin->patchRecordingHost();
+    EXPECT_EQ(host.callbackCalls(), 0);
+    ASSERT_TRUE(plugin->init());
+
+    const SliderRegistration expected[] = {
+        {2, "rotation", 0.0f, 360.0f, 0.01f, 0.0f},    {6, "bottom mass", 1.0f, 5.0f, 0.01f, 1.0f},
+        {7, "body mass", 1.0f, 5.0f, 0.01f, 1.0f},     {8, "head mass", 1.0f, 5.0f, 0.01f, 1.0f},
+        {15, "start(X)", -5.0f, 5.0f, 0.01f, 0.0f},    {17, "start(Y)", -5.0f, 5.0f, 0.01f, -0.9f},
+        {19, "start(Z)", -10.0f, 5.0f, 0.01f, 0.0f},   {9, "inertia", 0.0f, 1.0f, 0.01f, 0.0f},
+        {22, "potential", 0.0f, 3.0f, 0.01f, 2.0f},    {23, "unit force", 1.0f, 3.0f, 0.01f, 1.0f},
+        {24, "cease", 0.0f, 1.0f, 0.01f, 0.0f},        {10, "unawareness", 0.0f, 1.0f, 0.01f, 0.0f},
+        {25, "delay", 0.0f, 5.0f, 0.01f, 3.0f},
+    };
+    ASSERT_EQ(host.sliders.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const SliderRegistration& got = host.sliders[i];
+        EXPECT_EQ(got.id, expected[i].id) << "slider " << i;
+        EXPECT_EQ(got.label, expected[i].label) << "slider " << i;
+        EXPECT_EQ(got.minimum, expected[i].minimum) << got.label;
+        EXPECT_EQ(got.maximum, expected[i].maximum) << got.label;
+        EXPECT_EQ(got.step, expected[i].step) << got.label;
+        EXPECT_EQ(got.initial, expected[i].initial) << got.label;
+    }
+    ASSERT_EQ(host.buttons.size(), 2u);
+    EXPECT_EQ(host.buttons[0].id, 26);
+    EXPECT_EQ(host.buttons[0].label, "save");
+    EXPECT_EQ(host.buttons[0].zero, 0);
+    EXPECT_EQ(host.buttons[1].id, 27);
+    EXPECT_EQ(host.buttons[1].label, "read file");
+    EXPECT_EQ(host.buttons[1].zero, 0);
+    EXPECT_EQ(host.callbackCalls(), 15);  // nothing read, no unused callback called
+
+    // A second init changes nothing and still reports success.
+    EXPECT_TRUE(plugin->init());
+    EXPECT_EQ(host.callbackCalls(), 15);
+}
+
+TEST_F(PluginLibrary, InitOpensTheWaypointFileOnceWithoutCreatingOrTruncatingIt)
+{
+    {
+        InTemporaryDirectory directory;
+        auto plugin = freshPlugin();
+        ASSERT_NE(plugin, nullptr);
+        plugin->patchRecordingHost();
+        ASSERT_TRUE(plugin->init());
+        EXPECT_FALSE(std::filesystem::exists(directory.path("temp.txt")));
+    }
+    {
+        InTemporaryDirectory directory;
+        const std::string saved = "1.000000 -0.900000 -20.000000\n";
+        std::ofstream(directory.path("temp.txt")) << saved;
+        auto plugin = freshPlugin();
+        ASSERT_NE(plugin, nullptr);
+        plugin->patchRecordingHost();
+        const int filesBefore = openFileCount();
+        ASSERT_TRUE(plugin->init());
+        EXPECT_EQ(openFileCount(), filesBefore + 1);
+        EXPECT_TRUE(plugin->init());
+        EXPECT_EQ(openFileCount(), filesBefore + 1);  // no second stream
+        EXPECT_EQ(contents(directory.path("temp.txt")), saved);
+    }
+}
+
+TEST_F(PluginFrame, RedrawBeforeInitTouchesNeitherTheHostNorOpenGl)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(1.0f, 2.0f, 3.0f);
+    const auto before = modelview();
+    ModelerRecorder drawing;
+
+    plugin->redrawDriver(4, 0);
+
+    EXPECT_EQ(host.callbackCalls(), 0);
+    EXPECT_TRUE(drawing.calls().empty());
+    EXPECT_EQ(modelview(), before);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PluginFrame, EveryControlReadPassesTheModelIdOfTheLatestRedraw)
+{
+    initPlugin();
+    plugin->assignID(5);
+    plugin->redrawDriver(7, 0);
+    ASSERT_FALSE(host.sliderReads.empty());
+    for (const ControlRead& read : host.sliderReads) {
+        EXPECT_EQ(read.modelId, 7) << "slider " << read.controlId;
+    }
+    for (const ControlRead& read : host.buttonReads) {
+        EXPECT_EQ(read.modelId, 7) << "button " << read.controlId;
+    }
+}
+
+TEST_F(PluginFrame, LightsTheSceneAndPlacesTheCreatureAtTheSliders)
+{
+    initPlugin();
+    host.sliderValues[15] = 1.25;
+    host.sliderValues[17] = -0.5;
+    host.sliderValues[19] = -2.5;
+    host.sliderValues[2] = 30.0;
+    const Matrix4 hostView = Matrix4::translation(0.5, 1.0, -3.0) * Matrix4::rotation(20.0, 0.0, 1.0, 0.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(hostView.m.data());
+    glMatrixMode(GL_PROJECTION);
+
+    plugin->redrawDriver(1, 0);
+
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
+    struct LightParameter {
+        GLenum name;
+        std::array<double, 4> expected;
+    };
+    // The position is placed by the host's modelview, current when it was given.
+    const auto lightAt = hostView.apply(0.0, 3.0, -2.0);
+    const LightParameter parameters[] = {
+        {GL_POSITION, {lightAt[0], lightAt[1], lightAt[2], 1.0}},
+        {GL_AMBIENT, {0.2, 0.2, 0.2, 0.0}},
+        {GL_SPECULAR, {1.0, 1.0, 1.0, 1.0}},
+        {GL_DIFFUSE, {1.0, 1.0, 1.0, 1.0}},
+    };
+    for (const LightParameter& p : parameters) {
+        GLfloat value[4] = {};
+        glGetLightfv(GL_LIGHT1, p.name, value);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(value[k], p.expected[k], 1e-5) << "light parameter " << p.name << " component " << k;
+        }
+    }
+    GLint matrixMode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    EXPECT_EQ(matrixMode, GL_MODELVIEW);
+
+    // The creature's frame, left for the host: "start" sliders with z 20 deeper, tilted by "rotation".
+    const Matrix4 placed = Matrix4::translation(1.25, -0.5, -22.5) * Matrix4::rotation(30.0, 1.0, 0.0, 0.0);
+    EXPECT_LT(placed.distanceTo(modelview().data()), 1e-5);
+    std::vector<int> placementReads;
+    for (const ControlRead& read : host.sliderReads) {
+        placementReads.push_back(read.controlId);
+    }
+    EXPECT_EQ(placementReads, (std::vector<int>{19, 17, 15, 2}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PluginFrame, DrawsPlatformThenBodyThenEyesInTheirColours)
+{
+    initPlugin();
+    ModelerRecorder drawing;
+    plugin->redrawDriver(1, 0);
+
+    std::vector<std::array<double, 3>> colours;
+    std::vector<ModelerPrimitive> shapes;
+    for (const ModelerCall& call : drawing.calls()) {
+        if (call.primitive == MODELER_DIFFUSE_COLOR) {
+            colours.push_back({call.args[0], call.args[1], call.args[2]});
+        } else {
+            shapes.push_back(call.primitive);
+        }
+    }
+    const std::vector<std::array<double, 3>> expectedColours = {
+        {0.3, 0.8, 0.9}, {0.8, 0.3, 0.8}, {1.0, 1.0, 1.0}, {0.0, 0.0, 0.0}};
+    EXPECT_EQ(colours, expectedColours);
+    EXPECT_EQ(shapes, (std::vector<ModelerPrimitive>{MODELER_BOX, MODELER_CYLINDER, MODELER_CYLINDER,
+                                                     MODELER_SPHERE, MODELER_SPHERE}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PluginFrame, DrawsIntoTheHostsContext)
+{
+    initPlugin();
+    glMatrixMode(GL_PROJECTION);
+    glFrustum(-0.36, 0.36, -0.27, 0.27, 1.0, 200.0);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_DEPTH_TEST);
+    plugin->redrawDriver(1, 0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+
+    // At the initial sliders the creature sits at (0, -0.9, -20), just below
+    // the middle of the view; the platform fills the lower left.
+    const auto rgba = pixels();
+    auto at = [&](int column, int row) {
+        const std::uint8_t* p = &rgba[(static_cast<size_t>(row) * kWidth + column) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto body = at(kWidth / 2, kHeight / 2 + 12);
+    EXPECT_GT(body[0], body[1] + 40);
+    EXPECT_GT(body[2], body[1] + 40);
+    const auto platform = at(kWidth / 4, kHeight - 25);
+    EXPECT_GT(platform[1], platform[0] + 40);
+    EXPECT_GT(platform[2], platform[0] + 40);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// A small test host: loads libspring.so with dlopen, as a modeler host does,
+// and hands it callbacks that record everything they are given.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin/host_boundary.h"
+
+struct SliderRegistration {
+    int id;
+    std::string label;
+    float minimum;
+    float maximum;
+    float step;
+    float initial;
+};
+
+struct ButtonRegistration {
+    int id;
+    std::string label;
+    int zero;
+};
+
+struct ControlRead {
+    int modelId;
+    int controlId;
+};
+
+// What the plug-in has told the host and asked of it. The callbacks are plain
+// C functions, so there is one record for the process; reset it per test.
+struct HostRecord {
+    std::vector<SliderRegistration> sliders;
+    std::vector<ButtonRegistration> buttons;
+    std::vector<ControlRead> sliderReads;
+    std::vector<ControlRead> buttonReads;
+    int timeReads = 0;
+    int unusedCallbackCalls = 0;
+
+    // The host's answers: slider values by id (a registered slider starts at
+    // its initial value), button states by id, and the animation time.
+    std::map<int, double> sliderValues;
+    std::map<int, bool> buttonStates;
+    double animationTime = 0.0;
+
+    int callbackCalls() const
+    {
+        return static_cast<int>(sliders.size() + buttons.size() + sliderReads.size() + buttonReads.size()) +
+               timeReads + unusedCallbackCalls;
+    }
+};
+
+extern HostRecord host;
+
+// The five entry points of one loaded copy of the plug-in. Never unloaded: the
+// plug-in keeps its model for the library's lifetime, as a host keeps it loaded.
+class LoadedPlugin {
+public:
+    // Loads the library at `path`; null, with `error` set, when it or an entry point is missing.
+    static std::unique_ptr<LoadedPlugin> open(const std::string& path, std::string* error);
+
+    // Loads a private copy of the built plug-in, so its globals start at their
+    // load values whatever other tests did with theirs.
+    static std::unique_ptr<LoadedPlugin> freshCopy(std::string* error);
+
+    // patchControl with the recording callbacks.
+    void patchRecordingHost() const;
+
+    PatchControlFn patchControl = nullptr;
+    GetExportModelNameFn getExportModelName = nullptr;
+    AssignIdFn assignID = nullptr;
+    InitFn init = nullptr;
+    RedrawDriverFn redrawDriver = nullptr;
+
+private:
+    LoadedPlugin() = default;
+};
+
+// Path of the built libspring.so.
+const char* builtPluginPath();
