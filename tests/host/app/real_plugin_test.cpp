@@ -101,8 +101,10 @@ TEST_F(RealPlugin, SaveClicksRecordWaypointsInTempTxt)
     const HostRun run = host(
         "temp empty\n"
         "set \"start(X)\" 1.5\nclick save\n"
-        "press save\nedit 3\nrelease save\n"  // held down: still one waypoint
-        "set \"start(X)\" -2\nset \"start(Z)\" -7.5\nclick save\n");
+        "press save\nedit 3\nrelease save\n"  // held down for three frames: one waypoint
+        "set \"start(X)\" -2\nset \"start(Z)\" -7.5\n"
+        "click save\n"  // the release above was never drawn: still held, nothing recorded
+        "edit 1\nclick save\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(dir_.file("temp.txt")),
               "1.500000 -0.900000 -20.000000\n 1.500000 -0.900000 -20.000000\n -2.000000 -0.900000 -27.500000\n ");

@@ -40,12 +40,13 @@ TEST(Camera, DefaultViewShowsThePlatformsNearEdgesAndTheCreaturesArea)
 {
     const Camera camera;
     const auto m = camera.projectionMatrix(640.0 / 480.0);
-    // Points the pictures must show: the platform's near corners and its
-    // right edge, the creature's working area (x -5..5 at y about -1,
-    // z -20..-30) and the space below the right edge where it falls.
+    // Points the pictures must show: the platform's near right corner and
+    // its right edge, its top toward the left, the creature's working area
+    // (x -5..5 at y about -1, z -20..-30) and the space below the right edge
+    // where it falls.
     const double points[][3] = {
-        {1.5, -2, -17}, {-5, -2, -17}, {1.5, -2, -40}, {-5, -1, -20}, {5, -1, -20},
-        {-5, -1, -30},  {5, -1, -30},  {4, -6, -24},   {1.5, -3, -25},
+        {1.5, -2, -17}, {1.5, -2, -40}, {-5, -2, -19}, {-8, -2, -21}, {-5, -1, -20},  {5, -1, -20},
+        {-5, -1, -30},  {5, -1, -30},   {4.5, -8, -21.5}, {1.5, -3, -25},
     };
     for (const auto& point : points) {
         EXPECT_TRUE(project(m, point[0], point[1], point[2]).visible)
