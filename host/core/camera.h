@@ -13,10 +13,10 @@ struct Camera {
     // Defaults frame the platform (x -10..1.5, y -3..-2, z -70..-17) and the
     // creature's working area (z -20..-30, y about -1), with room past the
     // platform's right edge for the fall.
-    std::array<double, 3> target{-0.5, -3.5, -23.0};
-    double distance = 15.0;       // scene units from target to eye
+    std::array<double, 3> target{-0.5, -4.0, -23.0};
+    double distance = 16.0;       // scene units from target to eye
     double yawDegrees = 32.0;     // 0: eye on the +z side of the target
-    double pitchDegrees = 20.0;   // positive: eye above the target
+    double pitchDegrees = 19.0;   // positive: eye above the target
     double fovyDegrees = 45.0;    // vertical field of view
     double nearPlane = 0.5;
     double farPlane = 300.0;

@@ -27,6 +27,7 @@ set "start(X)" 4.5
 set "start(Z)" -1.5
 edit 10
 click save
-play 12s
+# ends while it falls, still in view
+play 11.75s
 )session";
 }
