@@ -24,8 +24,10 @@ asan: bootstrap
 bench: build
 	@for b in build/release/bin/bench_*; do echo "== $$b"; "$$b" --benchmark_counters_tabular=true || exit 1; done
 
+# The built-in demo session, headless: the plug-in keeps its "temp.txt" in out/.
 demo: build
-	@echo "make demo arrives with the stand-in host"; exit 1
+	@mkdir -p out
+	@build/release/bin/modeler-host --headless --demo --workdir out --gif out/demo.gif --sheet out/demo.png
 
 clean:
 	rm -rf build out

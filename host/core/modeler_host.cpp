@@ -74,8 +74,14 @@ FrameRecord ModelerHost::drawFrame(int width, int height)
     camera_.apply(width, height);
 
     calls_.clear();
+    if (measurePluginCost_) {
+        glFinish();
+    }
     const auto started = std::chrono::steady_clock::now();
     plugin_->entryPoints().redrawDriver(setup_.modelId, 0);
+    if (measurePluginCost_) {
+        glFinish();
+    }
     record.pluginSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     record.eyes = readEyes(calls_);

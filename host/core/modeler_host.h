@@ -39,7 +39,7 @@ struct FrameRecord {
     bool playing = false;
     EyeObservation eyes;
     int primitiveCalls = 0;
-    double pluginSeconds = 0;  // wall time spent inside redraw_driver
+    double pluginSeconds = 0;  // wall time inside redraw_driver (see setMeasurePluginCost)
 };
 
 class ModelerHost {
@@ -57,6 +57,11 @@ public:
     // Clears the framebuffer of width x height, sets the camera, advances the
     // clock by one tick and calls redraw_driver.
     FrameRecord drawFrame(int width, int height);
+
+    // For measuring: wait for OpenGL to finish before and after redraw_driver,
+    // so FrameRecord::pluginSeconds covers the plug-in's whole cost, its
+    // drawing included, not just issuing the calls. Slows every frame.
+    void setMeasurePluginCost(bool on) { measurePluginCost_ = on; }
 
     ControlPanel& panel() { return panel_; }
     const ControlPanel& panel() const { return panel_; }
@@ -87,4 +92,5 @@ private:
     std::string modelName_;
     std::vector<ModelerCall> calls_;  // this frame's primitive calls
     int framesDrawn_ = 0;
+    bool measurePluginCost_ = false;
 };

@@ -2,39 +2,75 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
-std::vector<unsigned char> toRgb(const Image& image)
+// Writes through the classic libpng interface rather than the simplified one,
+// to choose the compression: per-frame pictures are many, and zlib's default
+// level costs several times more for a few percent of size.
+using ByteSink = void (*)(png_structp, png_bytep, png_size_t);
+
+bool encode(const Image& image, void* target, ByteSink sink, std::string* error)
 {
-    const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
-    std::vector<unsigned char> rgb(count * 3);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::memcpy(&rgb[i * 3], &image.rgba[i * 4], 3);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        *error = "out of memory";
+        return false;
     }
-    return rgb;
+    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+    // libpng reports failures by longjmp; nothing with a destructor is
+    // created between here and the end of the writing.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        *error = "libpng failed";
+        return false;
+    }
+    png_set_write_fn(png, target, sink, nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 3);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);  // the input has alpha; the file has not
+    for (int y = 0; y < image.height; ++y) {
+        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(image.pixel(0, y));
+    }
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
-png_image header(const Image& image)
+void appendToVector(png_structp png, png_bytep data, png_size_t length)
 {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB;
-    return png;
+    auto* bytes = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + length);
 }
 
 }  // namespace
 
 bool writePng(const std::string& path, const Image& image, std::string* error)
 {
-    png_image png = header(image);
-    const std::vector<unsigned char> rgb = toRgb(image);
-    if (png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
-        *error = "cannot write " + path + ": " + png.message;
+    std::vector<unsigned char> bytes;
+    if (!encodePng(image, &bytes, error)) {
+        *error = "cannot write " + path + ": " + *error;
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     return true;
@@ -42,21 +78,8 @@ bool writePng(const std::string& path, const Image& image, std::string* error)
 
 bool encodePng(const Image& image, std::vector<unsigned char>* bytes, std::string* error)
 {
-    png_image png = header(image);
-    const std::vector<unsigned char> rgb = toRgb(image);
-    png_alloc_size_t size = 0;
-    // First call measures, second writes.
-    if (png_image_write_to_memory(&png, nullptr, &size, 0, rgb.data(), 0, nullptr) == 0) {
-        *error = std::string("cannot encode PNG: ") + png.message;
-        return false;
-    }
-    bytes->resize(size);
-    if (png_image_write_to_memory(&png, bytes->data(), &size, 0, rgb.data(), 0, nullptr) == 0) {
-        *error = std::string("cannot encode PNG: ") + png.message;
-        return false;
-    }
-    bytes->resize(size);
-    return true;
+    bytes->clear();
+    return encode(image, bytes, appendToVector, error);
 }
 
 bool readPng(const std::string& path, Image* image, std::string* error)
