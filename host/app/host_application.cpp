@@ -25,6 +25,9 @@
 
 namespace {
 
+// The surface of the run, reachable to the end (see runHost).
+FrameSurface* surfaceKeptUntilExit = nullptr;
+
 void say(const std::string& line) { std::fprintf(stderr, "modeler-host: %s\n", line.c_str()); }
 
 int failWith(int status, const std::string& line)
@@ -170,9 +173,9 @@ int runHost(const HostOptions& options)
         return failWith(kExitRuntimeFailure, error);
     }
 
-    std::unique_ptr<FrameSurface> surface;
+    std::unique_ptr<FrameSurface> made;
     if (headless) {
-        surface = HeadlessSurface::create(options.width, options.height, host->panel(), &error);
+        made = HeadlessSurface::create(options.width, options.height, host->panel(), &error);
     } else {
         WindowOptions window;
         window.width = options.width;
@@ -180,11 +183,17 @@ int runHost(const HostOptions& options)
         window.closeAfterSession = options.close;
         window.keepScreenshot = !options.screenshot.empty();
         window.listWidgets = options.listControls;
-        surface = WindowSurface::create(*host, window, &error);
+        made = WindowSurface::create(*host, window, &error);
     }
-    if (!surface) {
+    if (!made) {
         return failWith(kExitRuntimeFailure, error);
     }
+    // Kept until the process exits, never torn down: closing the GL context
+    // makes Mesa unload its driver, and the plug-in (loaded for good) may
+    // still hold GL state (leak checkers would then report the driver's own
+    // allocations as lost); the system reclaims it all at exit.
+    surfaceKeptUntilExit = made.release();
+    FrameSurface* const surface = surfaceKeptUntilExit;
     surface->beginFrame();  // the context current for init
     if (!host->initialise()) {
         say("warning: the plug-in's init returned false");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ protected:
         state_.clock = &clock_;
         state_.monitor = &monitor_;
         state_.modelId = 7;
+        binding_ = std::make_unique<CallbackBinding>(state_);
         patchHostCallbacks(recordingPatchControl);
     }
 
@@ -39,7 +41,7 @@ protected:
     std::vector<std::string> reports_;
     BoundaryMonitor monitor_;
     CallbackState state_;
-    CallbackBinding binding_{state_};
+    std::unique_ptr<CallbackBinding> binding_;
 };
 
 TEST_F(HostCallbacksTest, RegistersAndReadsControlsByIdAndAnswersTheClock)
