@@ -100,9 +100,9 @@ bool ParticleSystem::collideWithPlane(Vector3 planePoint, Vector3 planeNormal, d
 
 int ParticleSystem::stateLength() const { return particleCount * 6; }
 
-void ParticleSystem::getState(double* out) const
+void ParticleSystem::getStateRange(double* out, int begin, int end) const
 {
-    for (int i = 0; i < particleCount; ++i) {
+    for (int i = begin; i < end; ++i) {
         const Particle& p = *particles[i];
         double* s = out + 6 * i;
         s[0] = p.position.x;
@@ -114,9 +114,9 @@ void ParticleSystem::getState(double* out) const
     }
 }
 
-void ParticleSystem::setState(const double* in)
+void ParticleSystem::setStateRange(const double* in, int begin, int end)
 {
-    for (int i = 0; i < particleCount; ++i) {
+    for (int i = begin; i < end; ++i) {
         Particle& p = *particles[i];
         const double* s = in + 6 * i;
         p.position = Vector3(s[0], s[1], s[2]);
@@ -124,11 +124,9 @@ void ParticleSystem::setState(const double* in)
     }
 }
 
-void ParticleSystem::computeDerivative(double* out)
+void ParticleSystem::writeDerivativeRange(double* out, int begin, int end) const
 {
-    clearForces();
-    applyForces();
-    for (int i = 0; i < particleCount; ++i) {
+    for (int i = begin; i < end; ++i) {
         const Particle& p = *particles[i];
         assert(p.mass != 0.0 && "computeDerivative: a particle has zero mass");
         double* d = out + 6 * i;
@@ -141,26 +139,46 @@ void ParticleSystem::computeDerivative(double* out)
     }
 }
 
-void ParticleSystem::scaleVector(double* v) const
+void ParticleSystem::scaleRange(double* v, int begin, int end) const
 {
-    const int n = stateLength();
-    for (int k = 0; k < n; ++k) {
+    for (int k = 6 * begin; k < 6 * end; ++k) {
         v[k] *= timeStep;
     }
 }
 
-void ParticleSystem::addVectors(const double* a, double* b) const
+void ParticleSystem::addRange(const double* a, double* b, int begin, int end) const
 {
-    const int n = stateLength();
-    for (int k = 0; k < n; ++k) {
+    for (int k = 6 * begin; k < 6 * end; ++k) {
         b[k] = b[k] + a[k];
     }
 }
+
+void ParticleSystem::getState(double* out) const { getStateRange(out, 0, particleCount); }
+
+void ParticleSystem::setState(const double* in) { setStateRange(in, 0, particleCount); }
+
+void ParticleSystem::computeDerivative(double* out)
+{
+    clearForces();
+    applyForces();
+    writeDerivativeRange(out, 0, particleCount);
+}
+
+void ParticleSystem::scaleVector(double* v) const { scaleRange(v, 0, particleCount); }
+
+void ParticleSystem::addVectors(const double* a, double* b) const { addRange(a, b, 0, particleCount); }
 
 // Forward Euler: forces are evaluated once, at the start of the step, and the
 // position moves with the velocity from before the step:
 //   position' = position + timeStep * velocity
 //   velocity' = velocity + timeStep * force / mass
+//
+// The steps are computeDerivative(D), scaleVector(D), getState(S),
+// addVectors(D, S), setState(S). Every one after the force evaluation works
+// element by element, so they run block by block of particles: the same
+// operations on the same numbers in the same order per element, while a block
+// of particles and of S and D is still in cache. A large system is then not
+// walked five times over.
 void ParticleSystem::eulerStep()
 {
     const std::size_t n = static_cast<std::size_t>(stateLength());
@@ -170,10 +188,16 @@ void ParticleSystem::eulerStep()
     double* s = stateScratch_.data();
     double* d = derivativeScratch_.data();
 
-    computeDerivative(d);
-    scaleVector(d);
-    getState(s);
-    addVectors(d, s);
-    setState(s);
+    clearForces();
+    applyForces();
+    constexpr int kParticlesPerBlock = 128;
+    for (int begin = 0; begin < particleCount; begin += kParticlesPerBlock) {
+        const int end = begin + kParticlesPerBlock < particleCount ? begin + kParticlesPerBlock : particleCount;
+        writeDerivativeRange(d, begin, end);
+        scaleRange(d, begin, end);
+        getStateRange(s, begin, end);
+        addRange(d, s, begin, end);
+        setStateRange(s, begin, end);
+    }
     time = time + timeStep;
 }

@@ -69,6 +69,14 @@ public:
     int particleCount = 0;
 
 private:
+    // The state-vector operations over particles [begin, end): element 6i of
+    // the arrays belongs to particle i, as in the whole-array forms above.
+    void getStateRange(double* out, int begin, int end) const;
+    void setStateRange(const double* in, int begin, int end);
+    void writeDerivativeRange(double* out, int begin, int end) const;
+    void scaleRange(double* v, int begin, int end) const;
+    void addRange(const double* a, double* b, int begin, int end) const;
+
     Particle* allocateParticle();
     void releaseParticle(Particle* p);
 

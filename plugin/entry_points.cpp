@@ -1,11 +1,11 @@
 // The five entry points a host finds by name. Each keeps C++ exceptions on this
 // side of the boundary: the model reports nothing, so a failure ends quietly.
 
-#include <cstdio>
 #include <cstring>
 
 #include "animation/frame_driver.h"
 #include "animation/model_state.h"
+#include "animation/waypoints.h"
 #include "creature/assembly.h"
 #include "plugin/controls.h"
 #include "plugin/host_boundary.h"
@@ -48,8 +48,7 @@ bool init(void)
     initStarted = true;
     withoutEscapingExceptions([] {
         registerControls();
-        // "r+": an existing file is read and updated, never created or truncated.
-        waypointFile = std::fopen("temp.txt", "r+");
+        openWaypointFile();
         assembleCreature();
     });
     return true;

@@ -4,6 +4,7 @@
 
 #include "physics/gravity_force.h"
 #include "physics/particle_system.h"
+#include "physics/spring_force.h"
 #include "physics/uniform_force.h"
 
 namespace {
@@ -104,6 +105,66 @@ TEST(EulerStep, DisabledForceHasNoEffect)
     system.eulerStep();
     EXPECT_EQ(system.particles[0]->position.lengthSquared(), 0.0);
     EXPECT_EQ(system.particles[0]->velocity.lengthSquared(), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A system large enough to span several blocks of the step, with springs
+// between far-apart particles so every block sees forces from others.
+struct ChainSystem {
+    ParticleSystem system{0.01};
+    SpringForce spring{&system, 0.25, 0.6, 1.0};
+    GravityForce gravity{&system};
+
+    explicit ChainSystem(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            system.addParticle({i * 0.9, (i % 7) * 0.1, (i % 3) * -0.2}, {0.01 * (i % 5), 0, 0}, 1.0 + (i % 4), -1,
+                               0.0, 0.1);
+            spring.addParticle(system.particles[i]);
+            gravity.addParticle(system.particles[i]);
+        }
+        for (int i = 0; i + 1 < count; ++i) {
+            spring.addPair(i, i + 1);
+            spring.addPair(i, (i * 37) % count);
+        }
+        system.addForce(&spring);
+        system.addForce(&gravity);
+    }
+};
+
+TEST(EulerStep, EqualsTheStateVectorStepsDoneOneAfterAnother)
+{
+    for (int count : {1, 127, 128, 129, 300}) {
+        SCOPED_TRACE(count);
+        ChainSystem stepped(count);
+        ChainSystem manual(count);
+        std::vector<double> s(manual.system.stateLength());
+        std::vector<double> d(manual.system.stateLength());
+        for (int step = 0; step < 5; ++step) {
+            stepped.system.eulerStep();
+            manual.system.computeDerivative(d.data());
+            manual.system.scaleVector(d.data());
+            manual.system.getState(s.data());
+            manual.system.addVectors(d.data(), s.data());
+            manual.system.setState(s.data());
+            manual.system.time = manual.system.time + manual.system.timeStep;
+        }
+        for (int i = 0; i < count; ++i) {
+            const Particle& a = *stepped.system.particles[i];
+            const Particle& b = *manual.system.particles[i];
+            ASSERT_EQ(a.position.x, b.position.x) << "particle " << i;
+            ASSERT_EQ(a.position.y, b.position.y) << "particle " << i;
+            ASSERT_EQ(a.position.z, b.position.z) << "particle " << i;
+            ASSERT_EQ(a.velocity.x, b.velocity.x) << "particle " << i;
+            ASSERT_EQ(a.velocity.y, b.velocity.y) << "particle " << i;
+            ASSERT_EQ(a.velocity.z, b.velocity.z) << "particle " << i;
+            ASSERT_EQ(a.force.y, b.force.y) << "particle " << i;
+        }
+        EXPECT_EQ(stepped.system.time, manual.system.time);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+// Counts the heap allocations made during frames of the loaded plug-in, to
+// show that a steady-state frame makes none of its own. The plug-in's calls
+// of operator new and malloc bind to the counting definitions this binary
+// links. Mesa's software renderer allocates in its own code as it draws; that
+// is the driver's doing, counted apart.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "plugin/controls.h"
+#include "tests/animation/support/allocation_counter.h"
+#include "tests/animation/support/loaded_plugin.h"
+#include "tests/animation/support/scenarios.h"
+#include "tests/animation/support/scripted_host.h"
+#include "tests/animation/support/temp_dir.h"
+#include "tests/support/gl_fixture.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+class FrameAllocationTest : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        resetHostScript();
+        hostScript().logReads = false;
+        std::string error;
+        plugin_ = LoadedPlugin::loadBuilt(&error);
+        ASSERT_NE(plugin_, nullptr) << error;
+        attributeToPlugin(reinterpret_cast<const void*>(plugin_->redrawDriver));
+        writeTextFile("temp.txt", "");
+        plugin_->start();
+    }
+
+    void saveAt(const SliderPlace& p)
+    {
+        hostScript().set(kStartX, p.x);
+        hostScript().set(kStartY, p.y);
+        hostScript().set(kStartZ, p.z);
+        hostScript().press(kSaveButton);
+        plugin_->frame();
+        hostScript().release(kSaveButton);
+        plugin_->frame();
+    }
+
+    AllocationCounts allocationsOver(int frames, double step)
+    {
+        startCountingAllocations();
+        for (int i = 0; i < frames; ++i) {
+            hostScript().time += step;
+            plugin_->frame();
+        }
+        return stopCountingAllocations();
+    }
+
+    ScopedTempDir dir_;
+    std::unique_ptr<LoadedPlugin> plugin_;
+};
+
+TEST_F(FrameAllocationTest, SteadyFramesMakeNoAllocationOfThePlugins)
+{
+    saveAt(kRunA);
+    saveAt(kRunB);
+    saveAt(kRunC);
+    // The first simulating frames create the push and size the step's scratch.
+    allocationsOver(5, kFrame);
+    // The rest of the run: gliding, reversals, arrivals, the next launch, the
+    // end of the waypoints, resting at C.
+    const AllocationCounts run = allocationsOver(kRunFrames, kFrame);
+    EXPECT_EQ(run.plugin, 0);
+    hostScript().time = 0.0;
+    EXPECT_EQ(allocationsOver(1, 0.0).plugin, 0) << "the rewind reset";
+    EXPECT_EQ(allocationsOver(100, 0.0).plugin, 0) << "editing frames";
+    EXPECT_EQ(allocationsOver(kRunFrames, kFrame).plugin, 0) << "a second run";
+    std::printf("OpenGL driver and drawing library: %.1f allocations per frame\n",
+                double(run.graphics) / kRunFrames);
+}
+
+// The counter is not blind: the first launch (which creates the push) and a
+// save through a stream of its own (the model's was closed when the run used
+// up its waypoints) allocate in the plug-in.
+TEST_F(FrameAllocationTest, TheCounterSeesThePluginsAllocations)
+{
+    saveAt(kRunA);
+    saveAt(kRunB);
+    EXPECT_GT(allocationsOver(1, kFrame).plugin, 0) << "the first launch";
+    allocationsOver(kRunFrames, kFrame);
+    hostScript().time = 0.0;
+    allocationsOver(1, 0.0);
+    hostScript().press(kSaveButton);
+    const long saving = allocationsOver(1, 0.0).plugin;
+    if (kCountsCAllocations) {  // the stream's allocations are the C library's
+        EXPECT_GT(saving, 0) << "a save opening the file for itself";
+    }
+}
+
+}  // namespace

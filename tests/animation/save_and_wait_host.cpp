@@ -1,0 +1,44 @@
+// A host process for the crash-safety test: in the current directory it loads
+// the plug-in named on its command line, records one waypoint with "save" at
+// ("start(X)", "start(Y)", "start(Z)") = (1.5, -0.9, 0), writes "saved" on its
+// standard output and then waits to be killed.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/gl/headless_context.h"
+#include "plugin/controls.h"
+#include "tests/animation/support/loaded_plugin.h"
+#include "tests/animation/support/scripted_host.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s PLUGIN.so\n", argv[0]);
+        return 2;
+    }
+    std::string error;
+    auto gl = HeadlessContext::create(64, 64, &error);
+    if (!gl) {
+        std::fprintf(stderr, "%s: no OpenGL context: %s\n", argv[0], error.c_str());
+        return 2;
+    }
+    gl->makeCurrent();
+    auto plugin = LoadedPlugin::load(argv[1], &error);
+    if (!plugin) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 2;
+    }
+    plugin->start();
+    hostScript().set(kStartX, 1.5);
+    hostScript().set(kStartY, -0.9);
+    hostScript().set(kStartZ, 0.0);
+    hostScript().press(kSaveButton);
+    plugin->frame();
+    std::printf("saved\n");
+    std::fflush(stdout);
+    for (;;) {
+        pause();
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The real plug-in, libspring.so, loaded with dlopen as a host loads it and
+// driven by the scripted host. Each instance loads a private copy of the
+// library, so every instance starts with the plug-in's state at its load
+// values; instances stay loaded until the process ends, as a host keeps them.
+
+#include <memory>
+#include <string>
+
+#include "plugin/host_boundary.h"
+
+class LoadedPlugin {
+public:
+    // Null, with the reason in error, when the library or an entry point is missing.
+    static std::unique_ptr<LoadedPlugin> load(const std::string& path, std::string* error);
+    // The library as built with the tests.
+    static std::unique_ptr<LoadedPlugin> loadBuilt(std::string* error);
+
+    // patchControl with the scripted host's callbacks, assignID, then init.
+    void start(int modelId = 1);
+    // One repaint.
+    void frame() { redrawDriver(modelId_, 0); }
+
+    PatchControlFn patchControl = nullptr;
+    GetExportModelNameFn getExportModelName = nullptr;
+    AssignIdFn assignId = nullptr;
+    InitFn init = nullptr;
+    RedrawDriverFn redrawDriver = nullptr;
+
+private:
+    LoadedPlugin() = default;
+    int modelId_ = 1;
+};
+
+// Where the build put libspring.so.
+const char* builtPluginPath();

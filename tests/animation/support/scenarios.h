@@ -1,0 +1,21 @@
+#pragma once
+// The scripted scenes shared by the animation's tests and its benchmark.
+
+// A place as the "start(X)", "start(Y)", "start(Z)" sliders give it; the
+// waypoint recorded there is (x, y, z - 20) in the scene.
+struct SliderPlace {
+    double x;
+    double y;
+    double z;
+};
+
+// The typical run: three waypoints on the platform, hopped A -> B -> C in
+// about 500 frames of 1/60 s with the sliders at their initial values.
+constexpr SliderPlace kRunA{-6.0, -0.9, -8.0};
+constexpr SliderPlace kRunB{-3.0, -0.9, -4.0};
+constexpr SliderPlace kRunC{-1.0, -0.9, -7.0};
+constexpr int kRunFrames = 600;  // enough for the run to have ended at C
+
+// Beyond the platform's right edge: a hop C -> kBeyondRightEdge leaves the
+// platform, hovers and falls.
+constexpr SliderPlace kBeyondRightEdge{4.5, -0.9, -7.0};
