@@ -1,9 +1,13 @@
 #include "host/output/gif_writer.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -22,9 +26,17 @@ bool putLoopForever(GifFileType* gif)
 
 std::unique_ptr<GifWriter> GifWriter::open(const std::string& path, int width, int height, std::string* error)
 {
+    // Opened here rather than by giflib, which would create the file readable
+    // by its owner alone; this way the user's umask decides, as for the PNGs.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) {
+        *error = "cannot create " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
     int code = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &code);
+    GifFileType* gif = EGifOpenFileHandle(fd, &code);
     if (gif == nullptr) {
+        ::close(fd);
         *error = "cannot create " + path + ": " + GifErrorString(code);
         return nullptr;
     }
