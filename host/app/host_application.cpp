@@ -206,7 +206,11 @@ int runHost(const HostOptions& options)
     if (session) {
         runner = std::make_unique<SessionRunner>(*session, host->panel(), host->clock(), surface->buttons());
         if (!runner->valid()) {
-            return failWith(kExitBadInput, runner->error());
+            const bool implicitDemo = options.session.empty() && !options.demo;
+            return failWith(kExitBadInput, runner->error() +
+                                               (implicitDemo ? "; the built-in demo is made for the spring plug-in: "
+                                                               "give this one a session with --session FILE"
+                                                             : ""));
         }
     }
 

@@ -121,6 +121,14 @@ TEST_F(HostCli, HandsThePluginItsControlsTheClockAndItsModelId)
     EXPECT_EQ(lines(readFile(dir_.file("probe.log"))), expected);
 }
 
+TEST_F(HostCli, WithoutASessionOtherPluginsAreToldTheDemoIsNotForThem)
+{
+    const HostRun run = host({"--headless", kProbe});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("modeler-host: <demo>:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("give this one a session with --session FILE"), std::string::npos) << run.err;
+}
+
 TEST_F(HostCli, ListsTheRegisteredControls)
 {
     const HostRun run = host({"--headless", "--list-controls", "--session", session("edit 1\n"), kProbe});
