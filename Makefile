@@ -30,8 +30,10 @@ bench: build
 fuzz: bootstrap
 	JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
 
+# The built-in demo session, headless: the plug-in keeps its "temp.txt" in out/.
 demo: build
-	@echo "make demo arrives with the stand-in host"; exit 1
+	@mkdir -p out
+	@build/release/bin/modeler-host --headless --demo --workdir out --gif out/demo.gif --sheet out/demo.png
 
 clean:
 	rm -rf build out

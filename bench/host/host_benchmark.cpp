@@ -1,0 +1,195 @@
+// Headless frames per second of modeler-host at 640x480 with the real
+// plug-in, on the demo session's scene: render only, render + PNG, render +
+// GIF, the host's frame without the plug-in, and the plug-in's share of a
+// frame.
+//
+// One host serves every benchmark (the callbacks bind one per process). It
+// first plays the whole demo session, so the waypoints are in place; then
+// each benchmark frame plays on, rewinding after each run so the creature
+// hops, hovers and falls again and again.
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "host/core/modeler_host.h"
+#include "host/output/gif_writer.h"
+#include "host/output/png_file.h"
+#include "host/session/demo_session.h"
+#include "host/session/session_parser.h"
+#include "host/session/session_runner.h"
+#include "host/surface/headless_surface.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kRunFrames = 705;  // the demo's play: hops, hover, fall
+
+class BenchHost {
+public:
+    static BenchHost& get()
+    {
+        static BenchHost shared;
+        return shared;
+    }
+
+    FrameRecord frame()
+    {
+        if (++framesThisRun_ == kRunFrames) {
+            host_->clock().rewind();
+            framesThisRun_ = 0;
+        }
+        return host_->drawFrame(kWidth, kHeight);
+    }
+
+    // The host's own part of a frame: clear, camera, no plug-in.
+    void frameWithoutPlugin()
+    {
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(ModelerHost::kBackground[0], ModelerHost::kBackground[1], ModelerHost::kBackground[2], 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        host_->camera().apply(kWidth, kHeight);
+    }
+
+    ModelerHost& host() { return *host_; }
+    HeadlessSurface& surface() { return *surface_; }
+    const std::string& directory() const { return directory_; }
+
+private:
+    BenchHost()
+    {
+        char pattern[] = "/tmp/bench-host-XXXXXX";
+        directory_ = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        std::string error;
+        HostSetup setup;
+        setup.pluginPath = SPRING_PLUGIN;
+        setup.modelerPath = MODELER_LIBRARY;
+        host_ = ModelerHost::load(setup, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); },
+                                  &error);
+        Session session;
+        if (!host_ || chdir(directory_.c_str()) != 0 ||
+            !parseSession(demoSessionText(), "<demo>", &session, &error) ||
+            !writeSessionTempFile(session, ".", &error)) {
+            std::fprintf(stderr, "bench_host: %s\n", error.c_str());
+            std::exit(1);
+        }
+        surface_ = HeadlessSurface::create(kWidth, kHeight, host_->panel(), &error);
+        if (!surface_) {
+            std::fprintf(stderr, "bench_host: %s\n", error.c_str());
+            std::exit(1);
+        }
+        surface_->beginFrame();
+        host_->initialise();
+        SessionRunner runner(session, host_->panel(), host_->clock(), surface_->buttons());
+        while (runner.nextFrame()) {
+            host_->drawFrame(kWidth, kHeight);
+        }
+        host_->clock().rewind();
+        glFinish();
+    }
+
+    std::string directory_;
+    std::unique_ptr<ModelerHost> host_;
+    std::unique_ptr<HeadlessSurface> surface_;
+    int framesThisRun_ = 0;
+};
+
+void setFps(benchmark::State& state)
+{
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_RenderOnly(benchmark::State& state)
+{
+    BenchHost& bench = BenchHost::get();
+    for (auto _ : state) {
+        bench.frame();
+        glFinish();
+    }
+    setFps(state);
+}
+BENCHMARK(BM_RenderOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_RenderAndPng(benchmark::State& state)
+{
+    BenchHost& bench = BenchHost::get();
+    std::vector<unsigned char> bytes;
+    std::string error;
+    for (auto _ : state) {
+        bench.frame();
+        const Image picture = bench.surface().capture();
+        if (!encodePng(picture, &bytes, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    setFps(state);
+}
+BENCHMARK(BM_RenderAndPng)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_RenderAndGif(benchmark::State& state)
+{
+    BenchHost& bench = BenchHost::get();
+    std::string error;
+    auto gif = GifWriter::open(bench.directory() + "/bench.gif", kWidth, kHeight, &error);
+    if (!gif) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        bench.frame();
+        const Image picture = bench.surface().capture();
+        if (!gif->addFrame(picture, 1.0 / 60.0, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    gif->close(&error);
+    std::remove((bench.directory() + "/bench.gif").c_str());
+    setFps(state);
+}
+BENCHMARK(BM_RenderAndGif)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The baseline: what a frame costs the host with no plug-in at all.
+void BM_HostFrameWithoutPlugin(benchmark::State& state)
+{
+    BenchHost& bench = BenchHost::get();
+    for (auto _ : state) {
+        bench.frameWithoutPlugin();
+        glFinish();
+    }
+    setFps(state);
+}
+BENCHMARK(BM_HostFrameWithoutPlugin)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The plug-in's share: time inside redraw_driver, with OpenGL finished
+// before and after it so its drawing is counted, over the whole frame.
+void BM_PluginShare(benchmark::State& state)
+{
+    BenchHost& bench = BenchHost::get();
+    bench.host().setMeasurePluginCost(true);
+    double pluginSeconds = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        pluginSeconds += bench.frame().pluginSeconds;
+        glFinish();
+    }
+    const double totalSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    bench.host().setMeasurePluginCost(false);
+    setFps(state);
+    state.counters["plugin_ms"] = 1000.0 * pluginSeconds / static_cast<double>(state.iterations());
+    state.counters["plugin_share"] = pluginSeconds / totalSeconds;
+}
+BENCHMARK(BM_PluginShare)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

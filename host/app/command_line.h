@@ -1,0 +1,42 @@
+#pragma once
+// modeler-host's command line: the options, their defaults and --help.
+
+#include <string>
+
+#include "host/core/animation_clock.h"
+
+struct HostOptions {
+    enum class Mode { Automatic, Headless, Window };
+    Mode mode = Mode::Automatic;  // Automatic: a window when DISPLAY is set
+
+    std::string plugin;     // empty: the libspring.so built with the host
+    std::string modeler;    // empty: the libmodeler.so built with the host
+    std::string session;    // a session file; "-" is stdin; empty: none
+    bool demo = false;      // the built-in demo session
+    std::string workdir;    // run the plug-in in this directory (its "temp.txt")
+
+    int width = 640;
+    int height = 480;
+    double step = AnimationClock::kDefaultStep;
+
+    std::string gif;
+    int gifEvery = 2;
+    std::string sheet;
+    int sheetCount = 12;
+    int sheetColumns = 4;
+    std::string framesDir;
+    std::string trace;
+    std::string screenshot;
+    bool progress = true;   // only ever shown on a terminal
+
+    bool close = false;     // window: close once the session is over
+    bool listControls = false;
+    bool printDemo = false;
+    bool help = false;
+};
+
+// False with `error` (one line, without the program name) on a bad option.
+bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, std::string* error);
+
+// The full --help text.
+std::string usageText();

@@ -1,0 +1,74 @@
+#include "host/app/frame_loop.h"
+
+#include <cstdio>
+
+#include "host/output/png_file.h"
+
+namespace {
+
+bool wantsPicture(const FrameOutputs& outputs, const FrameRecord& record, bool fromSession)
+{
+    return (outputs.gif != nullptr && record.index % outputs.gifEvery == 0) ||
+           (outputs.sheet != nullptr && fromSession && outputs.sheet->wants(record.index)) ||
+           !outputs.framesDir.empty();
+}
+
+}  // namespace
+
+LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, FrameOutputs& outputs)
+{
+    LoopResult result;
+    bool sessionRunning = session != nullptr;
+    if (!sessionRunning) {
+        surface.sessionEnded();
+    }
+    while (true) {
+        bool fromSession = false;
+        if (sessionRunning) {
+            fromSession = session->nextFrame();
+            if (!fromSession) {
+                sessionRunning = false;
+                surface.sessionEnded();
+            }
+        }
+        if (!fromSession && !surface.staysOpen()) {
+            break;
+        }
+        if (!surface.beginFrame()) {
+            break;
+        }
+        const FrameRecord record = host.drawFrame(surface.width(), surface.height());
+        if (wantsPicture(outputs, record, fromSession)) {
+            const Image picture = surface.capture();
+            if (outputs.gif != nullptr && record.index % outputs.gifEvery == 0 &&
+                !outputs.gif->addFrame(picture, outputs.gifEvery * host.clock().step(), &result.error)) {
+                result.ok = false;
+            }
+            if (outputs.sheet != nullptr && fromSession) {
+                outputs.sheet->add(record.index, picture);
+            }
+            if (!outputs.framesDir.empty()) {
+                char name[32];
+                std::snprintf(name, sizeof name, "/frame-%05d.png", record.index);
+                if (!writePng(outputs.framesDir + name, picture, &result.error)) {
+                    result.ok = false;
+                }
+            }
+        }
+        if (outputs.trace != nullptr) {
+            outputs.trace->write(record);
+        }
+        surface.finishFrame(record);
+        ++result.frames;
+        if (outputs.progress != nullptr) {
+            outputs.progress->update(result.frames);
+        }
+        if (!result.ok) {
+            break;
+        }
+    }
+    if (outputs.progress != nullptr) {
+        outputs.progress->finish();
+    }
+    return result;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The host's one frame loop, the same for the headless and the window
+// surface: per frame, the session's next commands, the model's frame, then
+// the frame's outputs.
+
+#include <string>
+
+#include "host/core/modeler_host.h"
+#include "host/output/contact_sheet.h"
+#include "host/output/gif_writer.h"
+#include "host/output/progress_bar.h"
+#include "host/output/trace_writer.h"
+#include "host/session/session_runner.h"
+#include "host/surface/frame_surface.h"
+
+// Where frames go besides the surface; every member may be left empty.
+struct FrameOutputs {
+    GifWriter* gif = nullptr;
+    int gifEvery = 2;            // keep frames 0, N, 2N, ... in the GIF
+    ContactSheet* sheet = nullptr;  // session frames only
+    std::string framesDir;       // DIR/frame-00000.png, ... when not empty
+    TraceWriter* trace = nullptr;
+    ProgressBar* progress = nullptr;
+};
+
+struct LoopResult {
+    bool ok = true;
+    std::string error;   // when !ok: one line
+    long long frames = 0;
+};
+
+// Runs until the session (when given) is over and the surface does not stay
+// open, or until the surface closes.
+LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, FrameOutputs& outputs);

@@ -1,0 +1,10 @@
+#include "host/core/animation_clock.h"
+
+bool AnimationClock::tick()
+{
+    if (!playing_) {
+        return false;
+    }
+    ++ticks_;
+    return true;
+}

@@ -1,0 +1,106 @@
+#include "host/core/camera.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double radians(double degrees) { return degrees * kPi / 180.0; }
+
+using Vec = std::array<double, 3>;
+
+Vec sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec cross(const Vec& a, const Vec& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec normalized(const Vec& a)
+{
+    const double length = std::sqrt(dot(a, a));
+    return {a[0] / length, a[1] / length, a[2] / length};
+}
+
+// c = a * b, all column-major 4x4.
+std::array<double, 16> multiply(const std::array<double, 16>& a, const std::array<double, 16>& b)
+{
+    std::array<double, 16> c{};
+    for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                sum += a[k * 4 + row] * b[col * 4 + k];
+            }
+            c[col * 4 + row] = sum;
+        }
+    }
+    return c;
+}
+
+}  // namespace
+
+std::array<double, 3> Camera::eye() const
+{
+    const double yaw = radians(yawDegrees);
+    const double pitch = radians(pitchDegrees);
+    return {target[0] + distance * std::sin(yaw) * std::cos(pitch), target[1] + distance * std::sin(pitch),
+            target[2] + distance * std::cos(yaw) * std::cos(pitch)};
+}
+
+void Camera::orbit(double yawDelta, double pitchDelta)
+{
+    yawDegrees = std::fmod(yawDegrees + yawDelta, 360.0);
+    pitchDegrees = std::clamp(pitchDegrees + pitchDelta, -85.0, 85.0);
+}
+
+void Camera::zoom(double factor)
+{
+    if (factor > 0) {
+        distance = std::clamp(distance * factor, 2.0, 200.0);
+    }
+}
+
+std::array<double, 16> Camera::projectionMatrix(double aspect) const
+{
+    // Perspective: the frustum of a symmetric field of view, as in the
+    // classic fixed-function helpers; f = cot(fovy / 2).
+    const double f = 1.0 / std::tan(radians(fovyDegrees) / 2.0);
+    std::array<double, 16> perspective{};
+    perspective[0] = f / aspect;
+    perspective[5] = f;
+    perspective[10] = (farPlane + nearPlane) / (nearPlane - farPlane);
+    perspective[11] = -1.0;
+    perspective[14] = 2.0 * farPlane * nearPlane / (nearPlane - farPlane);
+
+    // Look-at: rows are the eye's right, up and backward axes; then move the
+    // eye to the origin.
+    const Vec from = eye();
+    const Vec forward = normalized(sub(target, from));
+    const Vec right = normalized(cross(forward, {0.0, 1.0, 0.0}));
+    const Vec up = cross(right, forward);
+    std::array<double, 16> view{};
+    for (int i = 0; i < 3; ++i) {
+        view[i * 4 + 0] = right[i];
+        view[i * 4 + 1] = up[i];
+        view[i * 4 + 2] = -forward[i];
+    }
+    view[12] = -dot(right, from);
+    view[13] = -dot(up, from);
+    view[14] = dot(forward, from);
+    view[15] = 1.0;
+    return multiply(perspective, view);
+}
+
+void Camera::apply(int width, int height) const
+{
+    const double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
+    const std::array<double, 16> projection = projectionMatrix(aspect);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(projection.data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The host's control panel: the sliders and buttons a plug-in registers, in
+// registration order, with their current values. Sessions, the window and the
+// callbacks all read and write the plug-in's controls through this one model.
+
+#include <string>
+#include <vector>
+
+enum class ControlKind { Slider, Button };
+
+struct Control {
+    ControlKind kind = ControlKind::Slider;
+    int id = 0;
+    std::string label;
+    // Sliders only: the range, the step and the initial value exactly as the
+    // plug-in registered them (single precision), and the current value.
+    float minimum = 0;
+    float maximum = 0;
+    float step = 0;
+    float initial = 0;
+    double value = 0;
+    // Buttons only: true while the button counts as pressed.
+    bool pressed = false;
+};
+
+class ControlPanel {
+public:
+    // Registration. A second control with an id already in use is refused
+    // (returns false) so that reads by id stay unambiguous.
+    bool addSlider(int id, const std::string& label, float minimum, float maximum, float step, float initial);
+    bool addButton(int id, const std::string& label);
+
+    // All controls in registration order.
+    const std::vector<Control>& controls() const { return controls_; }
+    int sliderCount() const;
+    int buttonCount() const;
+
+    // Null when no control has that id (or label). Labels are compared exactly.
+    Control* findById(int id);
+    const Control* findById(int id) const;
+    Control* findByLabel(const std::string& label);
+    const Control* findByLabel(const std::string& label) const;
+
+    // Sets a slider's value, clamped to its range; false if id is no slider.
+    bool setSlider(int id, double value);
+    // Sets a button's state; false if id is no button.
+    bool setButton(int id, bool pressed);
+
+    // Every slider back to its initial value, every button released.
+    void resetValues();
+
+    // A slider value snapped to the slider's step grid and clamped to its range,
+    // as the window's sliders hand values over.
+    static double snapToStep(const Control& slider, double value);
+
+private:
+    std::vector<Control> controls_;
+};

@@ -1,0 +1,98 @@
+#include "host/core/host_callbacks.h"
+
+#include <cassert>
+
+namespace {
+
+CallbackState* bound = nullptr;
+
+void addSlider(int id, const char* label, float minimum, float maximum, float step, float initial)
+{
+    if (bound == nullptr) {
+        return;
+    }
+    if (label == nullptr) {
+        bound->monitor->nullLabel(id);
+        label = "";
+    }
+    if (!bound->panel->addSlider(id, label, minimum, maximum, step, initial)) {
+        bound->monitor->registrationRefused(id, label);
+    }
+}
+
+void addButton(int id, const char* label, int /*zero*/)
+{
+    if (bound == nullptr) {
+        return;
+    }
+    if (label == nullptr) {
+        bound->monitor->nullLabel(id);
+        label = "";
+    }
+    if (!bound->panel->addButton(id, label)) {
+        bound->monitor->registrationRefused(id, label);
+    }
+}
+
+void checkModelId(int modelId)
+{
+    if (modelId != bound->modelId) {
+        bound->monitor->wrongModelId(modelId, bound->modelId);
+    }
+}
+
+double getSliderValue(int modelId, int controlId)
+{
+    if (bound == nullptr) {
+        return 0.0;
+    }
+    checkModelId(modelId);
+    const Control* c = bound->panel->findById(controlId);
+    if (c == nullptr || c->kind != ControlKind::Slider) {
+        bound->monitor->unknownControlRead("slider", controlId);
+        return 0.0;
+    }
+    return c->value;
+}
+
+bool getButtonState(int modelId, int controlId)
+{
+    if (bound == nullptr) {
+        return false;
+    }
+    checkModelId(modelId);
+    const Control* c = bound->panel->findById(controlId);
+    if (c == nullptr || c->kind != ControlKind::Button) {
+        bound->monitor->unknownControlRead("button", controlId);
+        return false;
+    }
+    return c->pressed;
+}
+
+double getAnimationTime() { return bound != nullptr ? bound->clock->time() : 0.0; }
+
+// One stub per reserved position, so the report can name the position.
+template <int Position>
+void reservedCallback()
+{
+    if (bound != nullptr) {
+        bound->monitor->reservedCallbackCalled(Position);
+    }
+}
+
+}  // namespace
+
+CallbackBinding::CallbackBinding(CallbackState& state)
+{
+    assert(bound == nullptr && "one host session per process");
+    assert(state.panel != nullptr && state.clock != nullptr && state.monitor != nullptr);
+    bound = &state;
+}
+
+CallbackBinding::~CallbackBinding() { bound = nullptr; }
+
+void patchHostCallbacks(PatchControlFn patchControl)
+{
+    patchControl(reservedCallback<1>, addSlider, addButton, reservedCallback<4>, getSliderValue,
+                 reservedCallback<6>, getButtonState, getAnimationTime, reservedCallback<9>, reservedCallback<10>);
+}

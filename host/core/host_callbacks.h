@@ -1,0 +1,37 @@
+#pragma once
+// The ten callbacks the host hands to a plug-in's patchControl.
+//
+// The boundary's callbacks are plain C functions with no user pointer, so
+// they reach the host's state through one binding, made for the lifetime of
+// a host session: only one plug-in is served per process.
+//
+//   2 addSlider, 3 addButton          register into `panel`
+//   5 getSliderValue, 7 getButtonState read `panel` by control id
+//   8 getAnimationTime                reads `clock`
+//   1, 4, 6, 9, 10                    reserved: each call is reported to `monitor`
+
+#include "host/core/animation_clock.h"
+#include "host/core/boundary_monitor.h"
+#include "host/core/control_panel.h"
+#include "plugin/host_boundary.h"
+
+struct CallbackState {
+    ControlPanel* panel = nullptr;
+    const AnimationClock* clock = nullptr;
+    BoundaryMonitor* monitor = nullptr;
+    int modelId = 0;  // the id given to assignID; reads under another id are reported
+};
+
+// Binds the callbacks to `state` while it lives; a second binding at the same
+// time is a programming error (asserted). While nothing is bound the readers
+// answer 0 and registration is dropped.
+class CallbackBinding {
+public:
+    explicit CallbackBinding(CallbackState& state);
+    ~CallbackBinding();
+    CallbackBinding(const CallbackBinding&) = delete;
+    CallbackBinding& operator=(const CallbackBinding&) = delete;
+};
+
+// Calls `patchControl` with the ten callbacks in argument order.
+void patchHostCallbacks(PatchControlFn patchControl);

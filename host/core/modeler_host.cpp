@@ -1,0 +1,96 @@
+#include "host/core/modeler_host.h"
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstring>
+
+ModelerHost::ModelerHost(const HostSetup& setup, BoundaryMonitor::Reporter reporter)
+    : setup_(setup), clock_(setup.step), monitor_(std::move(reporter))
+{
+    callbackState_.panel = &panel_;
+    callbackState_.clock = &clock_;
+    callbackState_.monitor = &monitor_;
+    callbackState_.modelId = setup.modelId;
+}
+
+ModelerHost::~ModelerHost()
+{
+    if (modeler_) {
+        modeler_->setObserver(nullptr, nullptr);
+    }
+}
+
+std::unique_ptr<ModelerHost> ModelerHost::load(const HostSetup& setup, BoundaryMonitor::Reporter reporter,
+                                               std::string* error)
+{
+    std::unique_ptr<ModelerHost> host(new ModelerHost(setup, std::move(reporter)));
+    // The drawing library first, made global, so the plug-in's primitives
+    // bind to it when the plug-in is loaded.
+    host->modeler_ = ModelerLibrary::load(setup.modelerPath, error);
+    if (!host->modeler_) {
+        return nullptr;
+    }
+    host->plugin_ = LoadedPlugin::load(setup.pluginPath, error);
+    if (!host->plugin_) {
+        return nullptr;
+    }
+    host->modeler_->setObserver(&ModelerHost::observe, host.get());
+    host->binding_ = std::make_unique<CallbackBinding>(host->callbackState_);
+    return host;
+}
+
+bool ModelerHost::initialise()
+{
+    const PluginEntryPoints& entry = plugin_->entryPoints();
+    patchHostCallbacks(entry.patchControl);
+    // Generous buffer, zero-filled, and always terminated: a plug-in that
+    // writes no terminator still yields a bounded name.
+    char name[256] = {};
+    entry.getExportModelName(name);
+    name[sizeof name - 1] = '\0';
+    modelName_ = name;
+    entry.assignID(setup_.modelId);
+    return entry.init();
+}
+
+FrameRecord ModelerHost::drawFrame(int width, int height)
+{
+    FrameRecord record;
+    record.index = framesDrawn_;
+    record.playing = clock_.tick();
+    record.time = clock_.time();
+
+    glViewport(0, 0, width, height);
+    glClearColor(kBackground[0], kBackground[1], kBackground[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // The plug-in scales its eye primitives; keep their normals unit length.
+    glEnable(GL_NORMALIZE);
+    glDisable(GL_CULL_FACE);
+    // The camera goes into the projection matrix; the plug-in starts each
+    // frame from an identity modelview (its light is placed in that frame).
+    camera_.apply(width, height);
+
+    calls_.clear();
+    if (measurePluginCost_) {
+        glFinish();
+    }
+    const auto started = std::chrono::steady_clock::now();
+    plugin_->entryPoints().redrawDriver(setup_.modelId, 0);
+    if (measurePluginCost_) {
+        glFinish();
+    }
+    record.pluginSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    record.eyes = readEyes(calls_);
+    record.primitiveCalls = static_cast<int>(calls_.size());
+    ++framesDrawn_;
+    return record;
+}
+
+void ModelerHost::observe(const ModelerCall* call, void* user)
+{
+    static_cast<ModelerHost*>(user)->calls_.push_back(*call);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The host's drawing library, libmodeler.so, loaded before any plug-in and
+// made global so that a plug-in's box, sphere, cylinder and diffuse_color
+// bind to it. Through its observer the host sees every primitive call.
+
+#include <memory>
+#include <string>
+
+#include "host/modeler/modeler.h"
+
+class ModelerLibrary {
+public:
+    // Loads the library at `path`. On failure returns null and sets `error`
+    // to one line naming the file and the cause.
+    static std::unique_ptr<ModelerLibrary> load(const std::string& path, std::string* error);
+
+    // Stays mapped until exit, for the plug-ins bound to it.
+    ~ModelerLibrary() = default;
+    ModelerLibrary(const ModelerLibrary&) = delete;
+    ModelerLibrary& operator=(const ModelerLibrary&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    // Installs (or with null removes) the one observer.
+    void setObserver(ModelerObserver observer, void* user) const;
+
+private:
+    ModelerLibrary() = default;
+    std::string path_;
+    void (*setObserver_)(ModelerObserver, void*) = nullptr;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// Loading a model plug-in: any shared library that exports the five entry
+// points of the boundary under their plain names.
+
+#include <memory>
+#include <string>
+
+#include "plugin/host_boundary.h"
+
+struct PluginEntryPoints {
+    PatchControlFn patchControl = nullptr;
+    GetExportModelNameFn getExportModelName = nullptr;
+    AssignIdFn assignID = nullptr;
+    InitFn init = nullptr;
+    RedrawDriverFn redrawDriver = nullptr;
+};
+
+class LoadedPlugin {
+public:
+    // Opens `path` and resolves the five entry points. On failure returns null
+    // and sets `error` to one line naming the file and what is missing.
+    static std::unique_ptr<LoadedPlugin> load(const std::string& path, std::string* error);
+
+    // The library stays mapped until the process exits: the plug-in's state
+    // (its particle system, its open waypoint stream) lives as long as it is
+    // loaded, and a real host does not unload a model while it runs.
+    ~LoadedPlugin() = default;
+    LoadedPlugin(const LoadedPlugin&) = delete;
+    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+
+    const std::string& path() const { return path_; }
+    const PluginEntryPoints& entryPoints() const { return entry_; }
+
+private:
+    LoadedPlugin() = default;
+    std::string path_;
+    void* handle_ = nullptr;
+    PluginEntryPoints entry_;
+};

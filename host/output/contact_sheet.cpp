@@ -1,0 +1,76 @@
+#include "host/output/contact_sheet.h"
+
+#include <algorithm>
+#include <cmath>
+
+ContactSheet::ContactSheet(long long totalFrames, int count, int columns, int frameWidth, int frameHeight,
+                           int shrink)
+    : columns_(std::max(1, columns)), shrink_(std::max(1, shrink))
+{
+    const long long cells = std::max(0LL, std::min<long long>(count, totalFrames));
+    for (long long k = 0; k < cells; ++k) {
+        // Evenly over 0..total-1, both ends included.
+        const long long index =
+            cells == 1 ? 0 : std::llround(static_cast<double>(k) * (totalFrames - 1) / (cells - 1));
+        frames_.push_back(index);
+    }
+    cellWidth_ = std::max(1, frameWidth / shrink_);
+    cellHeight_ = std::max(1, frameHeight / shrink_);
+    const int slots = static_cast<int>(frames_.size());
+    const int columnsUsed = std::max(1, std::min(columns_, slots));
+    const int rows = std::max(1, (slots + columns_ - 1) / columns_);
+    sheet_ = Image(kGap + columnsUsed * (cellWidth_ + kGap), kGap + rows * (cellHeight_ + kGap));
+    // A dark frame around and between the cells.
+    for (std::size_t i = 0; i < sheet_.rgba.size(); i += 4) {
+        sheet_.rgba[i] = 40;
+        sheet_.rgba[i + 1] = 40;
+        sheet_.rgba[i + 2] = 44;
+        sheet_.rgba[i + 3] = 255;
+    }
+}
+
+bool ContactSheet::wants(long long index) const
+{
+    return std::binary_search(frames_.begin(), frames_.end(), index);
+}
+
+ContactSheet::Cell ContactSheet::cell(int slot) const
+{
+    Cell c;
+    c.x = kGap + (slot % columns_) * (cellWidth_ + kGap);
+    c.y = kGap + (slot / columns_) * (cellHeight_ + kGap);
+    c.width = cellWidth_;
+    c.height = cellHeight_;
+    return c;
+}
+
+void ContactSheet::add(long long index, const Image& frame)
+{
+    for (std::size_t slot = 0; slot < frames_.size(); ++slot) {
+        if (frames_[slot] != index) {
+            continue;
+        }
+        const Cell c = cell(static_cast<int>(slot));
+        const int blockArea = shrink_ * shrink_;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                int sum[3] = {0, 0, 0};
+                for (int dy = 0; dy < shrink_; ++dy) {
+                    for (int dx = 0; dx < shrink_; ++dx) {
+                        const int sx = std::min(frame.width - 1, x * shrink_ + dx);
+                        const int sy = std::min(frame.height - 1, y * shrink_ + dy);
+                        const std::uint8_t* p = frame.pixel(sx, sy);
+                        sum[0] += p[0];
+                        sum[1] += p[1];
+                        sum[2] += p[2];
+                    }
+                }
+                std::uint8_t* out = sheet_.pixel(c.x + x, c.y + y);
+                for (int k = 0; k < 3; ++k) {
+                    out[k] = static_cast<std::uint8_t>((sum[k] + blockArea / 2) / blockArea);
+                }
+                out[3] = 255;
+            }
+        }
+    }
+}

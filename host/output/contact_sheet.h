@@ -1,0 +1,38 @@
+#pragma once
+// A contact sheet: evenly spaced frames of a run, shrunk and laid out in a
+// grid on one picture, the first and the last frame included.
+
+#include <vector>
+
+#include "host/output/image.h"
+
+class ContactSheet {
+public:
+    static constexpr int kGap = 4;  // pixels between and around the cells
+
+    // totalFrames: frames the run will draw. count: cells wanted (at most
+    // totalFrames). Each cell is the frame shrunk by `shrink` (a whole number,
+    // averaging shrink x shrink blocks).
+    ContactSheet(long long totalFrames, int count, int columns, int frameWidth, int frameHeight, int shrink);
+
+    // The frame index shown in each cell, in order.
+    const std::vector<long long>& frames() const { return frames_; }
+    // Whether frame `index` goes on the sheet.
+    bool wants(long long index) const;
+    // Puts frame `index` into its cell(s); frames not wanted are ignored.
+    void add(long long index, const Image& frame);
+
+    struct Cell {
+        int x = 0, y = 0, width = 0, height = 0;  // where the cell lies on the sheet
+    };
+    Cell cell(int slot) const;
+    const Image& sheet() const { return sheet_; }
+
+private:
+    std::vector<long long> frames_;
+    int columns_;
+    int cellWidth_;
+    int cellHeight_;
+    int shrink_;
+    Image sheet_;
+};

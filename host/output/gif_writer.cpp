@@ -1,0 +1,133 @@
+#include "host/output/gif_writer.h"
+
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The application extension that makes browsers loop the animation forever.
+bool putLoopForever(GifFileType* gif)
+{
+    static const char kNetscape[] = "NETSCAPE2.0";
+    const unsigned char loop[3] = {1, 0, 0};  // sub-block 1, repeat count 0 = forever
+    return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+           EGifPutExtensionBlock(gif, 11, kNetscape) == GIF_OK && EGifPutExtensionBlock(gif, 3, loop) == GIF_OK &&
+           EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
+}  // namespace
+
+std::unique_ptr<GifWriter> GifWriter::open(const std::string& path, int width, int height, std::string* error)
+{
+    // Opened here rather than by giflib, which would create the file readable
+    // by its owner alone; this way the user's umask decides, as for the PNGs.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) {
+        *error = "cannot create " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    int code = 0;
+    GifFileType* gif = EGifOpenFileHandle(fd, &code);
+    if (gif == nullptr) {
+        ::close(fd);
+        *error = "cannot create " + path + ": " + GifErrorString(code);
+        return nullptr;
+    }
+    std::unique_ptr<GifWriter> writer(new GifWriter());
+    writer->path_ = path;
+    writer->gif_ = gif;
+    writer->width_ = width;
+    writer->height_ = height;
+    EGifSetGifVersion(gif, true);
+    // No global palette: every frame carries its own.
+    if (EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) != GIF_OK || !putLoopForever(gif)) {
+        writer->fail("cannot write", gif->Error, error);
+        return nullptr;
+    }
+    return writer;
+}
+
+GifWriter::~GifWriter()
+{
+    if (gif_ != nullptr) {
+        int code = 0;
+        EGifCloseFile(gif_, &code);
+    }
+}
+
+bool GifWriter::fail(const std::string& what, int code, std::string* error)
+{
+    *error = what + " " + path_ + ": " + GifErrorString(code);
+    return false;
+}
+
+bool GifWriter::addFrame(const Image& image, double seconds, std::string* error)
+{
+    if (gif_ == nullptr || image.width != width_ || image.height != height_) {
+        *error = "GIF " + path_ + ": frame size differs from the animation's";
+        return false;
+    }
+    const std::size_t count = static_cast<std::size_t>(width_) * height_;
+    std::vector<GifByteType> red(count), green(count), blue(count), indices(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        red[i] = image.rgba[i * 4];
+        green[i] = image.rgba[i * 4 + 1];
+        blue[i] = image.rgba[i * 4 + 2];
+    }
+    int colours = 256;
+    GifColorType palette[256] = {};
+    if (GifQuantizeBuffer(static_cast<unsigned>(width_), static_cast<unsigned>(height_), &colours, red.data(),
+                          green.data(), blue.data(), indices.data(), palette) != GIF_OK) {
+        *error = "GIF " + path_ + ": cannot reduce a frame to 256 colours";
+        return false;
+    }
+
+    shownSeconds_ += seconds;
+    const long long dueCs = std::llround(shownSeconds_ * 100.0);
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = static_cast<int>(std::max(1LL, dueCs - writtenCs_));
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    writtenCs_ += control.DelayTime;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+
+    ColorMapObject* map = GifMakeMapObject(256, palette);
+    if (map == nullptr) {
+        *error = "GIF " + path_ + ": out of memory";
+        return false;
+    }
+    bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
+              EGifPutImageDesc(gif_, 0, 0, width_, height_, false, map) == GIF_OK;
+    for (int row = 0; ok && row < height_; ++row) {
+        ok = EGifPutLine(gif_, &indices[static_cast<std::size_t>(row) * width_], width_) == GIF_OK;
+    }
+    GifFreeMapObject(map);
+    if (!ok) {
+        return fail("cannot write", gif_->Error, error);
+    }
+    ++frames_;
+    return true;
+}
+
+bool GifWriter::close(std::string* error)
+{
+    if (gif_ == nullptr) {
+        return true;
+    }
+    int code = 0;
+    const int result = EGifCloseFile(gif_, &code);
+    gif_ = nullptr;  // closed (and freed) whatever the outcome
+    if (result != GIF_OK) {
+        return fail("cannot finish", code, error);
+    }
+    return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// An animated GIF written frame by frame with giflib: each frame gets its own
+// 256-colour palette (median cut), and the file loops forever.
+//
+// GIF delays are whole centiseconds; frames are handed over with their
+// duration in seconds and the writer carries the rounding over, so a run of
+// 1/60 s frames keeps the right overall speed.
+
+#include <memory>
+#include <string>
+
+#include "host/output/image.h"
+
+struct GifFileType;
+
+class GifWriter {
+public:
+    // Creates `path`. Null with `error` when the file cannot be created.
+    static std::unique_ptr<GifWriter> open(const std::string& path, int width, int height, std::string* error);
+    ~GifWriter();  // closes the file if close() was not called
+    GifWriter(const GifWriter&) = delete;
+    GifWriter& operator=(const GifWriter&) = delete;
+
+    // `image` must be the size given to open. `seconds`: how long it shows.
+    bool addFrame(const Image& image, double seconds, std::string* error);
+    // Finishes the file. False with `error` if it could not be completed.
+    bool close(std::string* error);
+
+    int framesWritten() const { return frames_; }
+
+private:
+    GifWriter() = default;
+    bool fail(const std::string& what, int code, std::string* error);
+
+    std::string path_;
+    GifFileType* gif_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    int frames_ = 0;
+    double shownSeconds_ = 0;   // sum of the durations handed over
+    long long writtenCs_ = 0;   // sum of the delays written
+};

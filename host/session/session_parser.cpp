@@ -1,0 +1,265 @@
+#include "host/session/session_parser.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+// More frames than any sensible session; guards against a typo that would
+// run for days.
+constexpr long kMaxFrames = 10000000;
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+// Splits a line into blank-separated words and "quoted strings"; a # outside
+// quotes ends the line. Returns false with `error` on an unterminated quote.
+bool tokenize(const std::string& line, std::vector<Token>* tokens, std::string* error)
+{
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            Token token;
+            token.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                    token.text += line[i + 1];
+                    i += 2;
+                } else if (line[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                } else {
+                    token.text += line[i++];
+                }
+            }
+            if (!closed) {
+                *error = "unterminated quoted label";
+                return false;
+            }
+            tokens->push_back(token);
+        } else {
+            Token token;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#' &&
+                   line[i] != '"') {
+                token.text += line[i++];
+            }
+            tokens->push_back(token);
+        }
+    }
+    return true;
+}
+
+bool parseNumber(const Token& token, double* value)
+{
+    if (token.quoted || token.text.empty()) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const double parsed = std::strtod(token.text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(parsed)) {
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+bool parseInteger(const std::string& text, long* value)
+{
+    if (text.empty()) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') {
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+ControlName controlName(const Token& token)
+{
+    ControlName name;
+    long id = 0;
+    if (!token.quoted && parseInteger(token.text, &id) && id >= INT_MIN && id <= INT_MAX) {
+        name.byId = true;
+        name.id = static_cast<int>(id);
+    } else {
+        name.label = token.text;
+    }
+    return name;
+}
+
+class LineParser {
+public:
+    LineParser(Session* session, bool* pastTemp) : session_(session), pastTemp_(pastTemp) {}
+
+    // Returns false with `error` (the message without its location).
+    bool parse(int line, const std::vector<Token>& words, std::string* error)
+    {
+        const std::string& verb = words[0].text;
+        const std::size_t argc = words.size() - 1;
+        SessionCommand command;
+        command.line = line;
+        if (words[0].quoted) {
+            return fail(error, "a line starts with a command, not a quoted label");
+        }
+        if (verb == "temp") {
+            return parseTemp(words, error);
+        }
+        *pastTemp_ = true;
+        if (verb == "set") {
+            if (argc != 2) {
+                return fail(error, "'set' takes a control and a value, as in: set \"start(X)\" 1.5");
+            }
+            command.kind = CommandKind::Set;
+            command.control = controlName(words[1]);
+            if (!parseNumber(words[2], &command.value)) {
+                return fail(error, "'" + words[2].text + "' is not a number");
+            }
+        } else if (verb == "press" || verb == "release" || verb == "click") {
+            if (argc != 1) {
+                return fail(error, "'" + verb + "' takes one control, as in: " + verb + " save");
+            }
+            command.kind = verb == "press" ? CommandKind::Press
+                           : verb == "release" ? CommandKind::Release
+                                               : CommandKind::Click;
+            command.control = controlName(words[1]);
+        } else if (verb == "edit") {
+            if (argc != 1) {
+                return fail(error, "'edit' takes a frame count, as in: edit 10");
+            }
+            command.kind = CommandKind::Edit;
+            if (!parseFrames(words[1], &command.frames, error)) {
+                return false;
+            }
+        } else if (verb == "play") {
+            command.kind = CommandKind::Play;
+            if (argc > 1) {
+                return fail(error, "'play' takes at most one count: play, play 120 or play 2.5s");
+            }
+            if (argc == 1 && !parsePlayCount(words[1], &command, error)) {
+                return false;
+            }
+        } else if (verb == "pause" || verb == "rewind") {
+            if (argc != 0) {
+                return fail(error, "'" + verb + "' takes no arguments");
+            }
+            command.kind = verb == "pause" ? CommandKind::Pause : CommandKind::Rewind;
+        } else {
+            return fail(error, "unknown command '" + verb +
+                                   "' (known: temp, set, press, release, click, edit, play, pause, rewind)");
+        }
+        session_->commands.push_back(command);
+        return true;
+    }
+
+private:
+    static bool fail(std::string* error, const std::string& message)
+    {
+        *error = message;
+        return false;
+    }
+
+    bool parseTemp(const std::vector<Token>& words, std::string* error)
+    {
+        if (*pastTemp_) {
+            return fail(error, "'temp' lines must come before every other command");
+        }
+        if (words.size() == 2 && !words[1].quoted && words[1].text == "empty") {
+            if (!session_->tempRecords.empty()) {
+                return fail(error, "'temp empty' after waypoint records would drop them");
+            }
+            session_->writesTempFile = true;
+            return true;
+        }
+        if (words.size() != 4) {
+            return fail(error, "'temp' takes 'empty' or three numbers, as in: temp 1.5 -0.9 -20");
+        }
+        TempRecord record;
+        double* fields[] = {&record.x, &record.y, &record.z};
+        for (int k = 0; k < 3; ++k) {
+            if (!parseNumber(words[k + 1], fields[k])) {
+                return fail(error, "'" + words[k + 1].text + "' is not a number");
+            }
+        }
+        session_->writesTempFile = true;
+        session_->tempRecords.push_back(record);
+        return true;
+    }
+
+    static bool parseFrames(const Token& token, int* frames, std::string* error)
+    {
+        long count = 0;
+        if (token.quoted || !parseInteger(token.text, &count)) {
+            return fail(error, "'" + token.text + "' is not a frame count");
+        }
+        if (count < 1 || count > kMaxFrames) {
+            return fail(error, "frame count " + token.text + " is outside 1.." + std::to_string(kMaxFrames));
+        }
+        *frames = static_cast<int>(count);
+        return true;
+    }
+
+    static bool parsePlayCount(const Token& token, SessionCommand* command, std::string* error)
+    {
+        const std::string& text = token.text;
+        if (!token.quoted && text.size() > 1 && text.back() == 's') {
+            Token number{text.substr(0, text.size() - 1), false};
+            double seconds = 0;
+            if (!parseNumber(number, &seconds) || seconds <= 0) {
+                return fail(error, "'" + text + "' is not a positive number of seconds");
+            }
+            command->inSeconds = true;
+            command->seconds = seconds;
+            return true;
+        }
+        return parseFrames(token, &command->frames, error);
+    }
+
+    Session* session_;
+    bool* pastTemp_;
+};
+
+}  // namespace
+
+std::string ControlName::describe() const
+{
+    return byId ? "id " + std::to_string(id) : "\"" + label + "\"";
+}
+
+bool parseSession(const std::string& text, const std::string& name, Session* session, std::string* error)
+{
+    *session = Session();
+    session->name = name;
+    bool pastTemp = false;
+    LineParser parser(session, &pastTemp);
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::vector<Token> words;
+        std::string message;
+        if (!tokenize(line, &words, &message) || (!words.empty() && !parser.parse(number, words, &message))) {
+            *error = name + ":" + std::to_string(number) + ": " + message;
+            return false;
+        }
+    }
+    return true;
+}

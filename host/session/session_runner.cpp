@@ -1,0 +1,176 @@
+#include "host/session/session_runner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+std::string formatNumber(double value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+std::string knownLabels(const ControlPanel& panel, ControlKind kind)
+{
+    std::string labels;
+    for (const Control& c : panel.controls()) {
+        if (c.kind == kind) {
+            labels += (labels.empty() ? "" : ", ") + ("\"" + c.label + "\"");
+        }
+    }
+    return labels.empty() ? "none" : labels;
+}
+
+}  // namespace
+
+bool writeSessionTempFile(const Session& session, const std::string& directory, std::string* error)
+{
+    if (!session.writesTempFile) {
+        return true;
+    }
+    const std::string path = directory + "/temp.txt";
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    // The plug-in's own record layout, so a file the host writes reads back
+    // exactly like one the plug-in saved.
+    for (const TempRecord& r : session.tempRecords) {
+        std::fprintf(file, "%f %f %f\n ", r.x, r.y, r.z);
+    }
+    const bool ok = std::fclose(file) == 0;
+    if (!ok) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+    }
+    return ok;
+}
+
+SessionRunner::SessionRunner(const Session& session, ControlPanel& panel, AnimationClock& clock,
+                             ButtonPresser& buttons)
+    : panel_(panel), clock_(clock), buttons_(buttons)
+{
+    for (const SessionCommand& command : session.commands) {
+        switch (command.kind) {
+        case CommandKind::Set: {
+            int id = 0;
+            if (!resolve(command, session, ControlKind::Slider, &id)) {
+                return;
+            }
+            const Control& slider = *panel_.findById(id);
+            const double low = std::fmin(slider.minimum, slider.maximum);
+            const double high = std::fmax(slider.minimum, slider.maximum);
+            if (command.value < low || command.value > high) {
+                error_ = session.name + ":" + std::to_string(command.line) + ": " + formatNumber(command.value) +
+                         " is outside the range of \"" + slider.label + "\", " + formatNumber(low) + " to " +
+                         formatNumber(high);
+                return;
+            }
+            steps_.push_back({Step::SetSlider, id, command.value, false, 0});
+            break;
+        }
+        case CommandKind::Press:
+        case CommandKind::Release:
+        case CommandKind::Click: {
+            int id = 0;
+            if (!resolve(command, session, ControlKind::Button, &id)) {
+                return;
+            }
+            if (command.kind == CommandKind::Click) {
+                steps_.push_back({Step::SetButton, id, 0, true, 0});
+                steps_.push_back({Step::Frames, 0, 0, false, 1});
+                steps_.push_back({Step::SetButton, id, 0, false, 0});
+                steps_.push_back({Step::Frames, 0, 0, false, 1});
+            } else {
+                steps_.push_back({Step::SetButton, id, 0, command.kind == CommandKind::Press, 0});
+            }
+            break;
+        }
+        case CommandKind::Edit:
+            steps_.push_back({Step::Pause, 0, 0, false, 0});
+            steps_.push_back({Step::Frames, 0, 0, false, command.frames});
+            break;
+        case CommandKind::Play: {
+            steps_.push_back({Step::Play, 0, 0, false, 0});
+            long long frames = command.frames;
+            if (command.inSeconds) {
+                frames = std::max(1LL, std::llround(command.seconds / clock_.step()));
+            }
+            if (frames > 0) {
+                steps_.push_back({Step::Frames, 0, 0, false, frames});
+            }
+            break;
+        }
+        case CommandKind::Pause:
+            steps_.push_back({Step::Pause, 0, 0, false, 0});
+            break;
+        case CommandKind::Rewind:
+            steps_.push_back({Step::Rewind, 0, 0, false, 0});
+            break;
+        }
+    }
+    for (const Step& step : steps_) {
+        totalFrames_ += step.frames;
+    }
+}
+
+bool SessionRunner::resolve(const SessionCommand& command, const Session& session, ControlKind wanted, int* id)
+{
+    const std::string where = session.name + ":" + std::to_string(command.line) + ": ";
+    const Control* control = command.control.byId ? panel_.findById(command.control.id)
+                                                  : panel_.findByLabel(command.control.label);
+    const char* kindName = wanted == ControlKind::Slider ? "slider" : "button";
+    if (control == nullptr) {
+        error_ = where + "the plug-in registered no control " + command.control.describe() + " (its " + kindName +
+                 "s: " + knownLabels(panel_, wanted) + ")";
+        return false;
+    }
+    if (control->kind != wanted) {
+        error_ = where + "\"" + control->label + "\" is a " +
+                 (control->kind == ControlKind::Slider ? "slider; use 'set'" : "button; use press, release or click");
+        return false;
+    }
+    *id = control->id;
+    return true;
+}
+
+bool SessionRunner::nextFrame()
+{
+    if (!valid()) {
+        return false;
+    }
+    while (framesLeft_ == 0) {
+        if (next_ == steps_.size()) {
+            return false;
+        }
+        const Step& step = steps_[next_++];
+        switch (step.kind) {
+        case Step::SetSlider:
+            panel_.setSlider(step.controlId, step.value);
+            break;
+        case Step::SetButton:
+            buttons_.setPressed(step.controlId, step.pressed);
+            break;
+        case Step::Play:
+            clock_.play();
+            break;
+        case Step::Pause:
+            clock_.pause();
+            break;
+        case Step::Rewind:
+            clock_.rewind();
+            break;
+        case Step::Frames:
+            framesLeft_ = step.frames;
+            break;
+        }
+    }
+    --framesLeft_;
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Playing a parsed session against a host: resolving its controls in the
+// plug-in's panel, writing its "temp.txt", and handing out one frame at a time.
+
+#include <string>
+#include <vector>
+
+#include "host/core/animation_clock.h"
+#include "host/core/button_presser.h"
+#include "host/core/control_panel.h"
+#include "host/session/session.h"
+
+// Writes the session's "temp.txt" into `directory` (nothing when the session
+// has no temp lines), in the plug-in's own record format. False with `error`
+// if the file cannot be written.
+bool writeSessionTempFile(const Session& session, const std::string& directory, std::string* error);
+
+class SessionRunner {
+public:
+    // Resolves every control against `panel` (after the plug-in's init) and
+    // checks slider values against their ranges. On failure valid() is false
+    // and error() is "NAME:LINE: message".
+    SessionRunner(const Session& session, ControlPanel& panel, AnimationClock& clock, ButtonPresser& buttons);
+
+    bool valid() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    // Frames the whole session draws.
+    long long totalFrames() const { return totalFrames_; }
+
+    // Applies the commands up to the next frame and returns true, or returns
+    // false once the session is over. Call once before drawing each frame.
+    bool nextFrame();
+
+private:
+    struct Step {
+        enum Kind { SetSlider, SetButton, Play, Pause, Rewind, Frames } kind;
+        int controlId = 0;
+        double value = 0;    // SetSlider
+        bool pressed = false;  // SetButton
+        long long frames = 0;  // Frames
+    };
+
+    bool resolve(const SessionCommand& command, const Session& session, ControlKind wanted, int* id);
+
+    ControlPanel& panel_;
+    AnimationClock& clock_;
+    ButtonPresser& buttons_;
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    long long framesLeft_ = 0;
+    long long totalFrames_ = 0;
+    std::string error_;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// The seam between the host's frame loop and where frames go: a GL context
+// and a frame sink. Two implementations: HeadlessSurface (EGL, offscreen) and
+// WindowSurface (GLFW window with the Dear ImGui panel). The same loop drives
+// both (host/app/frame_loop.h).
+//
+// Per frame, in order: beginFrame(), the model draws, capture() if a picture
+// is wanted, finishFrame().
+
+#include "host/core/button_presser.h"
+#include "host/core/modeler_host.h"
+#include "host/output/image.h"
+
+class FrameSurface {
+public:
+    virtual ~FrameSurface() = default;
+
+    // The size of the 3-D view in pixels, for this frame.
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+
+    // Takes input and makes the GL context current. False once the surface
+    // has been closed (the user closed the window).
+    virtual bool beginFrame() = 0;
+    // The model's picture of this frame, top row first.
+    virtual Image capture() = 0;
+    // Ends the frame: the window draws its panel and shows the result.
+    virtual void finishFrame(const FrameRecord& record) = 0;
+
+    // Whether the loop goes on once the session is over: a window stays open
+    // until the user closes it (unless told otherwise).
+    virtual bool staysOpen() const = 0;
+    // Told once, when the session (if any) has no frames left.
+    virtual void sessionEnded() {}
+    // The last frame as the user saw it: for the window, with its panel.
+    virtual Image screenshot() = 0;
+
+    // How sessions press buttons on this surface.
+    virtual ButtonPresser& buttons() = 0;
+};

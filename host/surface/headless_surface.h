@@ -1,0 +1,36 @@
+#pragma once
+// Frames drawn offscreen: the EGL surfaceless context on Mesa's software
+// renderer, into a framebuffer of a fixed size. Needs no display.
+
+#include <memory>
+#include <string>
+
+#include "host/gl/headless_context.h"
+#include "host/surface/frame_surface.h"
+
+class HeadlessSurface : public FrameSurface {
+public:
+    // Null with `error` when no context can be made.
+    static std::unique_ptr<HeadlessSurface> create(int width, int height, ControlPanel& panel, std::string* error);
+
+    int width() const override { return context_->width(); }
+    int height() const override { return context_->height(); }
+    bool beginFrame() override;
+    Image capture() override;
+    void finishFrame(const FrameRecord&) override {}
+    bool staysOpen() const override { return false; }
+    Image screenshot() override { return capture(); }
+    ButtonPresser& buttons() override { return buttons_; }
+
+    // The GL renderer's name, for messages.
+    std::string renderer() const { return context_->renderer(); }
+
+private:
+    HeadlessSurface(std::unique_ptr<HeadlessContext> context, ControlPanel& panel)
+        : context_(std::move(context)), buttons_(panel)
+    {
+    }
+
+    std::unique_ptr<HeadlessContext> context_;
+    PanelButtonPresser buttons_;
+};

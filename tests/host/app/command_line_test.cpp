@@ -1,0 +1,89 @@
+#include "host/app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+bool parse(std::vector<const char*> args, HostOptions* options, std::string* error)
+{
+    args.insert(args.begin(), "modeler-host");
+    return parseCommandLine(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+TEST(CommandLine, DefaultsAreTheDocumentedOnes)
+{
+    HostOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({}, &o, &error)) << error;
+    EXPECT_EQ(o.mode, HostOptions::Mode::Automatic);
+    EXPECT_EQ(o.width, 640);
+    EXPECT_EQ(o.height, 480);
+    EXPECT_DOUBLE_EQ(o.step, 1.0 / 60.0);
+    EXPECT_EQ(o.gifEvery, 2);
+    EXPECT_EQ(o.sheetCount, 12);
+    EXPECT_TRUE(o.plugin.empty());
+}
+
+TEST(CommandLine, TakesValuesSeparateOrAfterEquals)
+{
+    HostOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--headless", "--size", "320x200", "--gif=a.gif", "--step", "0.02", "--sheet-count=6",
+                       "--trace", "t.csv", "my.so"},
+                      &o, &error))
+        << error;
+    EXPECT_EQ(o.mode, HostOptions::Mode::Headless);
+    EXPECT_EQ(o.width, 320);
+    EXPECT_EQ(o.height, 200);
+    EXPECT_EQ(o.gif, "a.gif");
+    EXPECT_DOUBLE_EQ(o.step, 0.02);
+    EXPECT_EQ(o.sheetCount, 6);
+    EXPECT_EQ(o.trace, "t.csv");
+    EXPECT_EQ(o.plugin, "my.so");
+}
+
+struct BadArguments {
+    std::vector<const char*> args;
+    const char* expected;
+};
+
+class CommandLineError : public ::testing::TestWithParam<BadArguments> {};
+
+TEST_P(CommandLineError, SaysWhatIsWrong)
+{
+    HostOptions o;
+    std::string error;
+    EXPECT_FALSE(parse(GetParam().args, &o, &error));
+    EXPECT_EQ(error, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CommandLineError,
+    ::testing::Values(
+        BadArguments{{"--frobnicate"}, "unknown option '--frobnicate' (see --help)"},
+        BadArguments{{"--gif"}, "option --gif needs a value"},
+        BadArguments{{"--size", "640"}, "--size wants WIDTHxHEIGHT, each 16 to 8192, as in 640x480; got '640'"},
+        BadArguments{{"--size=0x480"}, "--size wants WIDTHxHEIGHT, each 16 to 8192, as in 640x480; got '0x480'"},
+        BadArguments{{"--step", "-1"}, "--step wants seconds per frame, above 0 and at most 10; got '-1'"},
+        BadArguments{{"--gif-every", "0"}, "--gif-every wants a whole number from 1 to 1000; got '0'"},
+        BadArguments{{"--headless=yes"}, "option --headless takes no value"},
+        BadArguments{{"a.so", "b.so"}, "one plug-in at a time: 'a.so' and 'b.so'"},
+        BadArguments{{"--demo", "--session", "s"}, "--demo and --session both name a session; give one"}));
+
+TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
+{
+    const std::string help = usageText();
+    for (const char* word :
+         {"--headless", "--window", "--session", "--demo", "--print-demo", "--workdir", "--size", "--gif",
+          "--gif-every", "--sheet", "--sheet-count", "--sheet-columns", "--frames-dir", "--trace", "--screenshot",
+          "--no-progress", "--step", "--close", "--modeler", "--list-controls", "--help", "temp empty",
+          "temp X Y Z", "set CONTROL VALUE", "press CONTROL", "release CONTROL", "click CONTROL", "edit N",
+          "play N", "pause", "rewind", "FILE:LINE: message", "Exit status"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// The golden run: the built-in demo session (the one `make demo` draws) with
+// the real plug-in. Its trace must show the three hops, the hover with wide
+// eyes past the platform's right edge and the stunned fall, in the frames
+// the physics puts them; its contact sheet must show the platform and the
+// creature where the camera puts them.
+//
+// The demo: 68 editing frames (edit 20, then four times edit 10 and a
+// two-frame click), then 11.75 s of play at 1/60 s, 705 frames. Waypoints in
+// scene coordinates: A (-4.5, -0.9, -28), B (-3, -0.9, -21.5),
+// C (0.5, -0.9, -21.5), D (4.5, -0.9, -21.5). A hop of length d pushed at
+// 1 unit/s^2 and braked from its midpoint takes 2 sqrt(d) s: A-B 6.67 units,
+// 5.2 s; B-C 3.5 units, 3.7 s; the body then settles before the next hop.
+// Past the edge the hover lasts trunc(50 x 0.5 x 2) = 50 frames, the last 18
+// of them (counts 19 to 2) with wide eyes.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/core/camera.h"
+#include "host/output/contact_sheet.h"
+#include "host/output/png_file.h"
+#include "tests/host/support/host_process.h"
+
+namespace {
+
+constexpr int kEditingFrames = 68;
+constexpr int kPlayingFrames = 705;
+constexpr int kFrames = kEditingFrames + kPlayingFrames;
+constexpr double kStep = 1.0 / 60.0;
+
+struct Row {
+    int frame;
+    double time;
+    bool playing;
+    int eyes;
+    double left[3];
+    double right[3];
+    std::string pupils;
+
+    double mid(int k) const { return (left[k] + right[k]) / 2; }
+    // The body's heading in the horizontal plane: the eyes sit at body
+    // (+-0.53, 0, 0.85), so it is perpendicular to the line from the left eye
+    // to the right one.
+    double forward(int k) const
+    {
+        const double ex = right[0] - left[0], ez = right[2] - left[2];
+        const double length = std::hypot(ex, ez);
+        return k == 0 ? ez / length : -ex / length;
+    }
+    // The body's centre, 0.85 behind the eyes' midpoint.
+    double centre(int k) const
+    {
+        return k == 1 ? mid(1) : mid(k) - 0.850651 * forward(k == 0 ? 0 : 1);
+    }
+    double centreDistanceTo(double x, double z) const { return std::hypot(centre(0) - x, centre(2) - z); }
+};
+
+struct Waypoint {
+    double x, y, z;
+};
+constexpr Waypoint kA{-4.5, -0.9, -28}, kB{-3, -0.9, -21.5}, kC{0.5, -0.9, -21.5}, kD{4.5, -0.9, -21.5};
+
+class GoldenDemo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new TempDir();
+        HostInvocation call;
+        call.args = {MODELER_HOST_EXECUTABLE, "--headless", "--demo", "--modeler", MODELER_LIBRARY,
+                     "--trace", "t.csv", "--sheet", "sheet.png", SPRING_PLUGIN};
+        call.workdir = dir_->path();
+        run_ = new HostRun(runProcess(call));
+        std::istringstream in(readFile(dir_->file("t.csv")));
+        std::string line;
+        std::getline(in, line);
+        rows_ = new std::vector<Row>();
+        while (std::getline(in, line)) {
+            Row r{};
+            char mode[16] = {}, pupils[16] = {};
+            const int fields = std::sscanf(line.c_str(), "%d,%lf,%15[a-z],%d,%lf,%lf,%lf,%lf,%lf,%lf,%15s",
+                                           &r.frame, &r.time, mode, &r.eyes, &r.left[0], &r.left[1], &r.left[2],
+                                           &r.right[0], &r.right[1], &r.right[2], pupils);
+            if (fields != 11) {
+                ADD_FAILURE() << "unreadable trace line: " << line;
+                continue;
+            }
+            r.playing = std::string(mode) == "playing";
+            r.pupils = pupils;
+            rows_->push_back(r);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete rows_;
+        delete run_;
+        delete dir_;
+    }
+
+    // The first playing frame at or after `from` that satisfies `test`, or -1.
+    template <typename Test>
+    static int firstFrom(int from, Test test)
+    {
+        for (int f = from; f < static_cast<int>(rows_->size()); ++f) {
+            if ((*rows_)[f].playing && test((*rows_)[f])) {
+                return f;
+            }
+        }
+        return -1;
+    }
+    static double playTime(int frame) { return (frame - kEditingFrames + 1) * kStep; }
+
+    static TempDir* dir_;
+    static HostRun* run_;
+    static std::vector<Row>* rows_;
+};
+
+TempDir* GoldenDemo::dir_ = nullptr;
+HostRun* GoldenDemo::run_ = nullptr;
+std::vector<Row>* GoldenDemo::rows_ = nullptr;
+
+TEST_F(GoldenDemo, RunsCleanlyEditingFirstThenPlaying)
+{
+    ASSERT_EQ(run_->status, 0) << run_->err;
+    EXPECT_EQ(run_->err, "");
+    ASSERT_EQ(static_cast<int>(rows_->size()), kFrames);
+    for (const Row& r : *rows_) {
+        EXPECT_EQ(r.playing, r.frame >= kEditingFrames) << "frame " << r.frame;
+        EXPECT_EQ(r.eyes, 2) << "frame " << r.frame;
+    }
+    EXPECT_NEAR(rows_->back().time, 11.75, 1e-6);
+    // The saves went into "temp.txt" in the plug-in's record format.
+    EXPECT_EQ(readFile(dir_->file("temp.txt")),
+              "-4.500000 -0.900000 -28.000000\n -3.000000 -0.900000 -21.500000\n "
+              "0.500000 -0.900000 -21.500000\n 4.500000 -0.900000 -21.500000\n ");
+}
+
+TEST_F(GoldenDemo, EditingFramesShowTheCreatureAtEachSavedPlace)
+{
+    ASSERT_EQ(static_cast<int>(rows_->size()), kFrames);
+    // The click frames 30, 42, 54 and 66; unturned, the eyes sit 0.85 in
+    // front (+z) of the body's centre, 0.53 either side of it.
+    const Waypoint places[] = {kA, kB, kC, kD};
+    for (int k = 0; k < 4; ++k) {
+        const Row& r = (*rows_)[30 + 12 * k];
+        EXPECT_NEAR(r.mid(0), places[k].x, 1e-3) << "save " << k;
+        EXPECT_NEAR(r.mid(1), places[k].y, 1e-3) << "save " << k;
+        EXPECT_NEAR(r.mid(2), places[k].z + 0.850651, 1e-3) << "save " << k;
+        EXPECT_NEAR(r.right[0] - r.left[0], -2 * 0.525731, 1e-3) << "save " << k;
+    }
+}
+
+TEST_F(GoldenDemo, TheCreatureHopsFromWaypointToWaypointInTime)
+{
+    ASSERT_EQ(static_cast<int>(rows_->size()), kFrames);
+    const std::vector<Row>& rows = *rows_;
+    // Hop 1, A to B: the first playing frame puts the body at A, headed for B.
+    EXPECT_LT(rows[kEditingFrames].centreDistanceTo(kA.x, kA.z), 0.05);
+    const double abLength = std::hypot(kB.x - kA.x, kB.z - kA.z);
+    const double abX = (kB.x - kA.x) / abLength, abZ = (kB.z - kA.z) / abLength;
+    // The next hop turns the body to +x, toward C: that frame ends hop 1.
+    const int hop2 = firstFrom(kEditingFrames, [](const Row& r) { return r.forward(0) > 0.99; });
+    ASSERT_GT(hop2, kEditingFrames) << "never turned toward C";
+    EXPECT_GT(playTime(hop2), 4.6) << "2 sqrt(6.67) = 5.2 s, then the settling";
+    EXPECT_LT(playTime(hop2), 6.0);
+    for (int f = kEditingFrames; f < hop2; ++f) {
+        EXPECT_NEAR(rows[f].forward(0), abX, 0.01) << "frame " << f;
+        EXPECT_NEAR(rows[f].forward(1), abZ, 0.01) << "frame " << f;
+    }
+    EXPECT_LT(rows[hop2 - 1].centreDistanceTo(kB.x, kB.z), 0.15) << "hop 1 ended at B";
+    EXPECT_LT(rows[hop2].centreDistanceTo(kB.x, kB.z), 0.05) << "hop 2 starts at B";
+
+    // Hops 2 and 3 both head along +x: on through C, and past the platform's
+    // right edge (x = 1.5) toward D.
+    const int atC = firstFrom(hop2, [](const Row& r) { return r.centre(0) > kC.x - 0.15; });
+    ASSERT_GE(atC, 0) << "never reached C";
+    EXPECT_GT(playTime(atC), 7.6) << "hop 2 starts near 5 s and takes 2 sqrt(3.5) = 3.7 s";
+    EXPECT_LT(playTime(atC), 9.2);
+    const int pastEdge = firstFrom(atC, [](const Row& r) { return r.centre(0) > 1.5; });
+    ASSERT_GE(pastEdge, 0) << "never left the platform";
+    EXPECT_LT(playTime(pastEdge), 10.5);
+    for (int f = hop2; f < kFrames; ++f) {
+        EXPECT_GT(rows[f].forward(0), 0.99) << "frame " << f;
+        EXPECT_NEAR(rows[f].centre(2), kC.z, 0.1) << "frame " << f;
+    }
+    // Over the platform it neither rises nor sinks: gravity is off.
+    for (int f = kEditingFrames; f < pastEdge; ++f) {
+        EXPECT_NEAR(rows[f].mid(1), -0.9, 0.05) << "frame " << f;
+    }
+}
+
+TEST_F(GoldenDemo, PastTheEdgeItHoversWithWideEyesThenFallsStunned)
+{
+    ASSERT_EQ(static_cast<int>(rows_->size()), kFrames);
+    const int wide = firstFrom(kEditingFrames, [](const Row& r) { return r.pupils == "wide"; });
+    ASSERT_GE(wide, 0) << "no wide eyes";
+    const int stunned = firstFrom(kEditingFrames, [](const Row& r) { return r.pupils == "stunned"; });
+    ASSERT_GE(stunned, 0) << "no stunned eyes";
+    EXPECT_EQ(stunned - wide, 18) << "wide for hover counts 19 down to 2";
+    EXPECT_GT(playTime(wide), 9.5);
+    EXPECT_LT(playTime(wide), 11.0);
+    // The hover starts when the shell has passed the edge: the countdown is
+    // 50 there, and 19 (wide eyes) 31 frames later.
+    const int pastEdge = firstFrom(kEditingFrames, [](const Row& r) { return r.centre(0) > 1.5; });
+    EXPECT_NEAR(wide - pastEdge, 31, 3);
+    for (int f = 0; f < kFrames; ++f) {
+        const std::string expected = f < wide ? "normal" : f < stunned ? "wide" : "stunned";
+        EXPECT_EQ((*rows_)[f].pupils, expected) << "frame " << f;
+    }
+    // Hovering: still at the waypoints' height; falling: ever lower, well
+    // below the platform's top (y = -2) by the end.
+    for (int f = wide; f < stunned; ++f) {
+        EXPECT_NEAR((*rows_)[f].mid(1), -0.9, 0.05) << "frame " << f;
+    }
+    for (int f = stunned + 2; f < kFrames; ++f) {
+        EXPECT_LT((*rows_)[f].mid(1), (*rows_)[f - 1].mid(1)) << "frame " << f;
+    }
+    EXPECT_LT(rows_->back().mid(1), -5.0);
+}
+
+// Pixel classes of the lit scene.
+bool isPlatform(const std::uint8_t* p) { return p[2] > 110 && p[1] > 90 && p[0] < 110 && p[2] > p[0] + 40; }
+// The body's purple in any of its facets' shades, or its eyes' white and black.
+bool isCreature(const std::uint8_t* p)
+{
+    const bool purple = p[0] > 100 && p[2] > 100 && p[1] * 4 < p[0] * 3 && std::abs(p[0] - p[2]) < 30;
+    const bool white = p[0] > 230 && p[1] > 230 && p[2] > 230;
+    const bool black = p[0] < 10 && p[1] < 10 && p[2] < 10;
+    return purple || white || black;
+}
+
+TEST_F(GoldenDemo, TheContactSheetShowsThePlatformAndTheCreatureWhereTheCameraPutsThem)
+{
+    ASSERT_EQ(static_cast<int>(rows_->size()), kFrames);
+    Image sheetPicture;
+    std::string error;
+    ASSERT_TRUE(readPng(dir_->file("sheet.png"), &sheetPicture, &error)) << error;
+    const ContactSheet layout(kFrames, 12, 4, 640, 480, 2);
+    ASSERT_EQ(sheetPicture.width, layout.sheet().width);
+    ASSERT_EQ(sheetPicture.height, layout.sheet().height);
+
+    const Camera camera;
+    const auto projection = camera.projectionMatrix(640.0 / 480.0);
+    // A scene point's pixel in a cell of the sheet (cells are half size).
+    const auto cellPixel = [&](int slot, double x, double y, double z, int* px, int* py) {
+        double clip[4];
+        for (int row = 0; row < 4; ++row) {
+            clip[row] = projection[row] * x + projection[4 + row] * y + projection[8 + row] * z + projection[12 + row];
+        }
+        const double ndcX = clip[0] / clip[3], ndcY = clip[1] / clip[3];
+        const ContactSheet::Cell c = layout.cell(slot);
+        *px = c.x + static_cast<int>((ndcX + 1) / 2 * c.width);
+        *py = c.y + static_cast<int>((1 - ndcY) / 2 * c.height);
+        return std::fabs(ndcX) < 0.95 && std::fabs(ndcY) < 0.95;
+    };
+    const auto countAround = [&](int px, int py, int radius, bool (*test)(const std::uint8_t*)) {
+        int count = 0;
+        for (int y = py - radius; y <= py + radius; ++y) {
+            for (int x = px - radius; x <= px + radius; ++x) {
+                count += test(sheetPicture.pixel(x, y));
+            }
+        }
+        return count;
+    };
+
+    int creatureCells = 0;
+    for (int slot = 0; slot < 12; ++slot) {
+        int px = 0, py = 0;
+        // The platform's top, left of the creature's lane and far beyond it.
+        for (const auto& top : {std::array<double, 3>{-8, -2, -21}, std::array<double, 3>{-1, -2, -45}}) {
+            ASSERT_TRUE(cellPixel(slot, top[0], top[1], top[2], &px, &py));
+            EXPECT_EQ(countAround(px, py, 3, isPlatform), 49)
+                << "cell " << slot << ": no platform at " << px << "," << py;
+        }
+        // The creature's body, wherever the trace says it is.
+        const Row& r = (*rows_)[layout.frames()[slot]];
+        if (cellPixel(slot, r.centre(0), r.centre(1), r.centre(2), &px, &py)) {
+            ++creatureCells;
+            EXPECT_GT(countAround(px, py, 4, isCreature), 60)
+                << "cell " << slot << " (frame " << layout.frames()[slot] << "): no creature at " << px << "," << py;
+        }
+    }
+    EXPECT_EQ(creatureCells, 12) << "the creature stays in view to the end";
+}
+
+}  // namespace

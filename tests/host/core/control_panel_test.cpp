@@ -1,0 +1,80 @@
+#include "host/core/control_panel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ControlPanel panelWithTwoSlidersAndAButton()
+{
+    ControlPanel panel;
+    panel.addSlider(15, "start(X)", -5.0f, 5.0f, 0.01f, 0.0f);
+    panel.addButton(26, "save");
+    panel.addSlider(25, "delay", 0.0f, 5.0f, 0.01f, 3.0f);
+    return panel;
+}
+
+TEST(ControlPanel, KeepsRegistrationOrderAndInitialValues)
+{
+    const ControlPanel panel = panelWithTwoSlidersAndAButton();
+    ASSERT_EQ(panel.controls().size(), 3u);
+    EXPECT_EQ(panel.controls()[0].label, "start(X)");
+    EXPECT_EQ(panel.controls()[1].kind, ControlKind::Button);
+    EXPECT_EQ(panel.controls()[2].id, 25);
+    EXPECT_EQ(panel.findById(25)->value, 3.0);
+    EXPECT_FALSE(panel.findById(26)->pressed);
+    EXPECT_EQ(panel.sliderCount(), 2);
+    EXPECT_EQ(panel.buttonCount(), 1);
+}
+
+TEST(ControlPanel, RefusesASecondControlWithAnIdInUse)
+{
+    ControlPanel panel = panelWithTwoSlidersAndAButton();
+    EXPECT_FALSE(panel.addButton(15, "other"));
+    EXPECT_FALSE(panel.addSlider(26, "other", 0, 1, 0.1f, 0));
+    EXPECT_EQ(panel.controls().size(), 3u);
+    EXPECT_EQ(panel.findById(15)->label, "start(X)");
+}
+
+TEST(ControlPanel, FindsByLabelExactly)
+{
+    const ControlPanel panel = panelWithTwoSlidersAndAButton();
+    ASSERT_NE(panel.findByLabel("save"), nullptr);
+    EXPECT_EQ(panel.findByLabel("save")->id, 26);
+    EXPECT_EQ(panel.findByLabel("Save"), nullptr);
+    EXPECT_EQ(panel.findByLabel("start(x)"), nullptr);
+    EXPECT_EQ(panel.findById(99), nullptr);
+}
+
+TEST(ControlPanel, SetsSlidersWithinRangeAndButtonsByKind)
+{
+    ControlPanel panel = panelWithTwoSlidersAndAButton();
+    EXPECT_TRUE(panel.setSlider(15, 7.5));
+    EXPECT_EQ(panel.findById(15)->value, 5.0);
+    EXPECT_TRUE(panel.setSlider(15, -1.25));
+    EXPECT_EQ(panel.findById(15)->value, -1.25);
+    EXPECT_FALSE(panel.setSlider(26, 1.0)) << "a button is no slider";
+    EXPECT_FALSE(panel.setButton(15, true)) << "a slider is no button";
+    EXPECT_TRUE(panel.setButton(26, true));
+    EXPECT_TRUE(panel.findById(26)->pressed);
+
+    panel.resetValues();
+    EXPECT_EQ(panel.findById(15)->value, 0.0);
+    EXPECT_EQ(panel.findById(25)->value, 3.0);
+    EXPECT_FALSE(panel.findById(26)->pressed);
+}
+
+TEST(ControlPanel, SnapsToTheStepGridFromTheMinimum)
+{
+    Control slider;
+    slider.minimum = 1.0f;
+    slider.maximum = 3.0f;
+    slider.step = 0.5f;
+    EXPECT_DOUBLE_EQ(ControlPanel::snapToStep(slider, 1.74), 1.5);
+    EXPECT_DOUBLE_EQ(ControlPanel::snapToStep(slider, 1.76), 2.0);
+    EXPECT_DOUBLE_EQ(ControlPanel::snapToStep(slider, 9.0), 3.0);
+    EXPECT_DOUBLE_EQ(ControlPanel::snapToStep(slider, -9.0), 1.0);
+    slider.step = 0.0f;  // no grid: only the range applies
+    EXPECT_DOUBLE_EQ(ControlPanel::snapToStep(slider, 1.234), 1.234);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "host/output/contact_sheet.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Image frameOfShade(int width, int height, std::uint8_t shade)
+{
+    Image image(width, height);
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        image.rgba[i] = shade;
+        image.rgba[i + 1] = static_cast<std::uint8_t>(255 - shade);
+        image.rgba[i + 2] = 0;
+        image.rgba[i + 3] = 255;
+    }
+    return image;
+}
+
+TEST(ContactSheet, PicksEvenlySpacedFramesFirstAndLastIncluded)
+{
+    const ContactSheet sheet(100, 12, 4, 64, 48, 2);
+    ASSERT_EQ(sheet.frames().size(), 12u);
+    EXPECT_EQ(sheet.frames().front(), 0);
+    EXPECT_EQ(sheet.frames().back(), 99);
+    EXPECT_EQ(sheet.frames()[1], 9);  // 99 / 11 = 9
+    EXPECT_TRUE(sheet.wants(9));
+    EXPECT_FALSE(sheet.wants(10));
+    const ContactSheet few(3, 12, 4, 64, 48, 2);
+    EXPECT_EQ(few.frames(), (std::vector<long long>{0, 1, 2})) << "no more cells than frames";
+}
+
+TEST(ContactSheet, PlacesEachShrunkFrameInItsCellInRowOrder)
+{
+    ContactSheet sheet(5, 5, 3, 40, 20, 2);
+    for (long long i = 0; i < 5; ++i) {
+        sheet.add(i, frameOfShade(40, 20, static_cast<std::uint8_t>(40 * i + 10)));
+    }
+    const Image& picture = sheet.sheet();
+    const int gap = ContactSheet::kGap;
+    EXPECT_EQ(picture.width, gap + 3 * (20 + gap));
+    EXPECT_EQ(picture.height, gap + 2 * (10 + gap));
+    for (int slot = 0; slot < 5; ++slot) {
+        const ContactSheet::Cell c = sheet.cell(slot);
+        EXPECT_EQ(c.x, gap + (slot % 3) * (20 + gap));
+        EXPECT_EQ(c.y, gap + (slot / 3) * (10 + gap));
+        const std::uint8_t* middle = picture.pixel(c.x + c.width / 2, c.y + c.height / 2);
+        EXPECT_EQ(middle[0], 40 * slot + 10) << "cell " << slot;
+        EXPECT_EQ(middle[1], 255 - (40 * slot + 10)) << "cell " << slot;
+    }
+    // The sixth cell of the grid is unused and stays the background.
+    const std::uint8_t* empty = picture.pixel(gap + 2 * (20 + gap) + 10, gap + (10 + gap) + 5);
+    EXPECT_EQ(empty[0], 40);
+}
+
+TEST(ContactSheet, AveragesTheShrunkBlocks)
+{
+    ContactSheet sheet(1, 1, 1, 2, 2, 2);
+    Image checker(2, 2);
+    const std::uint8_t values[4] = {0, 100, 200, 100};
+    for (int i = 0; i < 4; ++i) {
+        checker.rgba[i * 4] = values[i];
+        checker.rgba[i * 4 + 3] = 255;
+    }
+    sheet.add(0, checker);
+    const ContactSheet::Cell c = sheet.cell(0);
+    EXPECT_EQ(sheet.sheet().pixel(c.x, c.y)[0], 100);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "host/output/png_file.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/host/support/host_process.h"
+
+namespace {
+
+TEST(PngFile, RoundTripsEveryPixelOpaque)
+{
+    Image image(7, 5);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            std::uint8_t* p = image.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(x * 30);
+            p[1] = static_cast<std::uint8_t>(y * 50);
+            p[2] = static_cast<std::uint8_t>(x + y);
+            p[3] = 17;  // alpha is not kept: pictures are opaque
+        }
+    }
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writePng(dir.file("a.png"), image, &error)) << error;
+    Image back;
+    ASSERT_TRUE(readPng(dir.file("a.png"), &back, &error)) << error;
+    ASSERT_EQ(back.width, 7);
+    ASSERT_EQ(back.height, 5);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            const std::uint8_t* p = back.pixel(x, y);
+            const std::uint8_t* q = image.pixel(x, y);
+            EXPECT_EQ(p[0], q[0]);
+            EXPECT_EQ(p[1], q[1]);
+            EXPECT_EQ(p[2], q[2]);
+            EXPECT_EQ(p[3], 255);
+        }
+    }
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(encodePng(image, &bytes, &error)) << error;
+    const std::string written = readFile(dir.file("a.png"));
+    EXPECT_EQ(bytes, std::vector<unsigned char>(written.begin(), written.end())) << "memory and file agree";
+}
+
+TEST(PngFile, NamesTheFileItCannotWriteOrRead)
+{
+    std::string error;
+    EXPECT_FALSE(writePng("/nonexistent-dir/a.png", Image(2, 2), &error));
+    EXPECT_NE(error.find("cannot write /nonexistent-dir/a.png"), std::string::npos) << error;
+    TempDir dir;
+    writeFile(dir.file("b.png"), "not a png");
+    Image image;
+    EXPECT_FALSE(readPng(dir.file("b.png"), &image, &error));
+    EXPECT_NE(error.find("cannot read " + dir.file("b.png")), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// A test plug-in that shows what the host hands it. It registers two sliders
+// and a button, and on every frame:
+//   - appends one line to the file named by $PROBE_LOG (when set):
+//       frame id=ID time=T alpha=A beta=B go=G
+//   - clears the picture to (alpha / 10, (beta + 1) / 2, go), so pictures
+//     show the control values too;
+//   - draws two "eyes" (white cylinder, normal pupil) at (alpha, beta, -20)
+//     and (alpha + 1, beta, -20), so the host's reading of the primitives can
+//     be checked against known positions.
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/modeler/modeler.h"
+#include "plugin/host_boundary.h"
+
+namespace {
+
+AddSliderFn addSlider = nullptr;
+AddButtonFn addButton = nullptr;
+GetSliderValueFn sliderValue = nullptr;
+GetButtonStateFn buttonState = nullptr;
+GetAnimationTimeFn animationTime = nullptr;
+int assignedId = -1;
+
+void drawEye(double x, double y, double z)
+{
+    glPushMatrix();
+    glTranslated(x, y, z);
+    diffuse_color(1, 1, 1);
+    cylinder(0.05, 0.2, 0.2);
+    diffuse_color(0, 0, 0);
+    sphere(0.08);
+    glPopMatrix();
+}
+
+}  // namespace
+
+extern "C" {
+
+JELLY_ENTRY_POINT void patchControl(AnyHostFn, AddSliderFn slider, AddButtonFn button, AnyHostFn,
+                                    GetSliderValueFn value, AnyHostFn, GetButtonStateFn state,
+                                    GetAnimationTimeFn time, AnyHostFn, AnyHostFn)
+{
+    addSlider = slider;
+    addButton = button;
+    sliderValue = value;
+    buttonState = state;
+    animationTime = time;
+}
+
+JELLY_ENTRY_POINT void getExportModelName(char* name)
+{
+    const char text[] = "probe";
+    for (unsigned i = 0; i < sizeof text; ++i) {
+        name[i] = text[i];
+    }
+}
+
+JELLY_ENTRY_POINT void assignID(int id) { assignedId = id; }
+
+JELLY_ENTRY_POINT bool init(void)
+{
+    addSlider(3, "alpha", 0.0f, 10.0f, 0.5f, 2.0f);
+    addSlider(8, "beta gamma", -1.0f, 1.0f, 0.01f, 0.0f);
+    addButton(4, "go", 0);
+    return true;
+}
+
+JELLY_ENTRY_POINT void redraw_driver(int id, int)
+{
+    const double t = animationTime();
+    const double alpha = sliderValue(id, 3);
+    const double beta = sliderValue(id, 8);
+    const bool go = buttonState(id, 4);
+    if (const char* path = std::getenv("PROBE_LOG")) {
+        if (std::FILE* log = std::fopen(path, "a")) {
+            std::fprintf(log, "frame id=%d assigned=%d time=%.6f alpha=%g beta=%g go=%d\n", id, assignedId, t,
+                         alpha, beta, go ? 1 : 0);
+            std::fclose(log);
+        }
+    }
+    glClearColor(static_cast<float>(alpha / 10.0), static_cast<float>((beta + 1.0) / 2.0), go ? 1.0f : 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    drawEye(alpha, beta, -20.0);
+    drawEye(alpha + 1.0, beta, -20.0);
+}
+
+}  // extern "C"

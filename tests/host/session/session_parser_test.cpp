@@ -1,0 +1,128 @@
+#include "host/session/session_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/session/demo_session.h"
+
+namespace {
+
+TEST(SessionParser, ReadsEveryCommandWithItsLine)
+{
+    const std::string text =
+        "# a comment line\n"
+        "temp 1.5 -0.9 -20\n"
+        "temp 0 0 -25   # trailing comment\n"
+        "\n"
+        "set \"start(X)\" 1.5\n"
+        "set 19 -4\n"
+        "set start(Y) -0.25\n"
+        "press save\n"
+        "release \"read file\"\n"
+        "click 26\n"
+        "edit 10\n"
+        "play\n"
+        "play 120\n"
+        "play 2.5s\n"
+        "pause\n"
+        "rewind\n";
+    Session session;
+    std::string error;
+    ASSERT_TRUE(parseSession(text, "s.txt", &session, &error)) << error;
+    EXPECT_TRUE(session.writesTempFile);
+    ASSERT_EQ(session.tempRecords.size(), 2u);
+    EXPECT_EQ(session.tempRecords[0].x, 1.5);
+    EXPECT_EQ(session.tempRecords[0].z, -20.0);
+    ASSERT_EQ(session.commands.size(), 12u);
+
+    const SessionCommand& setX = session.commands[0];
+    EXPECT_EQ(setX.kind, CommandKind::Set);
+    EXPECT_EQ(setX.line, 5);
+    EXPECT_FALSE(setX.control.byId);
+    EXPECT_EQ(setX.control.label, "start(X)");
+    EXPECT_EQ(setX.value, 1.5);
+    EXPECT_TRUE(session.commands[1].control.byId);
+    EXPECT_EQ(session.commands[1].control.id, 19);
+    EXPECT_EQ(session.commands[2].control.label, "start(Y)");
+    EXPECT_EQ(session.commands[3].kind, CommandKind::Press);
+    EXPECT_EQ(session.commands[4].kind, CommandKind::Release);
+    EXPECT_EQ(session.commands[4].control.label, "read file");
+    EXPECT_EQ(session.commands[5].kind, CommandKind::Click);
+    EXPECT_EQ(session.commands[5].control.id, 26);
+    EXPECT_EQ(session.commands[6].frames, 10);
+    EXPECT_EQ(session.commands[7].kind, CommandKind::Play);
+    EXPECT_EQ(session.commands[7].frames, 0);
+    EXPECT_EQ(session.commands[8].frames, 120);
+    EXPECT_TRUE(session.commands[9].inSeconds);
+    EXPECT_EQ(session.commands[9].seconds, 2.5);
+    EXPECT_EQ(session.commands[10].kind, CommandKind::Pause);
+    EXPECT_EQ(session.commands[11].kind, CommandKind::Rewind);
+    EXPECT_EQ(session.commands[11].line, 16);
+}
+
+TEST(SessionParser, QuotedLabelsKeepBlanksHashesAndEscapes)
+{
+    Session session;
+    std::string error;
+    ASSERT_TRUE(parseSession("press \"a # b \\\"c\\\" \\\\\"\nset \"15\" 1\n", "q", &session, &error)) << error;
+    EXPECT_EQ(session.commands[0].control.label, "a # b \"c\" \\");
+    EXPECT_FALSE(session.commands[1].control.byId) << "a quoted number is a label";
+    EXPECT_EQ(session.commands[1].control.label, "15");
+}
+
+struct BadLine {
+    const char* text;
+    const char* expected;  // the whole message, location included
+};
+
+class SessionParseError : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(SessionParseError, NamesTheFileTheLineAndTheFault)
+{
+    Session session;
+    std::string error;
+    EXPECT_FALSE(parseSession(GetParam().text, "demo.session", &session, &error));
+    EXPECT_EQ(error, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SessionParseError,
+    ::testing::Values(
+        BadLine{"edit 1\njump 3\n",
+                "demo.session:2: unknown command 'jump' (known: temp, set, press, release, click, edit, play, "
+                "pause, rewind)"},
+        BadLine{"\n\nset rotation\n",
+                "demo.session:3: 'set' takes a control and a value, as in: set \"start(X)\" 1.5"},
+        BadLine{"set rotation ten\n", "demo.session:1: 'ten' is not a number"},
+        BadLine{"set rotation \"5\"\n", "demo.session:1: '5' is not a number"},
+        BadLine{"set rotation nan\n", "demo.session:1: 'nan' is not a number"},
+        BadLine{"press \"read file\n", "demo.session:1: unterminated quoted label"},
+        BadLine{"press\n", "demo.session:1: 'press' takes one control, as in: press save"},
+        BadLine{"click save now\n", "demo.session:1: 'click' takes one control, as in: click save"},
+        BadLine{"edit 0\n", "demo.session:1: frame count 0 is outside 1..10000000"},
+        BadLine{"edit 2.5\n", "demo.session:1: '2.5' is not a frame count"},
+        BadLine{"edit\n", "demo.session:1: 'edit' takes a frame count, as in: edit 10"},
+        BadLine{"play -3\n", "demo.session:1: frame count -3 is outside 1..10000000"},
+        BadLine{"play 0s\n", "demo.session:1: '0s' is not a positive number of seconds"},
+        BadLine{"play xs\n", "demo.session:1: 'xs' is not a positive number of seconds"},
+        BadLine{"play 1 2\n", "demo.session:1: 'play' takes at most one count: play, play 120 or play 2.5s"},
+        BadLine{"pause 3\n", "demo.session:1: 'pause' takes no arguments"},
+        BadLine{"rewind now\n", "demo.session:1: 'rewind' takes no arguments"},
+        BadLine{"edit 1\ntemp empty\n", "demo.session:2: 'temp' lines must come before every other command"},
+        BadLine{"temp 1 2\n",
+                "demo.session:1: 'temp' takes 'empty' or three numbers, as in: temp 1.5 -0.9 -20"},
+        BadLine{"temp 1 2 x\n", "demo.session:1: 'x' is not a number"},
+        BadLine{"temp 1 2 3\ntemp empty\n", "demo.session:2: 'temp empty' after waypoint records would drop them"},
+        BadLine{"\"set\" rotation 1\n", "demo.session:1: a line starts with a command, not a quoted label"}));
+
+TEST(SessionParser, TheBuiltInDemoParses)
+{
+    Session session;
+    std::string error;
+    ASSERT_TRUE(parseSession(demoSessionText(), "<demo>", &session, &error)) << error;
+    EXPECT_TRUE(session.writesTempFile);
+    EXPECT_FALSE(session.commands.empty());
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include "host/session/session_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/session/session_parser.h"
+#include "tests/host/support/host_process.h"
+
+namespace {
+
+// The state a frame would see, sampled at every frame the runner hands out.
+struct FrameState {
+    double time;
+    bool playing;
+    double x;
+    bool save;
+};
+
+class SessionRunnerTest : public ::testing::Test {
+protected:
+    SessionRunnerTest()
+    {
+        panel_.addSlider(15, "start(X)", -5.0f, 5.0f, 0.01f, 0.0f);
+        panel_.addButton(26, "save");
+        panel_.addButton(27, "read file");
+    }
+
+    std::vector<FrameState> run(const std::string& text, std::string* error = nullptr)
+    {
+        Session session;
+        std::string parseError;
+        EXPECT_TRUE(parseSession(text, "t.session", &session, &parseError)) << parseError;
+        SessionRunner runner(session, panel_, clock_, buttons_);
+        if (error != nullptr) {
+            *error = runner.error();
+        }
+        std::vector<FrameState> frames;
+        while (runner.nextFrame()) {
+            clock_.tick();  // as the host does at the start of each frame
+            frames.push_back({clock_.time(), clock_.playing(), panel_.findById(15)->value,
+                              panel_.findById(26)->pressed});
+        }
+        if (runner.valid()) {
+            EXPECT_EQ(static_cast<long long>(frames.size()), runner.totalFrames());
+        }
+        return frames;
+    }
+
+    ControlPanel panel_;
+    AnimationClock clock_{0.1};
+    PanelButtonPresser buttons_{panel_};
+};
+
+TEST_F(SessionRunnerTest, EditsPlaysPausesAndRewindsFrameByFrame)
+{
+    const auto frames = run("edit 2\nplay 3\npause\nedit 1\nplay\nrewind\nplay 0.2s\n");
+    ASSERT_EQ(frames.size(), 8u);
+    const double times[] = {0, 0, 0.1, 0.2, 0.3, 0.3, 0.1, 0.2};
+    const bool playing[] = {false, false, true, true, true, false, true, true};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_NEAR(frames[i].time, times[i], 1e-12) << "frame " << i;
+        EXPECT_EQ(frames[i].playing, playing[i]) << "frame " << i;
+    }
+}
+
+TEST_F(SessionRunnerTest, ClickHoldsTheButtonForOneFrameThenReleasesForOne)
+{
+    const auto frames = run("set \"start(X)\" 1.25\nclick save\nedit 1\npress 26\nedit 2\nrelease save\nedit 1\n");
+    ASSERT_EQ(frames.size(), 6u);
+    const bool save[] = {true, false, false, true, true, false};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].save, save[i]) << "frame " << i;
+        EXPECT_EQ(frames[i].x, 1.25);
+    }
+}
+
+struct Unresolvable {
+    const char* text;
+    const char* expected;
+};
+
+class SessionRunnerError : public SessionRunnerTest, public ::testing::WithParamInterface<Unresolvable> {};
+
+TEST_P(SessionRunnerError, StopsBeforeAnyFrameWithTheLineAtFault)
+{
+    std::string error;
+    const auto frames = run(GetParam().text, &error);
+    EXPECT_TRUE(frames.empty()) << "nothing runs when any line is bad";
+    EXPECT_EQ(error, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, SessionRunnerError,
+    ::testing::Values(
+        Unresolvable{"edit 1\nset rotation 5\n",
+                     "t.session:2: the plug-in registered no control \"rotation\" (its sliders: \"start(X)\")"},
+        Unresolvable{"edit 1\n\nclick 99\n", "t.session:3: the plug-in registered no control id 99 (its "
+                                             "buttons: \"save\", \"read file\")"},
+        Unresolvable{"set save 1\n", "t.session:1: \"save\" is a button; use press, release or click"},
+        Unresolvable{"press 15\n", "t.session:1: \"start(X)\" is a slider; use 'set'"},
+        Unresolvable{"set \"start(X)\" 5.5\n", "t.session:1: 5.5 is outside the range of \"start(X)\", -5 to 5"},
+        Unresolvable{"set \"start(X)\" -7\n", "t.session:1: -7 is outside the range of \"start(X)\", -5 to 5"}));
+
+TEST(SessionTempFile, WritesRecordsInThePluginsOwnFormat)
+{
+    Session session;
+    std::string error;
+    ASSERT_TRUE(parseSession("temp 1.5 -0.9 -20\ntemp -3 0 -27.25\n", "t", &session, &error));
+    TempDir dir;
+    writeFile(dir.file("temp.txt"), "old text that must go away entirely\n");
+    ASSERT_TRUE(writeSessionTempFile(session, dir.path(), &error)) << error;
+    EXPECT_EQ(readFile(dir.file("temp.txt")), "1.500000 -0.900000 -20.000000\n -3.000000 0.000000 -27.250000\n ");
+
+    ASSERT_TRUE(parseSession("temp empty\n", "t", &session, &error));
+    ASSERT_TRUE(writeSessionTempFile(session, dir.path(), &error));
+    EXPECT_EQ(readFile(dir.file("temp.txt")), "");
+
+    ASSERT_TRUE(parseSession("edit 1\n", "t", &session, &error));
+    writeFile(dir.file("temp.txt"), "kept");
+    ASSERT_TRUE(writeSessionTempFile(session, dir.path(), &error));
+    EXPECT_EQ(readFile(dir.file("temp.txt")), "kept") << "no temp lines: the file is left alone";
+
+    ASSERT_TRUE(parseSession("temp empty\n", "t", &session, &error));
+    EXPECT_FALSE(writeSessionTempFile(session, dir.file("no/such/dir"), &error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+}  // namespace
