@@ -2,7 +2,7 @@
 # is missing first, so both work on a fresh Debian machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build test asan bench demo clean
+.PHONY: all bootstrap build test asan bench demo valgrind clean
 
 all: build
 
@@ -28,6 +28,10 @@ bench: build
 demo: build
 	@mkdir -p out
 	@build/release/bin/modeler-host --headless --demo --workdir out --gif out/demo.gif --sheet out/demo.png
+
+# The demo run under valgrind's memcheck; only Mesa's own reports are suppressed.
+valgrind: build
+	@scripts/valgrind-demo build/release
 
 clean:
 	rm -rf build out
