@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 600
 
-.PHONY: all bootstrap build test asan bench fuzz demo clean
+.PHONY: all bootstrap build test asan bench fuzz demo valgrind clean
 
 all: build
 
@@ -34,6 +34,10 @@ fuzz: bootstrap
 demo: build
 	@mkdir -p out
 	@build/release/bin/modeler-host --headless --demo --workdir out --gif out/demo.gif --sheet out/demo.png
+
+# The demo run under valgrind's memcheck; only Mesa's own reports are suppressed.
+valgrind: build
+	@scripts/valgrind-demo build/release
 
 clean:
 	rm -rf build out

@@ -26,7 +26,9 @@
 namespace {
 
 // The surface of the run, reachable to the end (see runHost).
-FrameSurface* surfaceKeptUntilExit = nullptr;
+// volatile: a pointer only ever stored would be optimised away, and the
+// surface would then look lost to a leak checker.
+FrameSurface* volatile surfaceKeptUntilExit = nullptr;
 
 void say(const std::string& line) { std::fprintf(stderr, "modeler-host: %s\n", line.c_str()); }
 
