@@ -70,7 +70,9 @@ bool parseNumber(const Token& token, double* value)
     errno = 0;
     char* end = nullptr;
     const double parsed = std::strtod(token.text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(parsed)) {
+    // The whole token must be the number: a NUL inside it would otherwise end
+    // the text strtod sees and hide what follows.
+    if (errno != 0 || end != token.text.c_str() + token.text.size() || !std::isfinite(parsed)) {
         return false;
     }
     *value = parsed;
@@ -85,7 +87,7 @@ bool parseInteger(const std::string& text, long* value)
     errno = 0;
     char* end = nullptr;
     const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') {
+    if (errno != 0 || end != text.c_str() + text.size()) {
         return false;
     }
     *value = parsed;

@@ -116,6 +116,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"temp 1 2 3\ntemp empty\n", "demo.session:2: 'temp empty' after waypoint records would drop them"},
         BadLine{"\"set\" rotation 1\n", "demo.session:1: a line starts with a command, not a quoted label"}));
 
+TEST(SessionParser, ANulByteInsideANumberIsNoNumber)
+{
+    for (const std::string& text : {std::string("edit 1\0junk\n", 12), std::string("set rotation 5\0\n", 16)}) {
+        Session session;
+        std::string error;
+        EXPECT_FALSE(parseSession(text, "demo.session", &session, &error));
+        EXPECT_EQ(error.rfind("demo.session:1: ", 0), 0u) << error;
+    }
+}
+
 TEST(SessionParser, TheBuiltInDemoParses)
 {
     Session session;
