@@ -7,8 +7,8 @@
 #include "animation/model_state.h"
 #include "animation/waypoints.h"
 #include "plugin/controls.h"
-#include "tests/animation/support/model_fixture.h"
-#include "tests/animation/support/scenarios.h"
+#include "tests/support/model_fixture.h"
+#include "tests/support/scenarios.h"
 
 namespace {
 

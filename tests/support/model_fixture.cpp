@@ -1,4 +1,4 @@
-#include "tests/animation/support/model_fixture.h"
+#include "tests/support/model_fixture.h"
 
 #include <GL/gl.h>
 

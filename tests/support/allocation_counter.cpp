@@ -1,4 +1,4 @@
-#include "tests/animation/support/allocation_counter.h"
+#include "tests/support/allocation_counter.h"
 
 #include <dlfcn.h>
 #include <execinfo.h>

@@ -10,8 +10,8 @@
 
 #include "physics/particle.h"
 #include "physics/vector3.h"
-#include "tests/animation/support/scripted_host.h"
-#include "tests/animation/support/temp_dir.h"
+#include "tests/support/scripted_host.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/gl_fixture.h"
 
 class UniformForce;
