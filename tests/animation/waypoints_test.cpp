@@ -1,6 +1,7 @@
 // Recording and loading waypoints in editing frames, and what lands in
 // "temp.txt": records are only ever appended, and each is on disk at once.
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,75 @@ TEST_F(WaypointsTest, ASaveAfterTheEndOfTheWaypointsReachesTheFile)
     ASSERT_GE(text.size(), sizeof kRecordA - 1);
     EXPECT_EQ(text.substr(text.size() - (sizeof kRecordA - 1)), kRecordA);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+}
+
+// A file written by hand may end in its last number, with no line end after
+// it; the record goes on a line of its own, and both read back whole.
+TEST_F(WaypointsTest, ASaveAfterTextEndingInANumberStartsOnANewLine)
+{
+    struct Case {
+        const char* name;
+        bool readFirst;      // "read file" before the save
+        bool streamClosed;   // the model's stream was closed by the end of the waypoints
+    };
+    const Case cases[] = {
+        {"through the model's stream", false, false},
+        {"after reading the file", true, false},
+        {"through a stream of its own", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshModel();
+        startModel("1 2 3\n4 5 6");
+        if (c.readFirst) {
+            host().press(kReadFileButton);
+            editFrames(1);
+            host().release(kReadFileButton);
+        }
+        if (c.streamClosed) {
+            play(1);  // fewer than two waypoints: the run ends at once
+            ASSERT_EQ(waypointFile, nullptr);
+            host().time = 0.0;
+            editFrames(1);
+        }
+        saveAt(1.5, -0.9, 0.0);
+        EXPECT_EQ(readTextFile("temp.txt"), std::string("1 2 3\n4 5 6\n") + kRecordA);
+        const std::string text = readTextFile("temp.txt");
+        freshModel();
+        startModel(text);
+        host().press(kReadFileButton);
+        editFrames(1);
+        expectWaypoints({{1, 2, 3}, {4, 5, 6}, {1.5, -0.9, -20.0}}, "read back");
+    }
+}
+
+// A host might hand over nan or inf as a slider value. Saving such a place
+// would put a record in the file that stops every later loading there.
+TEST_F(WaypointsTest, APlaceWithNanOrInfIsNotSaved)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const SliderPlace places[] = {{nan, -0.9, 0.0}, {1.5, inf, 0.0}, {1.5, -0.9, -inf}};
+    startModel(kRecordB);
+    for (const SliderPlace& p : places) {
+        saveAt(p.x, p.y, p.z);
+    }
+    EXPECT_EQ(waypointCount, 0);
+    EXPECT_EQ(readTextFile("temp.txt"), kRecordB);
+
+    // The press was handled all the same: holding it while the place becomes
+    // finite saves nothing until it is released.
+    host().set(kStartX, nan);
+    host().press(kSaveButton);
+    editFrames(1);
+    host().set(kStartX, 1.5);
+    editFrames(2);
+    EXPECT_EQ(waypointCount, 0);
+    host().release(kSaveButton);
+    editFrames(1);
+    saveAt(1.5, -0.9, 0.0);
+    expectWaypoints({{1.5, -0.9, -20.0}}, "a finite place after the release");
+    EXPECT_EQ(readTextFile("temp.txt"), std::string(kRecordB) + kRecordA);
 }
 
 TEST_F(WaypointsTest, NothingIsRecordedOrLoadedWhileSimulating)
