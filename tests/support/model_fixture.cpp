@@ -115,6 +115,17 @@ void ModelTest::startModel(const std::string& fileText)
     startModel();
 }
 
+void ModelTest::reloadModel()
+{
+    discardModel();
+    restoreLoadValues();
+    HostScript& script = hostScript();
+    script.registeredSliders.clear();
+    script.registeredButtons.clear();
+    script.buttons.clear();
+    startModel();
+}
+
 void ModelTest::frame() { driveFrame(); }
 
 void ModelTest::editFrames(int count)

@@ -38,6 +38,12 @@ public:
     void startModel();
     void startModel(const std::string& fileText);
 
+    // What a host does when it unloads the plug-in and loads it again: the
+    // model back at its load values, a fresh control panel (every slider at
+    // its initial value, the buttons released), then patchControl and init,
+    // in the same working directory and with "temp.txt" as it now is.
+    void reloadModel();
+
     HostScript& host() { return hostScript(); }
 
     // One repaint at the host's current time.
