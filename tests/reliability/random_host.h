@@ -7,7 +7,8 @@
 // mostly stands still (sometimes it creeps by 0.0001 or less, or goes back),
 // sliders move often and the buttons are pressed and released. While the
 // animation plays, the clock mostly advances by 1/60 s, with the odd step of
-// 0, of 0.0001 or less, backwards, or huge. In every frame the host may
+// 0, of 0.0001 or less, backwards, or huge (none at all in some spells, so
+// that runs last long enough to hop from waypoint to waypoint). In every frame the host may
 // change the model id, and now and then it reloads the plug-in.
 
 #include <cstdint>
@@ -45,5 +46,6 @@ private:
     bool playing_ = false;
     int spellLeft_ = 0;
     bool spellStarts_ = false;
+    double oddStepChance_ = 0.0;  // of a step other than 1/60 s, for the playing spell
     int modelId_ = 1;
 };

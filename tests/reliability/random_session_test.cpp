@@ -18,6 +18,7 @@
 
 #include "animation/model_state.h"
 #include "creature/body_tables.h"
+#include "physics/uniform_force.h"
 #include "plugin/host_callbacks.h"
 #include "tests/reliability/session_runner.h"
 #include "tests/support/loaded_plugin.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr int kSessionFrames = 6000;
+constexpr int kSessionFrames = 10000;
 
 struct SessionCase {
     const char* name;
@@ -81,6 +82,7 @@ protected:
         lowestCount_ = waypointCount;
         EXPECT_EQ(simulating, expected.simulates);
         EXPECT_EQ(host().lastReadModelId, id);
+        noteProgress();
         if (expected.simulates) {
             const Vector3 c = particle(kCore).position;
             const Vector3 cross[6] = {
@@ -95,7 +97,41 @@ protected:
         }
     }
 
+    // What the session got the creature to do, counted from frame to frame.
+    void noteProgress()
+    {
+        const UniformForce* p = push();
+        const bool pushOn = p != nullptr && p->enabled;
+        const double pushZ = p != nullptr ? p->acceleration.z : 0.0;
+        const bool stopMarker = particle(kCore).marker;
+        if (hopIndex > lastHopIndex_) {
+            ++coverage_.launches;
+        } else if (pushZ != 0.0 && pushZ == -lastPushZ_) {
+            ++coverage_.reversals;
+        }
+        if (lastPushOn_ && !pushOn && !stopMarker) {
+            ++coverage_.arrivals;
+        }
+        if (eyeState == 2 && lastEyeState_ != 2) {
+            ++coverage_.falls;
+        }
+        lastHopIndex_ = hopIndex;
+        lastPushZ_ = pushZ;
+        lastPushOn_ = pushOn;
+        lastEyeState_ = eyeState;
+    }
+
+    struct Coverage {
+        int launches = 0;
+        int reversals = 0;
+        int arrivals = 0;
+        int falls = 0;
+    } coverage_;
     int lowestCount_ = 0;
+    int lastHopIndex_ = 0;
+    double lastPushZ_ = 0.0;
+    bool lastPushOn_ = false;
+    int lastEyeState_ = 0;
 };
 
 TEST_P(RandomSessionTest, HoldsAfterEveryRepaint)
@@ -112,9 +148,16 @@ TEST_P(RandomSessionTest, HoldsAfterEveryRepaint)
                 "%d reloads, %d waypoints at the end\n",
                 static_cast<unsigned long long>(c.seed), f.frames, f.runs, f.replayedFrames, f.handledSaves,
                 f.appendedRecords, f.reloads, waypointCount);
+    std::printf("  %d hops launched, %d midpoint reversals, %d arrivals, %d falls\n", coverage_.launches,
+                coverage_.reversals, coverage_.arrivals, coverage_.falls);
     // The session exercised what it is meant to.
     EXPECT_GT(f.runs, 3);
     EXPECT_GT(f.appendedRecords, 3);
+    EXPECT_GT(f.reloads, 0);
+    EXPECT_GT(coverage_.launches, 3);
+    EXPECT_GT(coverage_.reversals, 0);
+    EXPECT_GT(coverage_.arrivals, 0);
+    EXPECT_GT(coverage_.falls, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomSessionTest, ::testing::ValuesIn(kSessions),
