@@ -2,7 +2,7 @@
 # is missing first, so both work on a fresh Debian machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build test asan bench demo clean
+.PHONY: all bootstrap build test asan bench soak demo clean
 
 all: build
 
@@ -23,6 +23,11 @@ asan: bootstrap
 
 bench: build
 	@for b in build/release/bin/bench_*; do echo "== $$b"; "$$b" --benchmark_counters_tabular=true || exit 1; done
+
+# The soak in full: a million repaints of each random host (ctest runs a bounded one).
+SOAK_FRAMES ?= 1000000
+soak: build
+	JELLY_SOAK_FRAMES=$(SOAK_FRAMES) build/release/bin/test_reliability_soak
 
 demo: build
 	@echo "make demo arrives with the stand-in host"; exit 1

@@ -117,7 +117,7 @@ void RandomHost::stepTime(HostScript& script)
     } else if (r < 0.6) {
         t -= uniform(0.0, 10.0);
     } else if (r < 0.8) {
-        t += std::pow(10.0, uniform(1.0, 9.0));
+        t += options_.hugeTimeSteps ? std::pow(10.0, uniform(1.0, 9.0)) : kFrame;
     } else {
         t += uniform(0.0, 0.2);
     }
@@ -144,6 +144,9 @@ void RandomHost::moveSlider(HostScript& script)
     }
     if (kind == 5 && !options_.nonFiniteSliders) {
         kind = 4;
+    }
+    if (kind >= 3 && !options_.slidersOutOfRange) {
+        kind = 1;
     }
 
     const double span = s.maximum - s.minimum;

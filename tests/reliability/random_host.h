@@ -18,7 +18,9 @@
 struct RandomHostOptions {
     bool saves = true;             // "save" is pressed and released
     bool reloads = true;           // the plug-in is now and then loaded afresh
-    bool nonFiniteSliders = true;  // nan, inf and -inf among the slider values
+    bool slidersOutOfRange = true;  // slider values outside their ranges, near and far
+    bool nonFiniteSliders = true;   // nan, inf and -inf among the slider values
+    bool hugeTimeSteps = true;      // steps of 10 s to 10^9 s
 };
 
 // What the host does besides changing its script.
