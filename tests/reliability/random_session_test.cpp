@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "animation/model_state.h"
@@ -45,6 +46,8 @@ const SessionCase kSessions[] = {
     {"HandWritten", 4, "1 -0.9 -25\t\n-2\r\n-0.9 -30  4 -0.9 -22"},
     {"JunkAfterARecord", 5, "0 -0.9 -20\n garbage\x01\x7f"},
 };
+
+void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name << ", seed " << c.seed; }
 
 bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "tests/reliability/random_host.h"
@@ -99,6 +100,8 @@ protected:
     ScopedTempDir dir_;
     std::unique_ptr<LoadedPlugin> plugin_;
 };
+
+void PrintTo(const SoakCase& c, std::ostream* os) { *os << c.name << " host"; }
 
 RandomHostOptions ordinaryHost()
 {
