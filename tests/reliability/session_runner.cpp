@@ -44,7 +44,7 @@ public:
         EXPECT_EQ(fileExists("temp.txt"), expected_.fileExists());
         const std::string text = readTextFile("temp.txt");
         if (text != expected_.fileText()) {
-            // The whole text in the message only where it differs.
+            // Where the texts part, rather than the whole file.
             std::size_t same = 0;
             while (same < text.size() && same < expected_.fileText().size() && text[same] == expected_.fileText()[same]) {
                 ++same;
