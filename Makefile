@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 600
 
-.PHONY: all bootstrap build test asan bench fuzz demo valgrind clean
+.PHONY: all bootstrap build test asan bench fuzz soak demo valgrind clean
 
 all: build
 
@@ -29,6 +29,11 @@ bench: build
 # The libFuzzer targets (clang, ASan+UBSan), each for FUZZ_SECONDS.
 fuzz: bootstrap
 	JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
+
+# The soak in full: a million repaints of each random host (ctest runs a bounded one).
+SOAK_FRAMES ?= 1000000
+soak: build
+	JELLY_SOAK_FRAMES=$(SOAK_FRAMES) build/release/bin/test_reliability_soak
 
 # The built-in demo session, headless: the plug-in keeps its "temp.txt" in out/.
 demo: build

@@ -13,40 +13,37 @@ bool readNumber(std::FILE* file, double& out) { return std::fscanf(file, "%lf", 
 
 bool isFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// True when the file's last character belongs to a number or other text,
-// not to the blanks and line ends between them.
-bool endsInsideToken(std::FILE* file)
+// A record appended right after text that does not end in whitespace (a file
+// written by hand, say) would run its first number into the last one there
+// and spoil both; a line end goes between them. Leaves the stream at the end.
+void separateFromTextBefore(std::FILE* file)
 {
-    if (std::fseek(file, -1, SEEK_END) != 0) {
-        return false;  // empty
+    if (std::fseek(file, -1, SEEK_END) == 0) {
+        const int last = std::fgetc(file);
+        std::fseek(file, 0, SEEK_END);  // a write after a read needs a seek in between
+        if (last != EOF && !std::isspace(last)) {
+            std::fputc('\n', file);
+        }
+    } else {
+        std::fseek(file, 0, SEEK_END);
     }
-    const int last = std::fgetc(file);
-    return last != EOF && !std::isspace(last);
 }
 
-// The model's stream serves reads and writes alike; seeking to the end before
-// the write keeps it from landing over text not yet read, and the flush puts
-// the record on disk at once (and makes a later read on the stream
-// well-defined: it starts at the end and finds nothing).
+// The model's stream serves reads and writes alike; writing at the end keeps
+// the record from landing over text not yet read, and the flush puts the
+// record on disk at once (and makes a later read on the stream well-defined:
+// it starts at the end and finds nothing).
 void appendRecord(double x, double y, double z)
 {
     std::FILE* file = waypointFile;
     const bool borrowed = file == nullptr;
     if (borrowed) {
-        // Appending, and readable for the look at the last character.
         file = std::fopen(kWaypointFileName, "a+");
         if (file == nullptr) {
             return;  // nowhere to write; the waypoint is still stored
         }
     }
-    // A file edited by hand may end in a number without a line end; the
-    // record's first number would run into it ("3" and "1.500000" read back as
-    // 31.5, and every later record one number out of step).
-    const bool separate = endsInsideToken(file);
-    std::fseek(file, 0, SEEK_END);
-    if (separate) {
-        std::fputc('\n', file);
-    }
+    separateFromTextBefore(file);
     std::fprintf(file, "%f ", x);
     std::fprintf(file, "%f ", y);
     std::fprintf(file, "%f\n ", z);
@@ -106,13 +103,18 @@ void recordWaypoint()
         const double fileX = sliderValue(kStartX);
         const double fileY = sliderValue(kStartY);
         const double fileZ = sliderValue(kStartZ) - sceneDepthOffset;
-        appendRecord(fileX, fileY, fileZ);
-        if (waypointCount < kMaxWaypoints) {
-            const double x = sliderValue(kStartX);
-            const double y = sliderValue(kStartY);
-            const double z = sliderValue(kStartZ) - sceneDepthOffset;
-            waypoints[waypointCount] = Vector3(x, y, z);
-            ++waypointCount;
+        // A place with nan or inf in it is not saved: its record could never
+        // be loaded, and loading would stop at it, before every record saved
+        // after it.
+        if (isFinite(Vector3(fileX, fileY, fileZ))) {
+            appendRecord(fileX, fileY, fileZ);
+            if (waypointCount < kMaxWaypoints) {
+                const double x = sliderValue(kStartX);
+                const double y = sliderValue(kStartY);
+                const double z = sliderValue(kStartZ) - sceneDepthOffset;
+                waypoints[waypointCount] = Vector3(x, y, z);
+                ++waypointCount;
+            }
         }
         saveLatched = true;
     }

@@ -30,9 +30,10 @@ void loadWaypoints();
 
 // "save": once per press, however many frames it is held, appends the
 // record of ("start(X)", "start(Y)", "start(Z)" - sceneDepthOffset) to the end
-// of the file (after a line end if the file ended in the middle of a number
-// or word, so the record never runs into the old text) and stores the same
-// point in the list (unless the list is full).
-// Without an open stream the record goes through a stream opened for
-// appending (creating the file) and closed again. Editing frames only.
+// of the file and stores the same point in the list (unless the list is full).
+// When the file's text does not end in whitespace, a line end goes before the
+// record. A place with a non-finite component is neither written nor stored,
+// though the press counts as handled. Without an open stream the record goes
+// through a stream opened for appending (creating the file) and closed again.
+// Editing frames only.
 void recordWaypoint();

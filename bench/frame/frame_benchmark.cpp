@@ -26,10 +26,10 @@
 #include "physics/particle_system.h"
 #include "plugin/controls.h"
 #include "plugin/host_callbacks.h"
-#include "tests/animation/support/loaded_plugin.h"
-#include "tests/animation/support/scenarios.h"
-#include "tests/animation/support/scripted_host.h"
-#include "tests/animation/support/temp_dir.h"
+#include "tests/support/loaded_plugin.h"
+#include "tests/support/scenarios.h"
+#include "tests/support/scripted_host.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

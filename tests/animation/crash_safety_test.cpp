@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "tests/animation/support/loaded_plugin.h"
-#include "tests/animation/support/temp_dir.h"
+#include "tests/support/loaded_plugin.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 

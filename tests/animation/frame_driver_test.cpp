@@ -11,7 +11,7 @@
 #include "physics/particle_system.h"
 #include "physics/uniform_force.h"
 #include "plugin/controls.h"
-#include "tests/animation/support/model_fixture.h"
+#include "tests/support/model_fixture.h"
 #include "tests/support/matrix4.h"
 
 namespace {

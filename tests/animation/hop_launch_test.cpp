@@ -10,8 +10,8 @@
 #include "physics/particle_system.h"
 #include "physics/uniform_force.h"
 #include "plugin/controls.h"
-#include "tests/animation/support/model_fixture.h"
-#include "tests/animation/support/scenarios.h"
+#include "tests/support/model_fixture.h"
+#include "tests/support/scenarios.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include "host/modeler/modeler.h"
 #include "plugin/controls.h"
-#include "tests/animation/support/loaded_plugin.h"
-#include "tests/animation/support/scenarios.h"
-#include "tests/animation/support/scripted_host.h"
-#include "tests/animation/support/temp_dir.h"
+#include "tests/support/loaded_plugin.h"
+#include "tests/support/scenarios.h"
+#include "tests/support/scripted_host.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/modeler_recorder.h"
 

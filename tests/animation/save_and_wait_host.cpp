@@ -9,8 +9,8 @@
 
 #include "host/gl/headless_context.h"
 #include "plugin/controls.h"
-#include "tests/animation/support/loaded_plugin.h"
-#include "tests/animation/support/scripted_host.h"
+#include "tests/support/loaded_plugin.h"
+#include "tests/support/scripted_host.h"
 
 int main(int argc, char** argv)
 {

@@ -8,7 +8,7 @@
 #include "animation/model_state.h"
 #include "animation/support_test.h"
 #include "creature/assembly.h"
-#include "tests/animation/support/model_fixture.h"
+#include "tests/support/model_fixture.h"
 
 namespace {
 

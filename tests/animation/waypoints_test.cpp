@@ -1,14 +1,15 @@
 // Recording and loading waypoints in editing frames, and what lands in
 // "temp.txt": records are only ever appended, and each is on disk at once.
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "animation/model_state.h"
 #include "animation/waypoints.h"
 #include "plugin/controls.h"
-#include "tests/animation/support/model_fixture.h"
-#include "tests/animation/support/scenarios.h"
+#include "tests/support/model_fixture.h"
+#include "tests/support/scenarios.h"
 
 namespace {
 
@@ -256,6 +257,35 @@ TEST_F(WaypointsTest, ASaveAfterTheEndOfTheWaypointsReachesTheFile)
     ASSERT_GE(text.size(), sizeof kRecordA - 1);
     EXPECT_EQ(text.substr(text.size() - (sizeof kRecordA - 1)), kRecordA);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+}
+
+// A host might hand over nan or inf as a slider value. Saving such a place
+// would put a record in the file that stops every later loading there.
+TEST_F(WaypointsTest, APlaceWithNanOrInfIsNotSaved)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const SliderPlace places[] = {{nan, -0.9, 0.0}, {1.5, inf, 0.0}, {1.5, -0.9, -inf}};
+    startModel(kRecordB);
+    for (const SliderPlace& p : places) {
+        saveAt(p.x, p.y, p.z);
+    }
+    EXPECT_EQ(waypointCount, 0);
+    EXPECT_EQ(readTextFile("temp.txt"), kRecordB);
+
+    // The press was handled all the same: holding it while the place becomes
+    // finite saves nothing until it is released.
+    host().set(kStartX, nan);
+    host().press(kSaveButton);
+    editFrames(1);
+    host().set(kStartX, 1.5);
+    editFrames(2);
+    EXPECT_EQ(waypointCount, 0);
+    host().release(kSaveButton);
+    editFrames(1);
+    saveAt(1.5, -0.9, 0.0);
+    expectWaypoints({{1.5, -0.9, -20.0}}, "a finite place after the release");
+    EXPECT_EQ(readTextFile("temp.txt"), std::string(kRecordB) + kRecordA);
 }
 
 TEST_F(WaypointsTest, NothingIsRecordedOrLoadedWhileSimulating)

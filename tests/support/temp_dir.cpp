@@ -1,4 +1,4 @@
-#include "tests/animation/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <unistd.h>
 

@@ -10,8 +10,8 @@
 
 #include "physics/particle.h"
 #include "physics/vector3.h"
-#include "tests/animation/support/scripted_host.h"
-#include "tests/animation/support/temp_dir.h"
+#include "tests/support/scripted_host.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/gl_fixture.h"
 
 class UniformForce;
@@ -37,6 +37,12 @@ public:
     // fileText, "temp.txt" is written with it first; otherwise it is missing.
     void startModel();
     void startModel(const std::string& fileText);
+
+    // What a host does when it unloads the plug-in and loads it again: the
+    // model back at its load values, a fresh control panel (every slider at
+    // its initial value, the buttons released), then patchControl and init,
+    // in the same working directory and with "temp.txt" as it now is.
+    void reloadModel();
 
     HostScript& host() { return hostScript(); }
 

@@ -1,9 +1,11 @@
-#include "tests/animation/support/allocation_counter.h"
+#include "tests/support/allocation_counter.h"
 
 #include <dlfcn.h>
-#include <execinfo.h>
+#include <link.h>
+#include <unwind.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,8 +15,10 @@ namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> pluginAllocations{0};
 std::atomic<long> graphicsAllocations{0};
-const void* pluginBase = nullptr;
+std::atomic<const void*> pluginBase{nullptr};
 thread_local bool inHook = false;
+
+enum class Owner { plugin, graphics, other };
 
 bool isGraphicsLibrary(const char* path)
 {
@@ -28,27 +32,83 @@ bool isGraphicsLibrary(const char* path)
     return false;
 }
 
+// The objects this thread's stacks have passed through, by the start of their
+// mapping, so that most frames are put down to their owner without a look at
+// the object's name. Fixed storage: the hook must not allocate.
+struct KnownObject {
+    const void* start;
+    Owner owner;
+};
+constexpr int kKnownObjects = 64;
+thread_local KnownObject known[kKnownObjects];
+thread_local int knownCount = 0;
+// Bumped when the plug-in changes; each thread then forgets what it knew.
+std::atomic<int> pluginGeneration{0};
+thread_local int knownGeneration = -1;
+
+Owner ownerOf(std::uintptr_t address)
+{
+    dl_find_object found;
+    if (_dl_find_object(reinterpret_cast<void*>(address), &found) != 0) {
+        return Owner::other;
+    }
+    const int generation = pluginGeneration.load(std::memory_order_acquire);
+    if (knownGeneration != generation) {
+        knownGeneration = generation;
+        knownCount = 0;
+    }
+    for (int i = 0; i < knownCount; ++i) {
+        if (known[i].start == found.dlfo_map_start) {
+            return known[i].owner;
+        }
+    }
+    const Owner owner = found.dlfo_map_start == pluginBase.load(std::memory_order_relaxed) ? Owner::plugin
+                        : isGraphicsLibrary(found.dlfo_link_map->l_name)                    ? Owner::graphics
+                                                                                            : Owner::other;
+    if (knownCount < kKnownObjects) {
+        known[knownCount++] = {found.dlfo_map_start, owner};
+    }
+    return owner;
+}
+
+struct Walk {
+    int frames = 0;
+    Owner owner = Owner::other;
+};
+
+// Outward from the allocation, stopping at the first frame of the plug-in or
+// of a graphics library.
+_Unwind_Reason_Code visitFrame(_Unwind_Context* context, void* state)
+{
+    Walk& walk = *static_cast<Walk*>(state);
+    if (++walk.frames > 64) {
+        return _URC_END_OF_STACK;
+    }
+    const std::uintptr_t ip = _Unwind_GetIP(context);
+    if (ip == 0) {
+        return _URC_END_OF_STACK;
+    }
+    // The return address may already lie past the end of the caller's code.
+    const Owner owner = ownerOf(ip - 1);
+    if (owner != Owner::other) {
+        walk.owner = owner;
+        return _URC_END_OF_STACK;
+    }
+    return _URC_NO_REASON;
+}
+
 void noteAllocation()
 {
     if (!counting.load(std::memory_order_relaxed) || inHook) {
         return;
     }
     inHook = true;
-    void* frames[64];
-    const int n = backtrace(frames, 64);
-    for (int i = 1; i < n; ++i) {
-        Dl_info info;
-        if (dladdr(frames[i], &info) == 0) {
-            continue;
-        }
-        if (info.dli_fbase == pluginBase) {
-            pluginAllocations.fetch_add(1, std::memory_order_relaxed);
-            break;
-        }
-        if (isGraphicsLibrary(info.dli_fname)) {
-            graphicsAllocations.fetch_add(1, std::memory_order_relaxed);
-            break;
-        }
+    Walk walk;
+    _Unwind_Backtrace(visitFrame, &walk);
+    if (walk.owner == Owner::plugin) {
+        pluginAllocations.fetch_add(1, std::memory_order_relaxed);
+    } else if (walk.owner == Owner::graphics) {
+        graphicsAllocations.fetch_add(1, std::memory_order_relaxed);
     }
     inHook = false;
 }
@@ -59,8 +119,9 @@ void attributeToPlugin(const void* addressInPlugin)
 {
     Dl_info info;
     pluginBase = dladdr(addressInPlugin, &info) != 0 ? info.dli_fbase : nullptr;
-    void* primer[4];
-    backtrace(primer, 4);  // loads the unwinder now, before anything is counted
+    pluginGeneration.fetch_add(1, std::memory_order_release);
+    Walk primer;
+    _Unwind_Backtrace(visitFrame, &primer);  // loads the unwinder now, before anything is counted
 }
 
 void startCountingAllocations()

@@ -1,4 +1,4 @@
-#include "tests/animation/support/model_fixture.h"
+#include "tests/support/model_fixture.h"
 
 #include <GL/gl.h>
 
@@ -112,6 +112,17 @@ void ModelTest::startModel()
 void ModelTest::startModel(const std::string& fileText)
 {
     writeTextFile(kWaypointFileName, fileText);
+    startModel();
+}
+
+void ModelTest::reloadModel()
+{
+    discardModel();
+    restoreLoadValues();
+    HostScript& script = hostScript();
+    script.registeredSliders.clear();
+    script.registeredButtons.clear();
+    script.buttons.clear();
     startModel();
 }
 

@@ -1,4 +1,4 @@
-#include "tests/animation/support/scripted_host.h"
+#include "tests/support/scripted_host.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tests/animation/support/loaded_plugin.h"
+#include "tests/support/loaded_plugin.h"
 
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "tests/animation/support/scripted_host.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
 
