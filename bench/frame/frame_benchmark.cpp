@@ -67,13 +67,7 @@ struct PluginScene {
         }
         plugin->start();
         for (const SliderPlace& p : {kRunA, kRunB, kRunC}) {
-            hostScript().set(kStartX, p.x);
-            hostScript().set(kStartY, p.y);
-            hostScript().set(kStartZ, p.z);
-            hostScript().press(kSaveButton);
-            plugin->frame();
-            hostScript().release(kSaveButton);
-            plugin->frame();
+            plugin->saveAt(p.x, p.y, p.z);
         }
     }
 };

@@ -36,16 +36,7 @@ protected:
         plugin_->start();
     }
 
-    void saveAt(const SliderPlace& p)
-    {
-        hostScript().set(kStartX, p.x);
-        hostScript().set(kStartY, p.y);
-        hostScript().set(kStartZ, p.z);
-        hostScript().press(kSaveButton);
-        plugin_->frame();
-        hostScript().release(kSaveButton);
-        plugin_->frame();
-    }
+    void saveAt(const SliderPlace& p) { plugin_->saveAt(p.x, p.y, p.z); }
 
     AllocationCounts allocationsOver(int frames, double step)
     {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hash_mix.h"
 #include "host/modeler/modeler.h"
 #include "plugin/controls.h"
 #include "tests/support/loaded_plugin.h"
@@ -45,21 +46,12 @@ struct Seen {
     std::uint64_t hash = 0;             // of every drawing call and the final matrix
 };
 
-template <class T>
-void mix(std::uint64_t& h, const T& value)
-{
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    for (unsigned char b : bytes) {
-        h = (h ^ b) * 1099511628211ull;
-    }
-}
 
 Seen observe(const ModelerRecorder& recorder)
 {
     Seen seen;
     glGetFloatv(GL_MODELVIEW_MATRIX, seen.modelview.data());
-    std::uint64_t h = 14695981039346656037ull;
+    std::uint64_t h = kHashStart;
     for (const ModelerCall& c : recorder.calls()) {
         mix(h, c.primitive);
         mix(h, c.args);
@@ -101,16 +93,7 @@ protected:
         plugin_->start(4);
     }
 
-    void saveAt(const SliderPlace& p)
-    {
-        hostScript().set(kStartX, p.x);
-        hostScript().set(kStartY, p.y);
-        hostScript().set(kStartZ, p.z);
-        hostScript().press(kSaveButton);
-        plugin_->frame();
-        hostScript().release(kSaveButton);
-        plugin_->frame();
-    }
+    void saveAt(const SliderPlace& p) { plugin_->saveAt(p.x, p.y, p.z); }
 
     std::vector<Seen> play(int frames)
     {

@@ -79,7 +79,7 @@ std::vector<DynamicSymbol> exportedSymbols(const std::string& path, std::string*
 std::unique_ptr<LoadedPlugin> freshPlugin()
 {
     std::string error;
-    auto plugin = LoadedPlugin::freshCopy(&error);
+    auto plugin = LoadedPlugin::loadBuilt(&error);
     EXPECT_NE(plugin, nullptr) << error;
     return plugin;
 }
@@ -138,7 +138,7 @@ protected:
         host = HostRecord{};
         plugin = freshPlugin();
         ASSERT_NE(plugin, nullptr);
-        plugin->patchRecordingHost();
+        patchRecordingHost(*plugin);
     }
 
     void initPlugin()
@@ -169,7 +169,7 @@ TEST_F(PluginLibrary, ExportsExactlyTheFiveEntryPoints)
     EXPECT_EQ(symbols.size(), 5u);
 
     // And a host finds them there by those names.
-    EXPECT_NE(LoadedPlugin::open(builtPluginPath(), &error), nullptr) << error;
+    EXPECT_NE(LoadedPlugin::load(builtPluginPath(), &error), nullptr) << error;
 }
 
 TEST_F(PluginLibrary, WritesTheSevenBytesOfItsName)
@@ -191,7 +191,7 @@ TEST_F(PluginLibrary, InitRegistersThePanelInTableOrderOnce)
 {
     auto plugin = freshPlugin();
     ASSERT_NE(plugin, nullptr);
-    plugin->patchRecordingHost();
+    patchRecordingHost(*plugin);
     EXPECT_EQ(host.callbackCalls(), 0);
     ASSERT_TRUE(plugin->init());
 
@@ -234,7 +234,7 @@ TEST_F(PluginLibrary, InitOpensTheWaypointFileOnceWithoutCreatingOrTruncatingIt)
         InTemporaryDirectory directory;
         auto plugin = freshPlugin();
         ASSERT_NE(plugin, nullptr);
-        plugin->patchRecordingHost();
+        patchRecordingHost(*plugin);
         ASSERT_TRUE(plugin->init());
         EXPECT_FALSE(std::filesystem::exists(directory.path("temp.txt")));
     }
@@ -244,7 +244,7 @@ TEST_F(PluginLibrary, InitOpensTheWaypointFileOnceWithoutCreatingOrTruncatingIt)
         std::ofstream(directory.path("temp.txt")) << saved;
         auto plugin = freshPlugin();
         ASSERT_NE(plugin, nullptr);
-        plugin->patchRecordingHost();
+        patchRecordingHost(*plugin);
         const int filesBefore = openFileCount();
         ASSERT_TRUE(plugin->init());
         EXPECT_EQ(openFileCount(), filesBefore + 1);
@@ -273,7 +273,7 @@ TEST_F(PluginFrame, RedrawBeforeInitTouchesNeitherTheHostNorOpenGl)
 TEST_F(PluginFrame, EveryControlReadPassesTheModelIdOfTheLatestRedraw)
 {
     initPlugin();
-    plugin->assignID(5);
+    plugin->assignId(5);
     plugin->redrawDriver(7, 0);
     ASSERT_FALSE(host.sliderReads.empty());
     for (const ControlRead& read : host.sliderReads) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugin/host_boundary.h"
+#include "tests/support/loaded_plugin.h"
 
 struct SliderRegistration {
     int id;
@@ -54,29 +55,5 @@ struct HostRecord {
 
 extern HostRecord host;
 
-// The five entry points of one loaded copy of the plug-in. Never unloaded: the
-// plug-in keeps its model for the library's lifetime, as a host keeps it loaded.
-class LoadedPlugin {
-public:
-    // Loads the library at `path`; null, with `error` set, when it or an entry point is missing.
-    static std::unique_ptr<LoadedPlugin> open(const std::string& path, std::string* error);
-
-    // Loads a private copy of the built plug-in, so its globals start at their
-    // load values whatever other tests did with theirs.
-    static std::unique_ptr<LoadedPlugin> freshCopy(std::string* error);
-
-    // patchControl with the recording callbacks.
-    void patchRecordingHost() const;
-
-    PatchControlFn patchControl = nullptr;
-    GetExportModelNameFn getExportModelName = nullptr;
-    AssignIdFn assignID = nullptr;
-    InitFn init = nullptr;
-    RedrawDriverFn redrawDriver = nullptr;
-
-private:
-    LoadedPlugin() = default;
-};
-
-// Path of the built libspring.so.
-const char* builtPluginPath();
+// patchControl of a loaded plug-in with the recording callbacks.
+void patchRecordingHost(const LoadedPlugin& plugin);

@@ -57,10 +57,10 @@ TEST_F(SymbolIsolation, ThePluginBindsToItsOwnCodeNotTheHosts)
 {
     host = HostRecord{};
     std::string error;
-    auto plugin = LoadedPlugin::freshCopy(&error);
+    auto plugin = LoadedPlugin::loadBuilt(&error);
     ASSERT_NE(plugin, nullptr) << error;
-    plugin->patchRecordingHost();
-    plugin->assignID(3);
+    patchRecordingHost(*plugin);
+    plugin->assignId(3);
     ASSERT_TRUE(plugin->init());
     host.sliderValues[15] = 1.5;
     host.sliderValues[17] = -0.5;

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/support/hash_mix.h"
 #include "animation/model_state.h"
 #include "creature/body_tables.h"
 #include "physics/uniform_force.h"
@@ -168,15 +169,6 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomSessionTest, ::testing::ValuesIn(kSessions
 
 // ---- The same kind of session through the real libspring.so.
 
-template <class T>
-void mix(std::uint64_t& h, const T& value)
-{
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    for (unsigned char b : bytes) {
-        h = (h ^ b) * 1099511628211ull;
-    }
-}
 
 class LoadedPluginSessionTest : public GlTest, public SessionTarget {
 protected:
@@ -205,7 +197,7 @@ protected:
     {
         ModelerRecorder recorder;
         plugin_->redrawDriver(id, 0);
-        std::uint64_t h = 14695981039346656037ull;
+        std::uint64_t h = kHashStart;
         for (const ModelerCall& c : recorder.calls()) {
             mix(h, c.primitive);
             mix(h, c.args);

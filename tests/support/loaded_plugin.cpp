@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "plugin/controls.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
@@ -80,4 +81,16 @@ void LoadedPlugin::start(int modelId)
     modelId_ = modelId;
     assignId(modelId);
     init();
+}
+
+void LoadedPlugin::saveAt(double x, double y, double z)
+{
+    HostScript& script = hostScript();
+    script.set(kStartX, x);
+    script.set(kStartY, y);
+    script.set(kStartZ, z);
+    script.press(kSaveButton);
+    frame();
+    script.release(kSaveButton);
+    frame();
 }

@@ -20,6 +20,9 @@ public:
     void start(int modelId = 1);
     // One repaint.
     void frame() { redrawDriver(modelId_, 0); }
+    // Places the creature with the scripted host's "start" sliders and
+    // presses "save" for one repaint, then releases it for one.
+    void saveAt(double x, double y, double z);
 
     PatchControlFn patchControl = nullptr;
     GetExportModelNameFn getExportModelName = nullptr;

@@ -1,3 +1,4 @@
+#include "tests/support/hash_mix.h"
 #include "tests/support/model_fixture.h"
 
 #include <GL/gl.h>
@@ -59,15 +60,6 @@ void restoreLoadValues()
     modelId = 0;
 }
 
-template <class T>
-void mix(std::uint64_t& h, const T& value)
-{
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    for (unsigned char b : bytes) {
-        h = (h ^ b) * 1099511628211ull;
-    }
-}
 
 void mixVector(std::uint64_t& h, const Vector3& v)
 {
@@ -160,7 +152,7 @@ UniformForce* ModelTest::push() { return hopPushForce(); }
 
 std::uint64_t ModelTest::stateHash()
 {
-    std::uint64_t h = 14695981039346656037ull;
+    std::uint64_t h = kHashStart;
     for (const Particle* p : creatureSystem->particles) {
         mixVector(h, p->position);
         mixVector(h, p->velocity);
