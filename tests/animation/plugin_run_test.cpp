@@ -52,12 +52,7 @@ Seen observe(const ModelerRecorder& recorder)
     Seen seen;
     glGetFloatv(GL_MODELVIEW_MATRIX, seen.modelview.data());
     std::uint64_t h = kHashStart;
-    for (const ModelerCall& c : recorder.calls()) {
-        mix(h, c.primitive);
-        mix(h, c.args);
-        mix(h, c.modelview);
-        mix(h, c.color);
-    }
+    recorder.mixCallsInto(h);
     mix(h, seen.modelview);
     seen.hash = h;
 

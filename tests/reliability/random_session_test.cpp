@@ -198,12 +198,7 @@ protected:
         ModelerRecorder recorder;
         plugin_->redrawDriver(id, 0);
         std::uint64_t h = kHashStart;
-        for (const ModelerCall& c : recorder.calls()) {
-            mix(h, c.primitive);
-            mix(h, c.args);
-            mix(h, c.modelview);
-            mix(h, c.color);
-        }
+        recorder.mixCallsInto(h);
         float modelview[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
         mix(h, modelview);

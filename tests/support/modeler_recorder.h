@@ -2,9 +2,11 @@
 // Records every call of the host's drawing library (libmodeler.so) for as long
 // as it lives, through the library's observer. One recorder at a time.
 
+#include <cstdint>
 #include <vector>
 
 #include "host/modeler/modeler.h"
+#include "tests/support/hash_mix.h"
 
 class ModelerRecorder {
 public:
@@ -26,6 +28,17 @@ public:
             }
         }
         return out;
+    }
+
+    // Folds every call, with its arguments, matrix and colour, into h.
+    void mixCallsInto(std::uint64_t& h) const
+    {
+        for (const ModelerCall& c : calls_) {
+            mix(h, c.primitive);
+            mix(h, c.args);
+            mix(h, c.modelview);
+            mix(h, c.color);
+        }
     }
 
 private:
