@@ -9,6 +9,11 @@ SpringForce::SpringForce(ParticleSystem* system_, double damping_, double stiffn
 
 void SpringForce::addPair(int first, int second) { pairs.push_back({first, second}); }
 
+bool SpringForce::inRange(int position) const
+{
+    return position >= 0 && static_cast<std::size_t>(position) < particles.size();
+}
+
 // For each pair (A, B), in order:
 //   d = A.position - B.position,  w = A.velocity - B.velocity,  L = |d|,  u = d / L
 //   s = ((w . d) / L) * damping + (L - restLength) * stiffness
@@ -16,11 +21,8 @@ void SpringForce::addPair(int first, int second) { pairs.push_back({first, secon
 // s > 0 (stretched, or separating) pulls A and B together; s < 0 pushes them apart.
 void SpringForce::apply()
 {
-    const int count = static_cast<int>(particles.size());
-    (void)count;
     for (const IndexPair& pair : pairs) {
-        assert(pair.first >= 0 && pair.first < count && "spring pair names a position past the spring's particles");
-        assert(pair.second >= 0 && pair.second < count && "spring pair names a position past the spring's particles");
+        assert(inRange(pair.first) && inRange(pair.second) && "spring pair names a position past the spring's particles");
         Particle& a = *particles[pair.first];
         Particle& b = *particles[pair.second];
         const Vector3 d = a.position - b.position;

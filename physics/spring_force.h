@@ -22,4 +22,7 @@ public:
     double stiffness;
     double restLength;
     std::vector<IndexPair> pairs;
+
+private:
+    bool inRange(int position) const;  // a position in `particles`
 };

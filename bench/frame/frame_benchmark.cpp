@@ -52,7 +52,7 @@ void requireContext()
 // The real plug-in with the typical run's three waypoints saved.
 struct PluginScene {
     ScopedTempDir dir;
-    std::unique_ptr<LoadedPlugin> plugin;
+    std::unique_ptr<PluginCopy> plugin;
 
     PluginScene()
     {
@@ -60,7 +60,7 @@ struct PluginScene {
         resetHostScript();
         hostScript().logReads = false;
         std::string error;
-        plugin = LoadedPlugin::loadBuilt(&error);
+        plugin = PluginCopy::loadBuilt(&error);
         if (!plugin) {
             std::fprintf(stderr, "bench_frame: %s\n", error.c_str());
             std::exit(2);

@@ -4,17 +4,6 @@
 
 #include "host/output/png_file.h"
 
-namespace {
-
-bool wantsPicture(const FrameOutputs& outputs, const FrameRecord& record, bool fromSession)
-{
-    return (outputs.gif != nullptr && record.index % outputs.gifEvery == 0) ||
-           (outputs.sheet != nullptr && fromSession && outputs.sheet->wants(record.index)) ||
-           !outputs.framesDir.empty();
-}
-
-}  // namespace
-
 LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, FrameOutputs& outputs)
 {
     LoopResult result;
@@ -38,16 +27,18 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
             break;
         }
         const FrameRecord record = host.drawFrame(surface.width(), surface.height());
-        if (wantsPicture(outputs, record, fromSession)) {
+        const bool toGif = outputs.gif != nullptr && record.index % outputs.gifEvery == 0;
+        const bool toSheet = outputs.sheet != nullptr && fromSession && outputs.sheet->wants(record.index);
+        const bool toFrames = !outputs.framesDir.empty();
+        if (toGif || toSheet || toFrames) {
             const Image picture = surface.capture();
-            if (outputs.gif != nullptr && record.index % outputs.gifEvery == 0 &&
-                !outputs.gif->addFrame(picture, outputs.gifEvery * host.clock().step(), &result.error)) {
+            if (toGif && !outputs.gif->addFrame(picture, outputs.gifEvery * host.clock().step(), &result.error)) {
                 result.ok = false;
             }
-            if (outputs.sheet != nullptr && fromSession) {
+            if (toSheet) {
                 outputs.sheet->add(record.index, picture);
             }
-            if (!outputs.framesDir.empty()) {
+            if (toFrames) {
                 char name[32];
                 std::snprintf(name, sizeof name, "/frame-%05d.png", record.index);
                 if (!writePng(outputs.framesDir + name, picture, &result.error)) {

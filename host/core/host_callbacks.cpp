@@ -6,15 +6,22 @@ namespace {
 
 CallbackState* bound = nullptr;
 
+// A null label is reported and registered as empty.
+const char* checkedLabel(int id, const char* label)
+{
+    if (label == nullptr) {
+        bound->monitor->nullLabel(id);
+        return "";
+    }
+    return label;
+}
+
 void addSlider(int id, const char* label, float minimum, float maximum, float step, float initial)
 {
     if (bound == nullptr) {
         return;
     }
-    if (label == nullptr) {
-        bound->monitor->nullLabel(id);
-        label = "";
-    }
+    label = checkedLabel(id, label);
     if (!bound->panel->addSlider(id, label, minimum, maximum, step, initial)) {
         bound->monitor->registrationRefused(id, label);
     }
@@ -25,10 +32,7 @@ void addButton(int id, const char* label, int /*zero*/)
     if (bound == nullptr) {
         return;
     }
-    if (label == nullptr) {
-        bound->monitor->nullLabel(id);
-        label = "";
-    }
+    label = checkedLabel(id, label);
     if (!bound->panel->addButton(id, label)) {
         bound->monitor->registrationRefused(id, label);
     }

@@ -29,7 +29,7 @@ protected:
         resetHostScript();
         hostScript().logReads = false;
         std::string error;
-        plugin_ = LoadedPlugin::loadBuilt(&error);
+        plugin_ = PluginCopy::loadBuilt(&error);
         ASSERT_NE(plugin_, nullptr) << error;
         attributeToPlugin(reinterpret_cast<const void*>(plugin_->redrawDriver));
         writeTextFile("temp.txt", "");
@@ -49,7 +49,7 @@ protected:
     }
 
     ScopedTempDir dir_;
-    std::unique_ptr<LoadedPlugin> plugin_;
+    std::unique_ptr<PluginCopy> plugin_;
 };
 
 TEST_F(FrameAllocationTest, SteadyFramesMakeNoAllocationOfThePlugins)

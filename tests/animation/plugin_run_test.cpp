@@ -82,7 +82,7 @@ protected:
         GlTest::SetUp();
         resetHostScript();
         std::string error;
-        plugin_ = LoadedPlugin::loadBuilt(&error);
+        plugin_ = PluginCopy::loadBuilt(&error);
         ASSERT_NE(plugin_, nullptr) << error;
         writeTextFile("temp.txt", "");
         plugin_->start(4);
@@ -103,7 +103,7 @@ protected:
     }
 
     ScopedTempDir dir_;
-    std::unique_ptr<LoadedPlugin> plugin_;
+    std::unique_ptr<PluginCopy> plugin_;
 };
 
 bool translatedTo(const Seen& s, const Point& p)

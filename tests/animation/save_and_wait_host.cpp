@@ -25,7 +25,7 @@ int main(int argc, char** argv)
         return 2;
     }
     gl->makeCurrent();
-    auto plugin = LoadedPlugin::load(argv[1], &error);
+    auto plugin = PluginCopy::load(argv[1], &error);
     if (!plugin) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 2;

@@ -76,10 +76,10 @@ std::vector<DynamicSymbol> exportedSymbols(const std::string& path, std::string*
     return symbols;
 }
 
-std::unique_ptr<LoadedPlugin> freshPlugin()
+std::unique_ptr<PluginCopy> freshPlugin()
 {
     std::string error;
-    auto plugin = LoadedPlugin::loadBuilt(&error);
+    auto plugin = PluginCopy::loadBuilt(&error);
     EXPECT_NE(plugin, nullptr) << error;
     return plugin;
 }
@@ -149,7 +149,7 @@ protected:
         host.timeReads = 0;
     }
 
-    std::unique_ptr<LoadedPlugin> plugin;
+    std::unique_ptr<PluginCopy> plugin;
 };
 
 }  // namespace
@@ -169,7 +169,7 @@ TEST_F(PluginLibrary, ExportsExactlyTheFiveEntryPoints)
     EXPECT_EQ(symbols.size(), 5u);
 
     // And a host finds them there by those names.
-    EXPECT_NE(LoadedPlugin::load(builtPluginPath(), &error), nullptr) << error;
+    EXPECT_NE(PluginCopy::load(builtPluginPath(), &error), nullptr) << error;
 }
 
 TEST_F(PluginLibrary, WritesTheSevenBytesOfItsName)

@@ -36,7 +36,7 @@ double answerTime()
 
 }  // namespace
 
-void patchRecordingHost(const LoadedPlugin& plugin)
+void patchRecordingHost(const PluginCopy& plugin)
 {
     plugin.patchControl(recordUnused, recordSlider, recordButton, recordUnused, answerSlider, recordUnused,
                         answerButton, answerTime, recordUnused, recordUnused);

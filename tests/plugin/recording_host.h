@@ -56,4 +56,4 @@ struct HostRecord {
 extern HostRecord host;
 
 // patchControl of a loaded plug-in with the recording callbacks.
-void patchRecordingHost(const LoadedPlugin& plugin);
+void patchRecordingHost(const PluginCopy& plugin);

@@ -57,7 +57,7 @@ TEST_F(SymbolIsolation, ThePluginBindsToItsOwnCodeNotTheHosts)
 {
     host = HostRecord{};
     std::string error;
-    auto plugin = LoadedPlugin::loadBuilt(&error);
+    auto plugin = PluginCopy::loadBuilt(&error);
     ASSERT_NE(plugin, nullptr) << error;
     patchRecordingHost(*plugin);
     plugin->assignId(3);

@@ -182,7 +182,7 @@ protected:
     void load()
     {
         std::string error;
-        plugin_ = LoadedPlugin::loadBuilt(&error);
+        plugin_ = PluginCopy::loadBuilt(&error);
         ASSERT_NE(plugin_, nullptr) << error;
         HostScript& script = hostScript();
         script.registeredSliders.clear();
@@ -217,7 +217,7 @@ protected:
     }
 
     ScopedTempDir dir_;
-    std::unique_ptr<LoadedPlugin> plugin_;
+    std::unique_ptr<PluginCopy> plugin_;
     std::uint64_t drawn_ = 0;
     std::size_t drawCalls_ = 0;
 };

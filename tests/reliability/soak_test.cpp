@@ -91,14 +91,14 @@ protected:
         hostScript().logReads = false;
         writeTextFile("temp.txt", kScene);
         std::string error;
-        plugin_ = LoadedPlugin::loadBuilt(&error);
+        plugin_ = PluginCopy::loadBuilt(&error);
         ASSERT_NE(plugin_, nullptr) << error;
         attributeToPlugin(reinterpret_cast<const void*>(plugin_->redrawDriver));
         plugin_->start();
     }
 
     ScopedTempDir dir_;
-    std::unique_ptr<LoadedPlugin> plugin_;
+    std::unique_ptr<PluginCopy> plugin_;
 };
 
 void PrintTo(const SoakCase& c, std::ostream* os) { *os << c.name << " host"; }

@@ -1,26 +1,15 @@
 #include "tests/support/loaded_plugin.h"
 
-#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <vector>
 
+#include "host/core/plugin_loader.h"
 #include "plugin/controls.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
-
-template <class Fn>
-bool resolve(void* library, const char* name, Fn& out, std::string* error)
-{
-    out = reinterpret_cast<Fn>(dlsym(library, name));
-    if (out == nullptr) {
-        *error = std::string("missing entry point ") + name;
-        return false;
-    }
-    return true;
-}
 
 // dlopen hands back the library already loaded from the same file; a copy
 // under a new name is a new file, so it loads with fresh state.
@@ -47,33 +36,36 @@ std::string privateCopy(const std::string& path, std::string* error)
 
 const char* builtPluginPath() { return JELLY_SPRING_PLUGIN; }
 
-std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::string* error)
+PluginCopy::PluginCopy() = default;
+PluginCopy::~PluginCopy() = default;
+
+std::unique_ptr<PluginCopy> PluginCopy::load(const std::string& path, std::string* error)
 {
     const std::string copy = privateCopy(path, error);
     if (copy.empty()) {
         return nullptr;
     }
-    void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-    // Mapped now; the file itself is no longer needed.
+    std::unique_ptr<LoadedPlugin> library = LoadedPlugin::load(copy, error);
+    // Mapped now (or not at all); the file itself is no longer needed.
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(copy).parent_path(), ignored);
-    if (library == nullptr) {
-        *error = std::string("dlopen: ") + dlerror();
+    if (!library) {
         return nullptr;
     }
-    std::unique_ptr<LoadedPlugin> plugin(new LoadedPlugin);
-    if (!resolve(library, "patchControl", plugin->patchControl, error) ||
-        !resolve(library, "getExportModelName", plugin->getExportModelName, error) ||
-        !resolve(library, "assignID", plugin->assignId, error) || !resolve(library, "init", plugin->init, error) ||
-        !resolve(library, "redraw_driver", plugin->redrawDriver, error)) {
-        return nullptr;
-    }
+    const PluginEntryPoints& entry = library->entryPoints();
+    std::unique_ptr<PluginCopy> plugin(new PluginCopy);
+    plugin->patchControl = entry.patchControl;
+    plugin->getExportModelName = entry.getExportModelName;
+    plugin->assignId = entry.assignID;
+    plugin->init = entry.init;
+    plugin->redrawDriver = entry.redrawDriver;
+    plugin->library_ = std::move(library);
     return plugin;
 }
 
-std::unique_ptr<LoadedPlugin> LoadedPlugin::loadBuilt(std::string* error) { return load(builtPluginPath(), error); }
+std::unique_ptr<PluginCopy> PluginCopy::loadBuilt(std::string* error) { return load(builtPluginPath(), error); }
 
-void LoadedPlugin::start(int modelId)
+void PluginCopy::start(int modelId)
 {
     const ScriptedCallbacks c = scriptedCallbacks();
     patchControl(c.unused1, c.addSlider, c.addButton, c.unused4, c.getSliderValue, c.unused6, c.getButtonState,
@@ -83,7 +75,7 @@ void LoadedPlugin::start(int modelId)
     init();
 }
 
-void LoadedPlugin::saveAt(double x, double y, double z)
+void PluginCopy::saveAt(double x, double y, double z)
 {
     HostScript& script = hostScript();
     script.set(kStartX, x);

@@ -1,20 +1,23 @@
 #pragma once
-// The real plug-in, libspring.so, loaded with dlopen as a host loads it and
-// driven by the scripted host. Each instance loads a private copy of the
-// library, so every instance starts with the plug-in's state at its load
-// values; instances stay loaded until the process ends, as a host keeps them.
+// The real plug-in, libspring.so, loaded by the host's own loader and driven
+// by the scripted host. Each instance loads a private copy of the library, so
+// every instance starts with the plug-in's state at its load values;
+// instances stay loaded until the process ends, as a host keeps them.
 
 #include <memory>
 #include <string>
 
 #include "plugin/host_boundary.h"
 
-class LoadedPlugin {
+class LoadedPlugin;
+
+class PluginCopy {
 public:
+    ~PluginCopy();
     // Null, with the reason in error, when the library or an entry point is missing.
-    static std::unique_ptr<LoadedPlugin> load(const std::string& path, std::string* error);
+    static std::unique_ptr<PluginCopy> load(const std::string& path, std::string* error);
     // The library as built with the tests.
-    static std::unique_ptr<LoadedPlugin> loadBuilt(std::string* error);
+    static std::unique_ptr<PluginCopy> loadBuilt(std::string* error);
 
     // patchControl with the scripted host's callbacks, assignID, then init.
     void start(int modelId = 1);
@@ -31,7 +34,8 @@ public:
     RedrawDriverFn redrawDriver = nullptr;
 
 private:
-    LoadedPlugin() = default;
+    PluginCopy();
+    std::unique_ptr<LoadedPlugin> library_;  // the host loader's handle; it never unmaps the copy
     int modelId_ = 1;
 };
 
