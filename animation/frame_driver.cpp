@@ -12,7 +12,7 @@
 #include "creature/assembly.h"
 #include "creature/body_tables.h"
 #include "creature/rendering.h"
-#include "host/modeler/modeler.h"
+#include "boundary/modeler.h"
 #include "physics/force.h"
 #include "plugin/controls.h"
 #include "plugin/host_callbacks.h"

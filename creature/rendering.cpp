@@ -4,7 +4,7 @@
 
 #include "animation/model_state.h"
 #include "creature/body_tables.h"
-#include "host/modeler/modeler.h"
+#include "boundary/modeler.h"
 #include "physics/particle_system.h"
 #include "physics/vector3.h"
 

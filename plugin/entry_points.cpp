@@ -8,7 +8,7 @@
 #include "animation/waypoints.h"
 #include "creature/assembly.h"
 #include "plugin/controls.h"
-#include "plugin/host_boundary.h"
+#include "boundary/host_boundary.h"
 #include "plugin/host_callbacks.h"
 
 namespace {

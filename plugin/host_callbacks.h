@@ -2,7 +2,7 @@
 // The host's ten callbacks as handed to patchControl, kept for the plug-in's
 // lifetime, and the model id passed back on every control read.
 
-#include "plugin/host_boundary.h"
+#include "boundary/host_boundary.h"
 
 struct HostCallbacks {
     AnyHostFn unused1 = nullptr;

@@ -21,7 +21,7 @@
 #include "creature/assembly.h"
 #include "creature/body_tables.h"
 #include "host/gl/headless_context.h"
-#include "host/modeler/modeler.h"
+#include "host/modeler/modeler_observer.h"
 #include "physics/force.h"
 #include "physics/particle_system.h"
 #include "plugin/controls.h"

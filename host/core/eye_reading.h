@@ -16,7 +16,7 @@
 #include <array>
 #include <vector>
 
-#include "host/modeler/modeler.h"
+#include "host/modeler/modeler_observer.h"
 
 enum class PupilKind { None, Normal, Wide, Stunned, Mixed };
 

@@ -13,7 +13,7 @@
 #include "host/core/animation_clock.h"
 #include "host/core/boundary_monitor.h"
 #include "host/core/control_panel.h"
-#include "plugin/host_boundary.h"
+#include "boundary/host_boundary.h"
 
 struct CallbackState {
     ControlPanel* panel = nullptr;

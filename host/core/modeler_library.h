@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "host/modeler/modeler.h"
+#include "host/modeler/modeler_observer.h"
 
 class ModelerLibrary {
 public:

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "plugin/host_boundary.h"
+#include "boundary/host_boundary.h"
 
 struct PluginEntryPoints {
     PatchControlFn patchControl = nullptr;

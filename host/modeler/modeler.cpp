@@ -1,4 +1,4 @@
-#include "host/modeler/modeler.h"
+#include "host/modeler/modeler_observer.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/support/hash_mix.h"
-#include "host/modeler/modeler.h"
+#include "host/modeler/modeler_observer.h"
 #include "plugin/controls.h"
 #include "tests/support/loaded_plugin.h"
 #include "tests/support/scenarios.h"

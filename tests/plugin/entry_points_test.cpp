@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "animation/model_state.h"
-#include "plugin/host_boundary.h"
+#include "boundary/host_boundary.h"
 #include "plugin/host_callbacks.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host_boundary.h"
+#include "boundary/host_boundary.h"
 #include "tests/support/loaded_plugin.h"
 
 struct SliderRegistration {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "plugin/host_boundary.h"
+#include "boundary/host_boundary.h"
 
 class LoadedPlugin;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/modeler/modeler.h"
+#include "host/modeler/modeler_observer.h"
 #include "tests/support/hash_mix.h"
 
 class ModelerRecorder {

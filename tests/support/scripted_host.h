@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host_boundary.h"
+#include "boundary/host_boundary.h"
 
 struct HostScript {
     double time = 0.0;

@@ -1,7 +1,7 @@
 // libmodeler.so drawn into a real headless context: what each primitive covers,
 // which way its faces turn, and what the observer is told.
 
-#include "host/modeler/modeler.h"
+#include "host/modeler/modeler_observer.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

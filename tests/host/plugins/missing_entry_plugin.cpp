@@ -1,6 +1,6 @@
 // A test plug-in without redraw_driver: the host must refuse it by name.
 
-#include "plugin/host_boundary.h"
+#include "boundary/host_boundary.h"
 
 extern "C" {
 

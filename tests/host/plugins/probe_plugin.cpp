@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/modeler/modeler.h"
-#include "plugin/host_boundary.h"
+#include "boundary/modeler.h"
+#include "boundary/host_boundary.h"
 
 namespace {
 

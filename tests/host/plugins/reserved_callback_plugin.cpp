@@ -1,7 +1,7 @@
 // A test plug-in that breaks the boundary: its init calls callback 4 and its
 // frames call callback 9, both of which are reserved and never to be called.
 
-#include "plugin/host_boundary.h"
+#include "boundary/host_boundary.h"
 
 namespace {
 AnyHostFn reserved4 = nullptr;

@@ -1,0 +1,41 @@
+#ifndef JELLY_HOST_MODELER_OBSERVER_H
+#define JELLY_HOST_MODELER_OBSERVER_H
+/*
+ * The host's side of libmodeler.so: an observer through which the host and
+ * the tests see every primitive call, and a switch that turns drawing off.
+ * Plug-ins see only boundary/modeler.h.
+ */
+
+#include "boundary/modeler.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum ModelerPrimitive {
+    MODELER_BOX,
+    MODELER_SPHERE,
+    MODELER_CYLINDER,
+    MODELER_DIFFUSE_COLOR
+} ModelerPrimitive;
+
+typedef struct ModelerCall {
+    ModelerPrimitive primitive;
+    double args[3];      /* the call's arguments; unused ones are 0 */
+    float modelview[16]; /* GL_MODELVIEW_MATRIX at the call, column-major */
+    double color[3];     /* the diffuse colour in effect after the call */
+} ModelerCall;
+
+typedef void (*ModelerObserver)(const ModelerCall *call, void *user);
+
+/* Installs (or with NULL removes) the one observer, called after every primitive. */
+MODELER_API void modeler_set_observer(ModelerObserver observer, void *user);
+
+/* When false the primitives only notify the observer and draw nothing. Default true. */
+MODELER_API void modeler_set_drawing(int enabled);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
