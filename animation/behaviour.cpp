@@ -6,13 +6,14 @@
 #include <limits>
 
 #include "animation/hop_launch.h"
-#include "animation/model_state.h"
-#include "animation/support_test.h"
+#include "animation/platform_support.h"
 #include "creature/assembly.h"
 #include "creature/body_tables.h"
+#include "model/controls.h"
+#include "model/host_readers.h"
+#include "model/model_state.h"
 #include "physics/force.h"
 #include "physics/uniform_force.h"
-#include "plugin/controls.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void supportAndHover()
     if (isSupported(platformMin, platformMax)) {
         setGravity(false);
         offPlatform = false;
-        eyeState = 0;
+        eyeState = eyesNormal;
     } else if (!offPlatform) {
         // The first unsupported frame only starts the count.
         const double unawareness = sliderValue(kUnawareness);
@@ -51,10 +52,10 @@ void supportAndHover()
             hoverCountdown = hoverCountdown - 1;
         }
         if (fallThreshold <= hoverCountdown && hoverCountdown < wideEyesThreshold) {
-            eyeState = 1;
+            eyeState = eyesWide;
         } else if (hoverCountdown < fallThreshold) {
             setGravity(true);
-            eyeState = 2;
+            eyeState = eyesStunned;
             particle(kCore).marker = true;
         }
     }

@@ -7,15 +7,15 @@
 
 #include "animation/behaviour.h"
 #include "animation/hop_launch.h"
-#include "animation/model_state.h"
 #include "animation/waypoints.h"
+#include "boundary/modeler.h"
 #include "creature/assembly.h"
 #include "creature/body_tables.h"
 #include "creature/rendering.h"
-#include "boundary/modeler.h"
+#include "model/controls.h"
+#include "model/host_readers.h"
+#include "model/model_state.h"
 #include "physics/force.h"
-#include "plugin/controls.h"
-#include "plugin/host_callbacks.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void rewindReset()
     hopPending = true;
     offPlatform = false;
     saveLatched = false;
-    eyeState = 0;
+    eyeState = eyesNormal;
     simulating = false;
     if (creatureSystem->forces.size() > static_cast<std::size_t>(kGravityForce)) {
         creatureSystem->forces[kGravityForce]->enabled = false;
@@ -110,7 +110,7 @@ void edit()
 void driveFrame()
 {
     light();
-    const double t = hostCallbacks.getAnimationTime();
+    const double t = animationTime();
     if (t - creatureSystem->time > minimumTimeStep) {
         simulating = true;
     } else if (simulating) {

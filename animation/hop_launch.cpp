@@ -2,12 +2,13 @@
 
 #include <cstddef>
 
-#include "animation/model_state.h"
 #include "animation/waypoints.h"
 #include "creature/assembly.h"
 #include "creature/body_tables.h"
+#include "model/controls.h"
+#include "model/host_readers.h"
+#include "model/model_state.h"
 #include "physics/uniform_force.h"
-#include "plugin/controls.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "animation/model_state.h"
-#include "plugin/controls.h"
+#include "model/controls.h"
+#include "model/host_readers.h"
+#include "model/model_state.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "animation/model_state.h"
 #include "creature/body_tables.h"
+#include "model/model_state.h"
 #include "physics/gravity_force.h"
 #include "physics/particle_system.h"
 #include "physics/spring_force.h"

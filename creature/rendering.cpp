@@ -2,9 +2,9 @@
 
 #include <GL/gl.h>
 
-#include "animation/model_state.h"
-#include "creature/body_tables.h"
 #include "boundary/modeler.h"
+#include "creature/body_tables.h"
+#include "model/model_state.h"
 #include "physics/particle_system.h"
 #include "physics/vector3.h"
 
@@ -76,18 +76,18 @@ void drawEyes()
     });
 
     switch (eyeState) {
-    case 0:
+    case eyesNormal:
         diffuse_color(0.0, 0.0, 0.0);
         atEachEye(0.0, [] { sphere(0.08); });
         break;
-    case 1:
+    case eyesWide:
         diffuse_color(0.0, 0.0, 0.0);
         atEachEye(0.0, [] {
             glScaled(1.0, 1.5, 1.0);
             sphere(0.15);
         });
         break;
-    case 2:
+    case eyesStunned:
         diffuse_color(0.0, 0.0, 0.0);
         atEachEye(0.1, [] {
             glScaled(2.0, 0.5, 0.5);

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "animation/model_state.h"
 #include "animation/waypoints.h"
-#include "plugin/controls.h"
-#include "plugin/host_callbacks.h"
+#include "model/controls.h"
+#include "model/host_callbacks.h"
+#include "model/model_state.h"
 
 namespace {
 
@@ -87,16 +87,13 @@ void writeWholeFile(const char* name, const std::string& text)
     check(std::fclose(file) == 0, "cannot write temp.txt");
 }
 
-// What loading and saving touch, back to its values at load.
+// The model back to its values at load, answering through the stubs.
 void resetModelState()
 {
     closeWaypointFile();
-    for (Vector3& w : waypoints) {
-        w = Vector3();
-    }
-    waypointCount = 0;
-    fileLoaded = false;
-    saveLatched = false;
+    restoreLoadValues();
+    hostCallbacks.getSliderValue = stubSliderValue;
+    hostCallbacks.getButtonState = stubButtonState;
 }
 
 std::uint64_t fnv1a(const std::uint8_t* data, std::size_t size)
@@ -159,8 +156,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     privateDirectory = pattern;
     std::atexit(removePrivateDirectory);
 
-    hostCallbacks.getSliderValue = stubSliderValue;
-    hostCallbacks.getButtonState = stubButtonState;
     return 0;
 }
 

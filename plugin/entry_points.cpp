@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "animation/frame_driver.h"
-#include "animation/model_state.h"
 #include "animation/waypoints.h"
-#include "creature/assembly.h"
-#include "plugin/controls.h"
 #include "boundary/host_boundary.h"
-#include "plugin/host_callbacks.h"
+#include "creature/assembly.h"
+#include "model/controls.h"
+#include "model/host_callbacks.h"
+#include "model/model_state.h"
 
 namespace {
 

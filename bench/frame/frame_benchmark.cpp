@@ -2,34 +2,39 @@
 // software renderer), without waiting for the rasteriser: one simulating
 // redraw_driver of the real libspring.so, one editing one, and the
 // simulation part alone (launch, Euler step, behaviour step) on the model
-// linked in. The scene is the typical run A -> B -> C, rewound whenever it
+// linked in. Both are served by the stand-in host's own panel, clock and
+// callbacks. The scene is the typical run A -> B -> C, rewound whenever it
 // has ended, outside the timing. A variant with the host's drawing library
 // only reporting its calls separates the plug-in's own share of a frame from
 // the host's spheres, cylinders and box.
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "animation/behaviour.h"
 #include "animation/hop_launch.h"
-#include "animation/model_state.h"
 #include "creature/assembly.h"
 #include "creature/body_tables.h"
+#include "host/core/animation_clock.h"
+#include "host/core/boundary_monitor.h"
+#include "host/core/control_panel.h"
+#include "host/core/host_callbacks.h"
+#include "host/core/plugin_loader.h"
 #include "host/gl/headless_context.h"
 #include "host/modeler/modeler_observer.h"
+#include "model/controls.h"
+#include "model/host_callbacks.h"
+#include "model/model_state.h"
 #include "physics/force.h"
 #include "physics/particle_system.h"
-#include "plugin/controls.h"
-#include "plugin/host_callbacks.h"
-#include "tests/support/loaded_plugin.h"
-#include "tests/support/scenarios.h"
-#include "tests/support/scripted_host.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -49,42 +54,116 @@ void requireContext()
     context->makeCurrent();
 }
 
-// The real plug-in with the typical run's three waypoints saved.
+[[noreturn]] void fail(const std::string& why)
+{
+    std::fprintf(stderr, "bench_frame: %s\n", why.c_str());
+    std::exit(2);
+}
+
+// A place as the "start" sliders give it: the typical run's three waypoints,
+// all on the platform, hopped A -> B -> C within kRunFrames frames of 1/60 s.
+struct SliderPlace {
+    double x, y, z;
+};
+constexpr SliderPlace kRun[] = {{-6.0, -0.9, -8.0}, {-3.0, -0.9, -4.0}, {-1.0, -0.9, -7.0}};
+constexpr int kRunFrames = 600;
+
+// The process's current directory, a fresh scratch one while it lives: the
+// plug-in saves its waypoints there.
+class ScratchDirectory {
+public:
+    ScratchDirectory() : previous_(std::filesystem::current_path())
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench-frame-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            fail("cannot make a scratch directory");
+        }
+        path_ = pattern;
+        std::filesystem::current_path(path_);
+    }
+    ~ScratchDirectory()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+// The host's panel, clock and callbacks, one for the process as in the
+// host: the plug-in and the linked-in model both read them.
+struct HostSide {
+    ControlPanel panel;
+    AnimationClock clock;
+    BoundaryMonitor monitor{[](const std::string& line) { fail("the model broke the boundary: " + line); }};
+    CallbackState state{&panel, &clock, &monitor, 1};
+    CallbackBinding binding{state};
+};
+
+HostSide& hostSide()
+{
+    static HostSide* host = new HostSide;
+    return *host;
+}
+
+// The real plug-in with the typical run's three waypoints saved, loaded once:
+// the loader hands back the same library, whose init runs only once.
 struct PluginScene {
-    ScopedTempDir dir;
-    std::unique_ptr<PluginCopy> plugin;
+    ScratchDirectory dir;
+    HostSide& host = hostSide();
+    std::unique_ptr<LoadedPlugin> plugin;
 
     PluginScene()
     {
         requireContext();
-        resetHostScript();
-        hostScript().logReads = false;
         std::string error;
-        plugin = PluginCopy::loadBuilt(&error);
+        plugin = LoadedPlugin::load(JELLY_SPRING_PLUGIN, &error);
         if (!plugin) {
-            std::fprintf(stderr, "bench_frame: %s\n", error.c_str());
-            std::exit(2);
+            fail(error);
         }
-        plugin->start();
-        for (const SliderPlace& p : {kRunA, kRunB, kRunC}) {
-            plugin->saveAt(p.x, p.y, p.z);
+        const PluginEntryPoints& entry = plugin->entryPoints();
+        patchHostCallbacks(entry.patchControl);
+        entry.assignID(1);
+        entry.init();
+        for (const SliderPlace& p : kRun) {
+            host.panel.setSlider(kStartX, p.x);
+            host.panel.setSlider(kStartY, p.y);
+            host.panel.setSlider(kStartZ, p.z);
+            host.panel.setButton(kSaveButton, true);
+            frame();
+            host.panel.setButton(kSaveButton, false);
+            frame();
         }
+        host.clock.play();
     }
+
+    void frame() { plugin->entryPoints().redrawDriver(1, 0); }
 };
+
+PluginScene& pluginScene()
+{
+    static PluginScene* scene = new PluginScene;
+    return *scene;
+}
 
 void BM_SimulatingFrame(benchmark::State& state)
 {
-    PluginScene scene;
+    PluginScene& scene = pluginScene();
+    scene.host.clock.rewind();
+    scene.host.clock.play();
     modeler_set_drawing(state.range(0));
     int frame = 0;
     for (auto _ : state) {
-        hostScript().time += kFrame;
-        scene.plugin->frame();
+        scene.host.clock.tick();
+        scene.frame();
         if (++frame == kRunFrames) {
             state.PauseTiming();
             frame = 0;
-            hostScript().time = 0.0;
-            scene.plugin->frame();  // the rewind
+            scene.host.clock.rewind();
+            scene.frame();  // the rewind
             glFinish();
             state.ResumeTiming();
         }
@@ -95,28 +174,36 @@ BENCHMARK(BM_SimulatingFrame)->ArgName("host_primitives_drawn")->Arg(1)->Arg(0)-
 
 void BM_EditingFrame(benchmark::State& state)
 {
-    PluginScene scene;
+    PluginScene& scene = pluginScene();
+    scene.host.clock.pause();
     for (auto _ : state) {
-        scene.plugin->frame();
+        scene.frame();
     }
 }
 BENCHMARK(BM_EditingFrame)->Unit(benchmark::kMicrosecond);
+
+// patchControl of the model linked into this benchmark.
+void patchLinkedModel(AnyHostFn p1, AddSliderFn p2, AddButtonFn p3, AnyHostFn p4, GetSliderValueFn p5, AnyHostFn p6,
+                      GetButtonStateFn p7, GetAnimationTimeFn p8, AnyHostFn p9, AnyHostFn p10)
+{
+    hostCallbacks = HostCallbacks{p1, p2, p3, p4, p5, p6, p7, p8, p9, p10};
+}
 
 // The model linked in, assembled as init does, with the run's waypoints.
 void startLinkedModel()
 {
     requireContext();
-    resetHostScript();
-    hostScript().logReads = false;
-    const ScriptedCallbacks c = scriptedCallbacks();
-    hostCallbacks = HostCallbacks{c.unused1, c.addSlider,      c.addButton,        c.unused4, c.getSliderValue,
-                                  c.unused6, c.getButtonState, c.getAnimationTime, c.unused9, c.unused10};
-    registerControls();
+    hostSide();
+    patchHostCallbacks(patchLinkedModel);
+    modelId = 1;  // the id the host assigned
+    if (hostSide().panel.controls().empty()) {
+        registerControls();
+    }
     if (creatureSystem == nullptr) {
         assembleCreature();
     }
     waypointCount = 0;
-    for (const SliderPlace& p : {kRunA, kRunB, kRunC}) {
+    for (const SliderPlace& p : kRun) {
         waypoints[waypointCount++] = Vector3(p.x, p.y, p.z - sceneDepthOffset);
     }
 }

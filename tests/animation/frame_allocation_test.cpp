@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "plugin/controls.h"
+#include "model/controls.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/gl_fixture.h"
 #include "tests/support/loaded_plugin.h"
 #include "tests/support/scenarios.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/gl_fixture.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "animation/model_state.h"
 #include "creature/body_tables.h"
+#include "model/controls.h"
+#include "model/model_state.h"
 #include "physics/force.h"
 #include "physics/particle_system.h"
 #include "physics/uniform_force.h"
-#include "plugin/controls.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/scenarios.h"
 

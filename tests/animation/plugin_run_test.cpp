@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/hash_mix.h"
 #include "host/modeler/modeler_observer.h"
-#include "plugin/controls.h"
+#include "model/controls.h"
+#include "tests/support/gl_fixture.h"
+#include "tests/support/hash_mix.h"
 #include "tests/support/loaded_plugin.h"
+#include "tests/support/modeler_recorder.h"
 #include "tests/support/scenarios.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/gl_fixture.h"
-#include "tests/support/modeler_recorder.h"
 
 namespace {
 

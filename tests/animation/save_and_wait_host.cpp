@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/gl/headless_context.h"
-#include "plugin/controls.h"
+#include "model/controls.h"
 #include "tests/support/loaded_plugin.h"
 #include "tests/support/scripted_host.h"
 

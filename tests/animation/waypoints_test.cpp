@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "animation/model_state.h"
 #include "animation/waypoints.h"
-#include "plugin/controls.h"
+#include "model/controls.h"
+#include "model/model_state.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/scenarios.h"
 

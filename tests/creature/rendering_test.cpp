@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "animation/model_state.h"
 #include "creature/body_tables.h"
+#include "model/model_state.h"
 #include "physics/particle_system.h"
 #include "tests/creature/fresh_creature.h"
 #include "tests/support/gl_fixture.h"

@@ -17,12 +17,12 @@
 #include <ostream>
 #include <string>
 
-#include "tests/support/hash_mix.h"
-#include "animation/model_state.h"
 #include "creature/body_tables.h"
+#include "model/host_callbacks.h"
+#include "model/model_state.h"
 #include "physics/uniform_force.h"
-#include "plugin/host_callbacks.h"
 #include "tests/reliability/session_runner.h"
+#include "tests/support/hash_mix.h"
 #include "tests/support/loaded_plugin.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/modeler_recorder.h"

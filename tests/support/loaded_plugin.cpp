@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/core/plugin_loader.h"
-#include "plugin/controls.h"
+#include "model/controls.h"
 #include "tests/support/scripted_host.h"
 
 namespace {

@@ -7,14 +7,14 @@
 
 #include "animation/frame_driver.h"
 #include "animation/hop_launch.h"
-#include "animation/model_state.h"
 #include "animation/waypoints.h"
 #include "creature/assembly.h"
+#include "model/controls.h"
+#include "model/host_callbacks.h"
+#include "model/model_state.h"
 #include "physics/force.h"
 #include "physics/particle_system.h"
 #include "physics/uniform_force.h"
-#include "plugin/controls.h"
-#include "plugin/host_callbacks.h"
 
 namespace {
 
@@ -34,32 +34,6 @@ void discardModel()
         waypointFile = nullptr;
     }
 }
-
-// The load values of every global, as a freshly loaded plug-in has them.
-void restoreLoadValues()
-{
-    std::memset(modelviewMatrix, 0, sizeof modelviewMatrix);
-    coreWorldPosition = Vector3();
-    for (Vector3& w : waypoints) {
-        w = Vector3();
-    }
-    waypointCount = 0;
-    hopIndex = 0;
-    hopStart = Vector3();
-    hopEnd = Vector3();
-    hopMidpoint = Vector3();
-    hopPending = true;
-    needPushForce = true;
-    simulating = false;
-    saveLatched = false;
-    fileLoaded = false;
-    offPlatform = false;
-    hoverCountdown = 0;
-    eyeState = 0;
-    hostCallbacks = HostCallbacks{};
-    modelId = 0;
-}
-
 
 void mixVector(std::uint64_t& h, const Vector3& v)
 {

@@ -10,9 +10,9 @@
 
 #include "physics/particle.h"
 #include "physics/vector3.h"
+#include "tests/support/gl_fixture.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/gl_fixture.h"
 
 class UniformForce;
 

@@ -1,10 +1,10 @@
-#include "plugin/controls.h"
+#include "model/controls.h"
 
-#include "plugin/host_callbacks.h"
+#include "model/host_callbacks.h"
 
 // The host is handed single-precision floats, so 0.01 and -0.9 arrive as the
 // nearest float values.
-const SliderSpec kSliders[kSliderCount] = {
+const SliderDefinition kSliders[kSliderCount] = {
     {kRotation, "rotation", 0.0f, 360.0f, 0.01f, 0.0f},
     {kBottomMass, "bottom mass", 1.0f, 5.0f, 0.01f, 1.0f},
     {kBodyMass, "body mass", 1.0f, 5.0f, 0.01f, 1.0f},
@@ -20,21 +20,17 @@ const SliderSpec kSliders[kSliderCount] = {
     {kDelay, "delay", 0.0f, 5.0f, 0.01f, 3.0f},
 };
 
-const ButtonSpec kButtons[kButtonCount] = {
+const ButtonDefinition kButtons[kButtonCount] = {
     {kSaveButton, "save"},
     {kReadFileButton, "read file"},
 };
 
 void registerControls()
 {
-    for (const SliderSpec& s : kSliders) {
+    for (const SliderDefinition& s : kSliders) {
         hostCallbacks.addSlider(s.id, s.label, s.minimum, s.maximum, s.step, s.initial);
     }
-    for (const ButtonSpec& b : kButtons) {
+    for (const ButtonDefinition& b : kButtons) {
         hostCallbacks.addButton(b.id, b.label, 0);
     }
 }
-
-double sliderValue(int controlId) { return hostCallbacks.getSliderValue(modelId, controlId); }
-
-bool buttonState(int controlId) { return hostCallbacks.getButtonState(modelId, controlId); }

@@ -12,6 +12,11 @@ constexpr int kMaxWaypoints = 50;
 // Scene coordinates are slider coordinates with this subtracted from z.
 constexpr double sceneDepthOffset = 20.0;
 
+// The expressions eyeState selects.
+constexpr int eyesNormal = 0;
+constexpr int eyesWide = 1;
+constexpr int eyesStunned = 2;
+
 extern ParticleSystem* creatureSystem;    // built by assembleCreature
 extern float modelviewMatrix[16];         // GL_MODELVIEW_MATRIX as last read back, column-major
 extern Vector3 coreWorldPosition;         // the core particle seen through modelviewMatrix
@@ -31,4 +36,10 @@ extern bool saveLatched;                  // the current press of "save" has bee
 extern bool fileLoaded;                   // "read file" has been handled
 extern bool offPlatform;                  // unsupported; the hover countdown runs
 extern int hoverCountdown;                // frames left before the fall
-extern int eyeState;                      // 0 normal, 1 wide, 2 stunned
+extern int eyeState;                      // eyesNormal, eyesWide or eyesStunned; any other value shows only the whites
+
+// Puts every global above, and the host callbacks and model id the model
+// keeps, back to its load value. Nothing is closed or freed: a caller that
+// owns the particle system or the stream releases them first. For hosts of
+// the linked-in model (tests, benchmarks) that start it more than once.
+void restoreLoadValues();

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "animation/model_state.h"
-#include "animation/support_test.h"
+#include "animation/platform_support.h"
 #include "creature/assembly.h"
+#include "model/model_state.h"
 #include "tests/support/model_fixture.h"
 
 namespace {

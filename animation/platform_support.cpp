@@ -1,8 +1,8 @@
-#include "animation/support_test.h"
+#include "animation/platform_support.h"
 
 #include <GL/gl.h>
 
-#include "animation/model_state.h"
+#include "model/model_state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The control panel, declared once as data: init registers it in table order,
-// and the model reads it back through sliderValue and buttonState.
+// and the model reads it back through the readers of host_readers.h.
 
 enum ControlId : int {
     kRotation = 2,
@@ -20,7 +20,7 @@ enum ControlId : int {
     kReadFileButton = 27,
 };
 
-struct SliderSpec {
+struct SliderDefinition {
     int id;
     const char* label;
     float minimum;
@@ -29,20 +29,16 @@ struct SliderSpec {
     float initial;
 };
 
-struct ButtonSpec {
+struct ButtonDefinition {
     int id;
     const char* label;
 };
 
 constexpr int kSliderCount = 13;
 constexpr int kButtonCount = 2;
-extern const SliderSpec kSliders[kSliderCount];  // in registration order
-extern const ButtonSpec kButtons[kButtonCount];  // in registration order
+extern const SliderDefinition kSliders[kSliderCount];  // in registration order
+extern const ButtonDefinition kButtons[kButtonCount];  // in registration order
 
-// Register every slider, then every button, through the host's callbacks.
+// Registers every slider, then every button, through the host's callbacks.
+// Only init may call it: hosts accept controls only while init runs.
 void registerControls();
-
-// Ask the host again on every call, with the modelId current at that moment;
-// the result is returned unchanged (no cache, no clamp).
-double sliderValue(int controlId);
-bool buttonState(int controlId);

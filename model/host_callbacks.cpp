@@ -1,4 +1,4 @@
-#include "plugin/host_callbacks.h"
+#include "model/host_callbacks.h"
 
 HostCallbacks hostCallbacks;
 int modelId = 0;

@@ -1,10 +1,11 @@
-#include "plugin/controls.h"
+#include "model/host_readers.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "plugin/host_callbacks.h"
+#include "model/controls.h"
+#include "model/host_callbacks.h"
 
 namespace {
 
