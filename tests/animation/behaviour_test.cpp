@@ -12,6 +12,7 @@
 #include "physics/force.h"
 #include "physics/particle_system.h"
 #include "physics/uniform_force.h"
+#include "tests/support/axis_cross.h"
 #include "tests/support/model_fixture.h"
 
 namespace {
@@ -274,10 +275,7 @@ TEST_F(BehaviourRadiiTest, TheAxisCrossIsPutBackAroundTheCore)
         particle(i).velocity = Vector3(1, 1, 1);
     }
     behaviourStep();
-    const double d = axisDistance;
-    const Vector3 expected[6] = {{core.x, core.y + d, core.z}, {core.x, core.y - d, core.z},
-                                 {core.x + d, core.y, core.z}, {core.x - d, core.y, core.z},
-                                 {core.x, core.y, core.z + d}, {core.x, core.y, core.z - d}};
+    const auto expected = expectedAxisCross(core);
     for (int k = 0; k < 6; ++k) {
         const Particle& p = particle(kAxisPosY + k);
         EXPECT_EQ(p.position.x, expected[k].x) << "particle " << kAxisPosY + k;

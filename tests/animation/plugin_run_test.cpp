@@ -116,8 +116,7 @@ TEST_F(PluginRunTest, TheTypicalRunAsTheHostSeesIt)
     saveAt(kRunA);
     saveAt(kRunB);
     saveAt(kRunC);
-    EXPECT_EQ(readTextFile("temp.txt"),
-              "-6.000000 -0.900000 -28.000000\n -3.000000 -0.900000 -24.000000\n -1.000000 -0.900000 -27.000000\n ");
+    EXPECT_EQ(readTextFile("temp.txt"), savedRecords({kRunA, kRunB, kRunC}));
     const Point a = sceneOf(kRunA), b = sceneOf(kRunB), c = sceneOf(kRunC);
 
     const std::vector<Seen> first = play(kRunFrames + 200);
@@ -151,7 +150,7 @@ TEST_F(PluginRunTest, TheTypicalRunAsTheHostSeesIt)
     hostScript().time = 0.0;
     plugin_->frame();
     saveAt(kBeyondRightEdge);
-    const std::string record = "4.500000 -0.900000 -27.000000\n ";
+    const std::string record = savedRecords({kBeyondRightEdge});
     const std::string text = readTextFile("temp.txt");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
     ASSERT_GT(text.size(), record.size());

@@ -13,6 +13,7 @@
 #include "physics/force.h"
 #include "physics/particle_system.h"
 #include "physics/uniform_force.h"
+#include "tests/support/axis_cross.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/scenarios.h"
 
@@ -32,9 +33,7 @@ void saveRun(ModelTest& t)
 void expectAxisCrossRigid(const std::string& context)
 {
     const Vector3 c = ModelTest::particle(kCore).position;
-    const double d = axisDistance;
-    const Vector3 expected[6] = {{c.x, c.y + d, c.z}, {c.x, c.y - d, c.z}, {c.x + d, c.y, c.z},
-                                 {c.x - d, c.y, c.z}, {c.x, c.y, c.z + d}, {c.x, c.y, c.z - d}};
+    const auto expected = expectedAxisCross(c);
     for (int k = 0; k < 6; ++k) {
         const Vector3& p = ModelTest::particle(kAxisPosY + k).position;
         ASSERT_TRUE(p.x == expected[k].x && p.y == expected[k].y && p.z == expected[k].z)
@@ -53,8 +52,7 @@ TEST_F(RunTest, TheTypicalRunHopsFromAToBToCAndRestsThere)
 {
     startModel();
     saveRun(*this);
-    ASSERT_EQ(readTextFile("temp.txt"),
-              "-6.000000 -0.900000 -28.000000\n -3.000000 -0.900000 -24.000000\n -1.000000 -0.900000 -27.000000\n ");
+    ASSERT_EQ(readTextFile("temp.txt"), savedRecords({kRunA, kRunB, kRunC}));
     const Vector3 ends[3] = {sceneOf(kRunA), sceneOf(kRunB), sceneOf(kRunC)};
 
     HopEvents hops[3];

@@ -11,6 +11,7 @@
 #include "physics/spring_force.h"
 #include "physics/uniform_force.h"
 #include "tests/creature/fresh_creature.h"
+#include "tests/support/axis_cross.h"
 
 namespace {
 
@@ -27,15 +28,13 @@ const int* const kGroups[6] = {topRing, bottomRing, sidePosX, sideNegX, sidePosZ
 
 Vector3 assembledPosition(int i)
 {
-    const double d = axisDistance;
-    const Vector3 axisRest[6] = {{0, d, 0}, {0, -d, 0}, {d, 0, 0}, {-d, 0, 0}, {0, 0, d}, {0, 0, -d}};
     if (i <= kInnerCentre) {
         return restPositions[i];
     }
     if (i == kCore) {
         return {0, 0, 0};
     }
-    return axisRest[i - kAxisPosY];
+    return expectedAxisCross(Vector3(0, 0, 0))[i - kAxisPosY];
 }
 
 }  // namespace
@@ -191,10 +190,7 @@ TEST_F(Assembly, AxisCrossFollowsTheCore)
     const Vector3 core(0.25, -3.5, 7.0);
     particle(kCore)->position = core;
     placeAxisCross();
-    const double d = axisDistance;
-    const Vector3 expected[6] = {{core.x, core.y + d, core.z}, {core.x, core.y - d, core.z},
-                                 {core.x + d, core.y, core.z}, {core.x - d, core.y, core.z},
-                                 {core.x, core.y, core.z + d}, {core.x, core.y, core.z - d}};
+    const auto expected = expectedAxisCross(core);
     for (int i = 0; i < 6; ++i) {
         const Vector3& p = particle(kAxisPosY + i)->position;
         EXPECT_EQ(p.x, expected[i].x) << "axis particle " << kAxisPosY + i;

@@ -22,10 +22,12 @@
 #include "model/model_state.h"
 #include "physics/uniform_force.h"
 #include "tests/reliability/session_runner.h"
+#include "tests/support/axis_cross.h"
 #include "tests/support/hash_mix.h"
 #include "tests/support/loaded_plugin.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/modeler_recorder.h"
+#include "tests/support/scenarios.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -38,11 +40,12 @@ struct SessionCase {
     const char* fileBefore;  // null: "temp.txt" is missing
 };
 
+const std::string kRunRecords = savedRecords({kRunA, kRunB, kRunC});
+
 const SessionCase kSessions[] = {
     {"MissingFile", 1, nullptr},
     {"EmptyFile", 2, ""},
-    {"RecordsAsSaved", 3,
-     "-6.000000 -0.900000 -28.000000\n -3.000000 -0.900000 -24.000000\n -1.000000 -0.900000 -27.000000\n "},
+    {"RecordsAsSaved", 3, kRunRecords.c_str()},
     // Written by hand: any whitespace, a short record, no line end at the end.
     {"HandWritten", 4, "1 -0.9 -25\t\n-2\r\n-0.9 -30  4 -0.9 -22"},
     {"JunkAfterARecord", 5, "0 -0.9 -20\n garbage\x01\x7f"},
@@ -89,10 +92,7 @@ protected:
         noteProgress();
         if (expected.simulates) {
             const Vector3 c = particle(kCore).position;
-            const Vector3 cross[6] = {
-                {c.x, c.y + axisDistance, c.z}, {c.x, c.y - axisDistance, c.z}, {c.x + axisDistance, c.y, c.z},
-                {c.x - axisDistance, c.y, c.z}, {c.x, c.y, c.z + axisDistance}, {c.x, c.y, c.z - axisDistance},
-            };
+            const auto cross = expectedAxisCross(c);
             for (int i = 0; i < 6; ++i) {
                 const Vector3& p = particle(kAxisPosY + i).position;
                 EXPECT_TRUE(samePlace(p, cross[i]))
@@ -224,11 +224,11 @@ protected:
 
 TEST_F(LoadedPluginSessionTest, HoldsAfterEveryRepaint)
 {
-    const char* fileBefore = "-6.000000 -0.900000 -28.000000\n -3.000000 -0.900000 -24.000000\n ";
+    const std::string fileBefore = savedRecords({kRunA, kRunB});
     writeTextFile("temp.txt", fileBefore);
     load();
     ASSERT_FALSE(HasFatalFailure());
-    const SessionFigures f = runSession(*this, 11, RandomHostOptions{}, fileBefore, kSessionFrames);
+    const SessionFigures f = runSession(*this, 11, RandomHostOptions{}, fileBefore.c_str(), kSessionFrames);
     std::printf("seed 11 through libspring.so: %ld repaints, %d runs replayed (%ld repaints), %d saves handled, "
                 "%d records appended, %d reloads\n",
                 f.frames, f.runs, f.replayedFrames, f.handledSaves, f.appendedRecords, f.reloads);

@@ -32,6 +32,7 @@
 #include "tests/support/allocation_counter.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/loaded_plugin.h"
+#include "tests/support/scenarios.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
 
@@ -50,9 +51,7 @@ constexpr bool kResidentMemoryMeasurable = true;
 
 // The scene: three waypoints on the platform and one beyond its right edge,
 // so that runs hop, reverse, arrive, settle, hover and fall.
-const char kScene[] =
-    "-6.000000 -0.900000 -28.000000\n -3.000000 -0.900000 -24.000000\n -1.000000 -0.900000 -27.000000\n "
-    "4.500000 -0.900000 -27.000000\n ";
+const std::string kScene = savedRecords({kRunA, kRunB, kRunC, kBeyondRightEdge});
 
 long frameCount()
 {

@@ -1,5 +1,9 @@
 #pragma once
-// The scripted scenes shared by the animation's tests and its benchmark.
+// The scripted scenes shared by the model's tests.
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
 
 // A place as the "start(X)", "start(Y)", "start(Z)" sliders give it; the
 // waypoint recorded there is (x, y, z - 20) in the scene.
@@ -19,3 +23,16 @@ constexpr int kRunFrames = 600;  // enough for the run to have ended at C
 // Beyond the platform's right edge: a hop C -> kBeyondRightEdge leaves the
 // platform, hovers and falls.
 constexpr SliderPlace kBeyondRightEdge{4.5, -0.9, -7.0};
+
+// The text "save" appends for each place, in order: "x y z\n " with z in
+// scene coordinates.
+inline std::string savedRecords(std::initializer_list<SliderPlace> places)
+{
+    std::string text;
+    for (const SliderPlace& p : places) {
+        char record[128];
+        std::snprintf(record, sizeof record, "%f %f %f\n ", p.x, p.y, p.z - 20.0);
+        text += record;
+    }
+    return text;
+}
