@@ -15,10 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugin/recording_host.h"
+#include "tests/support/expected_panel.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/loaded_plugin.h"
 #include "tests/support/matrix4.h"
 #include "tests/support/modeler_recorder.h"
+#include "tests/support/scripted_host.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -93,41 +96,9 @@ int openFileCount()
     return count;
 }
 
-// Runs the test in a temporary directory of its own, as the plug-in's current directory.
-class InTemporaryDirectory {
-public:
-    InTemporaryDirectory() : previous_(std::filesystem::current_path())
-    {
-        char pattern[] = "/tmp/spring-cwd-XXXXXX";
-        EXPECT_NE(mkdtemp(pattern), nullptr) << "no temporary directory";
-        directory_ = pattern;
-        std::filesystem::current_path(directory_);
-    }
-    ~InTemporaryDirectory()
-    {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-    }
-    InTemporaryDirectory(const InTemporaryDirectory&) = delete;
-    InTemporaryDirectory& operator=(const InTemporaryDirectory&) = delete;
-
-    std::filesystem::path path(const char* name) const { return directory_ / name; }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path directory_;
-};
-
-std::string contents(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class PluginLibrary : public ::testing::Test {
 protected:
-    void SetUp() override { host = HostRecord{}; }
+    void SetUp() override { resetHostScript(); }
 };
 
 class PluginFrame : public GlTest {
@@ -135,18 +106,16 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        host = HostRecord{};
+        resetHostScript();
         plugin = freshPlugin();
         ASSERT_NE(plugin, nullptr);
-        patchRecordingHost(*plugin);
+        patchScriptedHost(plugin->patchControl);
     }
 
     void initPlugin()
     {
         ASSERT_TRUE(plugin->init());
-        host.sliderReads.clear();
-        host.buttonReads.clear();
-        host.timeReads = 0;
+        hostScript().clearReads();
     }
 
     std::unique_ptr<PluginCopy> plugin;
@@ -184,73 +153,65 @@ TEST_F(PluginLibrary, WritesTheSevenBytesOfItsName)
     for (size_t i = 7; i < buffer.size(); ++i) {
         EXPECT_EQ(buffer[i], '#') << "byte " << i;
     }
-    EXPECT_EQ(host.callbackCalls(), 0);
+    EXPECT_EQ(hostScript().callbackCalls(), 0);
 }
 
 TEST_F(PluginLibrary, InitRegistersThePanelInTableOrderOnce)
 {
     auto plugin = freshPlugin();
     ASSERT_NE(plugin, nullptr);
-    patchRecordingHost(*plugin);
-    EXPECT_EQ(host.callbackCalls(), 0);
+    patchScriptedHost(plugin->patchControl);
+    EXPECT_EQ(hostScript().callbackCalls(), 0);
     ASSERT_TRUE(plugin->init());
 
-    const SliderRegistration expected[] = {
-        {2, "rotation", 0.0f, 360.0f, 0.01f, 0.0f},    {6, "bottom mass", 1.0f, 5.0f, 0.01f, 1.0f},
-        {7, "body mass", 1.0f, 5.0f, 0.01f, 1.0f},     {8, "head mass", 1.0f, 5.0f, 0.01f, 1.0f},
-        {15, "start(X)", -5.0f, 5.0f, 0.01f, 0.0f},    {17, "start(Y)", -5.0f, 5.0f, 0.01f, -0.9f},
-        {19, "start(Z)", -10.0f, 5.0f, 0.01f, 0.0f},   {9, "inertia", 0.0f, 1.0f, 0.01f, 0.0f},
-        {22, "potential", 0.0f, 3.0f, 0.01f, 2.0f},    {23, "unit force", 1.0f, 3.0f, 0.01f, 1.0f},
-        {24, "cease", 0.0f, 1.0f, 0.01f, 0.0f},        {10, "unawareness", 0.0f, 1.0f, 0.01f, 0.0f},
-        {25, "delay", 0.0f, 5.0f, 0.01f, 3.0f},
-    };
-    ASSERT_EQ(host.sliders.size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const SliderRegistration& got = host.sliders[i];
-        EXPECT_EQ(got.id, expected[i].id) << "slider " << i;
-        EXPECT_EQ(got.label, expected[i].label) << "slider " << i;
-        EXPECT_EQ(got.minimum, expected[i].minimum) << got.label;
-        EXPECT_EQ(got.maximum, expected[i].maximum) << got.label;
-        EXPECT_EQ(got.step, expected[i].step) << got.label;
-        EXPECT_EQ(got.initial, expected[i].initial) << got.label;
+    const HostScript& host = hostScript();
+    ASSERT_EQ(host.registeredSliders.size(), std::size(kExpectedSliders));
+    for (size_t i = 0; i < std::size(kExpectedSliders); ++i) {
+        const SliderRegistration& got = host.registeredSliders[i];
+        const ExpectedSlider& expected = kExpectedSliders[i];
+        EXPECT_EQ(got.id, expected.id) << "slider " << i;
+        EXPECT_EQ(got.label, expected.label) << "slider " << i;
+        EXPECT_EQ(got.minimum, expected.minimum) << got.label;
+        EXPECT_EQ(got.maximum, expected.maximum) << got.label;
+        EXPECT_EQ(got.step, expected.step) << got.label;
+        EXPECT_EQ(got.initial, expected.initial) << got.label;
     }
-    ASSERT_EQ(host.buttons.size(), 2u);
-    EXPECT_EQ(host.buttons[0].id, 26);
-    EXPECT_EQ(host.buttons[0].label, "save");
-    EXPECT_EQ(host.buttons[0].zero, 0);
-    EXPECT_EQ(host.buttons[1].id, 27);
-    EXPECT_EQ(host.buttons[1].label, "read file");
-    EXPECT_EQ(host.buttons[1].zero, 0);
-    EXPECT_EQ(host.callbackCalls(), 15);  // nothing read, no unused callback called
+    ASSERT_EQ(host.registeredButtons.size(), std::size(kExpectedButtons));
+    for (size_t i = 0; i < std::size(kExpectedButtons); ++i) {
+        EXPECT_EQ(host.registeredButtons[i].id, kExpectedButtons[i].id) << "button " << i;
+        EXPECT_EQ(host.registeredButtons[i].label, kExpectedButtons[i].label) << "button " << i;
+        EXPECT_EQ(host.registeredButtons[i].zero, 0) << "button " << i;
+    }
+    EXPECT_EQ(hostScript().callbackCalls(), 15);  // nothing read, no unused callback called
 
     // A second init changes nothing and still reports success.
     EXPECT_TRUE(plugin->init());
-    EXPECT_EQ(host.callbackCalls(), 15);
+    EXPECT_EQ(hostScript().callbackCalls(), 15);
 }
 
 TEST_F(PluginLibrary, InitOpensTheWaypointFileOnceWithoutCreatingOrTruncatingIt)
 {
     {
-        InTemporaryDirectory directory;
+        ScopedTempDir directory;
         auto plugin = freshPlugin();
         ASSERT_NE(plugin, nullptr);
-        patchRecordingHost(*plugin);
+        patchScriptedHost(plugin->patchControl);
         ASSERT_TRUE(plugin->init());
-        EXPECT_FALSE(std::filesystem::exists(directory.path("temp.txt")));
+        EXPECT_FALSE(fileExists("temp.txt"));
     }
     {
-        InTemporaryDirectory directory;
+        ScopedTempDir directory;
         const std::string saved = "1.000000 -0.900000 -20.000000\n";
-        std::ofstream(directory.path("temp.txt")) << saved;
+        writeTextFile("temp.txt", saved);
         auto plugin = freshPlugin();
         ASSERT_NE(plugin, nullptr);
-        patchRecordingHost(*plugin);
+        patchScriptedHost(plugin->patchControl);
         const int filesBefore = openFileCount();
         ASSERT_TRUE(plugin->init());
         EXPECT_EQ(openFileCount(), filesBefore + 1);
         EXPECT_TRUE(plugin->init());
         EXPECT_EQ(openFileCount(), filesBefore + 1);  // no second stream
-        EXPECT_EQ(contents(directory.path("temp.txt")), saved);
+        EXPECT_EQ(readTextFile("temp.txt"), saved);
     }
 }
 
@@ -263,11 +224,45 @@ TEST_F(PluginFrame, RedrawBeforeInitTouchesNeitherTheHostNorOpenGl)
 
     plugin->redrawDriver(4, 0);
 
-    EXPECT_EQ(host.callbackCalls(), 0);
+    EXPECT_EQ(hostScript().callbackCalls(), 0);
     EXPECT_TRUE(drawing.calls().empty());
     EXPECT_EQ(modelview(), before);
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A second init in the middle of a hop must not rebuild the creature, reopen
+// the file or register again: the run goes on exactly as without it.
+TEST_F(PluginFrame, ASecondInitMidRunChangesNothing)
+{
+    ScopedTempDir directory;
+    auto lastFrame = [](PluginCopy& copy, bool initAgain) {
+        resetHostScript();
+        copy.start();
+        copy.saveAt(-6.0, -0.9, -8.0);
+        copy.saveAt(-3.0, -0.9, -4.0);
+        for (int f = 1; f <= 40; ++f) {
+            hostScript().time = f / 60.0;
+            copy.frame();
+            if (f == 20 && initAgain) {
+                EXPECT_TRUE(copy.init());
+            }
+        }
+        EXPECT_EQ(hostScript().registeredSliders.size() + hostScript().registeredButtons.size(), 15u);
+        ModelerRecorder drawing;
+        hostScript().time = 41 / 60.0;
+        copy.frame();
+        std::uint64_t h = 0;
+        drawing.mixCallsInto(h);
+        return std::make_pair(h, readTextFile("temp.txt"));
+    };
+    auto twin = freshPlugin();
+    ASSERT_NE(twin, nullptr);
+    const auto once = lastFrame(*twin, false);
+    std::remove("temp.txt");
+    const auto twice = lastFrame(*plugin, true);
+    EXPECT_EQ(twice.first, once.first) << "the frame after a second init differs";
+    EXPECT_EQ(twice.second, once.second);
 }
 
 TEST_F(PluginFrame, EveryControlReadPassesTheModelIdOfTheLatestRedraw)
@@ -275,11 +270,11 @@ TEST_F(PluginFrame, EveryControlReadPassesTheModelIdOfTheLatestRedraw)
     initPlugin();
     plugin->assignId(5);
     plugin->redrawDriver(7, 0);
-    ASSERT_FALSE(host.sliderReads.empty());
-    for (const ControlRead& read : host.sliderReads) {
+    ASSERT_FALSE(hostScript().sliderReads.empty());
+    for (const ControlRead& read : hostScript().sliderReads) {
         EXPECT_EQ(read.modelId, 7) << "slider " << read.controlId;
     }
-    for (const ControlRead& read : host.buttonReads) {
+    for (const ControlRead& read : hostScript().buttonReads) {
         EXPECT_EQ(read.modelId, 7) << "button " << read.controlId;
     }
 }
@@ -287,10 +282,10 @@ TEST_F(PluginFrame, EveryControlReadPassesTheModelIdOfTheLatestRedraw)
 TEST_F(PluginFrame, LightsTheSceneAndPlacesTheCreatureAtTheSliders)
 {
     initPlugin();
-    host.sliderValues[15] = 1.25;
-    host.sliderValues[17] = -0.5;
-    host.sliderValues[19] = -2.5;
-    host.sliderValues[2] = 30.0;
+    hostScript().sliders[15] = 1.25;
+    hostScript().sliders[17] = -0.5;
+    hostScript().sliders[19] = -2.5;
+    hostScript().sliders[2] = 30.0;
     const Matrix4 hostView = Matrix4::translation(0.5, 1.0, -3.0) * Matrix4::rotation(20.0, 0.0, 1.0, 0.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(hostView.m.data());
@@ -328,7 +323,7 @@ TEST_F(PluginFrame, LightsTheSceneAndPlacesTheCreatureAtTheSliders)
     const Matrix4 placed = Matrix4::translation(1.25, -0.5, -22.5) * Matrix4::rotation(30.0, 1.0, 0.0, 0.0);
     EXPECT_LT(placed.distanceTo(modelview().data()), 1e-5);
     std::vector<int> placementReads;
-    for (const ControlRead& read : host.sliderReads) {
+    for (const ControlRead& read : hostScript().sliderReads) {
         placementReads.push_back(read.controlId);
     }
     EXPECT_EQ(placementReads, (std::vector<int>{19, 17, 15, 2}));

@@ -10,8 +10,9 @@
 
 #include <string>
 
-#include "tests/plugin/recording_host.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/loaded_plugin.h"
+#include "tests/support/scripted_host.h"
 
 // The host's own classes, by the plug-in's names, with out-of-line members
 // whose mangled names match the plug-in's.
@@ -55,16 +56,16 @@ using SymbolIsolation = GlTest;
 
 TEST_F(SymbolIsolation, ThePluginBindsToItsOwnCodeNotTheHosts)
 {
-    host = HostRecord{};
+    resetHostScript();
     std::string error;
     auto plugin = PluginCopy::loadBuilt(&error);
     ASSERT_NE(plugin, nullptr) << error;
-    patchRecordingHost(*plugin);
+    patchScriptedHost(plugin->patchControl);
     plugin->assignId(3);
     ASSERT_TRUE(plugin->init());
-    host.sliderValues[15] = 1.5;
-    host.sliderValues[17] = -0.5;
-    host.sliderValues[19] = 2.0;
+    hostScript().sliders[15] = 1.5;
+    hostScript().sliders[17] = -0.5;
+    hostScript().sliders[19] = 2.0;
 
     // Editing frames, then simulating ones: the body is stepped, reset by the
     // rewind and drawn, all through the plug-in's own functions.
@@ -74,10 +75,10 @@ TEST_F(SymbolIsolation, ThePluginBindsToItsOwnCodeNotTheHosts)
     std::vector<float> editing(16);
     glGetFloatv(GL_MODELVIEW_MATRIX, editing.data());
     for (int frame = 1; frame <= 5; ++frame) {
-        host.animationTime = frame / 60.0;
+        hostScript().time = frame / 60.0;
         plugin->redrawDriver(9, 0);
     }
-    host.animationTime = 0.0;
+    hostScript().time = 0.0;
     plugin->redrawDriver(9, 0);
 
     EXPECT_EQ(hostCodeCalls, 0);
@@ -89,8 +90,8 @@ TEST_F(SymbolIsolation, ThePluginBindsToItsOwnCodeNotTheHosts)
     EXPECT_FLOAT_EQ(editing[12], 1.5f);
     EXPECT_FLOAT_EQ(editing[13], -0.5f);
     EXPECT_FLOAT_EQ(editing[14], 2.0f - 20.0f);
-    ASSERT_FALSE(host.sliderReads.empty());
-    EXPECT_EQ(host.sliderReads.back().modelId, 9);
+    ASSERT_FALSE(hostScript().sliderReads.empty());
+    EXPECT_EQ(hostScript().sliderReads.back().modelId, 9);
 }
 
 TEST(SymbolIsolationLookup, ThePluginOffersNothingButItsEntryPoints)

@@ -67,9 +67,7 @@ std::unique_ptr<PluginCopy> PluginCopy::loadBuilt(std::string* error) { return l
 
 void PluginCopy::start(int modelId)
 {
-    const ScriptedCallbacks c = scriptedCallbacks();
-    patchControl(c.unused1, c.addSlider, c.addButton, c.unused4, c.getSliderValue, c.unused6, c.getButtonState,
-                 c.getAnimationTime, c.unused9, c.unused10);
+    patchScriptedHost(patchControl);
     modelId_ = modelId;
     assignId(modelId);
     init();

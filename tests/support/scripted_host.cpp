@@ -14,21 +14,27 @@ void unexpectedCallback()
     std::abort();
 }
 
-void addSlider(int id, const char*, float, float, float, float initial)
+void addSlider(int id, const char* label, float minimum, float maximum, float step, float initial)
 {
-    hostScript().registeredSliders.push_back(id);
+    hostScript().registeredSliders.push_back({id, label, minimum, maximum, step, initial});
     hostScript().sliders[id] = initial;
 }
 
-void addButton(int id, const char*, int) { hostScript().registeredButtons.push_back(id); }
+void addButton(int id, const char* label, int zero) { hostScript().registeredButtons.push_back({id, label, zero}); }
+
+void noteRead(HostScript& s, std::vector<ControlRead>& reads, int model, int control)
+{
+    if (s.logReads) {
+        s.controlReads.push_back(control);
+        reads.push_back({model, control});
+    }
+    s.lastReadModelId = model;
+}
 
 double getSliderValue(int model, int control)
 {
     HostScript& s = hostScript();
-    if (s.logReads) {
-        s.controlReads.push_back(control);
-    }
-    s.lastReadModelId = model;
+    noteRead(s, s.sliderReads, model, control);
     const auto it = s.sliders.find(control);
     return it == s.sliders.end() ? 0.0 : it->second;
 }
@@ -36,15 +42,19 @@ double getSliderValue(int model, int control)
 bool getButtonState(int model, int control)
 {
     HostScript& s = hostScript();
-    if (s.logReads) {
-        s.controlReads.push_back(control);
-    }
-    s.lastReadModelId = model;
+    noteRead(s, s.buttonReads, model, control);
     const auto it = s.buttons.find(control);
     return it != s.buttons.end() && it->second;
 }
 
-double getAnimationTime() { return hostScript().time; }
+double getAnimationTime()
+{
+    HostScript& s = hostScript();
+    if (s.logReads) {
+        ++s.timeReads;
+    }
+    return s.time;
+}
 
 }  // namespace
 
@@ -66,4 +76,11 @@ ScriptedCallbacks scriptedCallbacks()
 {
     return {unexpectedCallback, addSlider,      addButton,        unexpectedCallback, getSliderValue,
             unexpectedCallback, getButtonState, getAnimationTime, unexpectedCallback, unexpectedCallback};
+}
+
+void patchScriptedHost(PatchControlFn patchControl)
+{
+    const ScriptedCallbacks c = scriptedCallbacks();
+    patchControl(c.unused1, c.addSlider, c.addButton, c.unused4, c.getSliderValue, c.unused6, c.getButtonState,
+                 c.getAnimationTime, c.unused9, c.unused10);
 }

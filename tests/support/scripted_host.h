@@ -1,7 +1,9 @@
 #pragma once
-// A scripted modeler host for the tests: the animation time, the slider values
-// and the button states are set by the test, and the host's callbacks (plain
-// functions, as the boundary wants them) read the one active script.
+// The tests' modeler host: the animation time, the slider values and the
+// button states are set by the test, and the host's callbacks (plain
+// functions, as the boundary wants them) read the one active script and
+// record what the model registered and asked. A call of a reserved callback
+// aborts the test binary: no model may make one.
 
 #include <map>
 #include <string>
@@ -9,19 +11,63 @@
 
 #include "boundary/host_boundary.h"
 
+struct SliderRegistration {
+    int id;
+    std::string label;
+    float minimum;
+    float maximum;
+    float step;
+    float initial;
+};
+
+struct ButtonRegistration {
+    int id;
+    std::string label;
+    int zero;
+};
+
+struct ControlRead {
+    int modelId;
+    int controlId;
+};
+
 struct HostScript {
+    // The host's answers.
     double time = 0.0;
-    std::map<int, double> sliders;     // set to the registered initial value by addSlider
-    std::map<int, bool> buttons;       // absent: released
-    std::vector<int> registeredSliders;
-    std::vector<int> registeredButtons;
-    bool logReads = true;              // off where a test counts allocations
-    std::vector<int> controlReads;     // control ids in the order the model asked for them
-    int lastReadModelId = -1;
+    std::map<int, double> sliders;  // set to the registered initial value by addSlider
+    std::map<int, bool> buttons;    // absent: released
+
+    // What the model registered, in order.
+    std::vector<SliderRegistration> registeredSliders;
+    std::vector<ButtonRegistration> registeredButtons;
+
+    // What the model asked, unless logReads is off (where a test counts allocations).
+    bool logReads = true;
+    std::vector<int> controlReads;  // control ids in the order the model asked for them
+    std::vector<ControlRead> sliderReads;
+    std::vector<ControlRead> buttonReads;
+    int timeReads = 0;
+    int lastReadModelId = -1;  // kept even with logReads off
 
     void set(int control, double value) { sliders[control] = value; }
     void press(int control) { buttons[control] = true; }
     void release(int control) { buttons[control] = false; }
+
+    // Every callback call recorded so far.
+    int callbackCalls() const
+    {
+        return static_cast<int>(registeredSliders.size() + registeredButtons.size() + sliderReads.size() +
+                                buttonReads.size()) +
+               timeReads;
+    }
+    // Forget the reads, keep the registrations and the answers.
+    void clearReads()
+    {
+        controlReads.clear();
+        sliderReads.clear();
+        buttonReads.clear();
+        timeReads = 0;
+    }
 };
 
 // The script the callbacks read; reset to a fresh one by resetHostScript.
@@ -42,3 +88,6 @@ struct ScriptedCallbacks {
     AnyHostFn unused10;
 };
 ScriptedCallbacks scriptedCallbacks();
+
+// Hands the scripted callbacks to a patchControl entry point.
+void patchScriptedHost(PatchControlFn patchControl);
