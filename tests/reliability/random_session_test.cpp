@@ -1,6 +1,6 @@
 // Random sessions: thousands of repaints of random host behaviour from fixed
 // seeds (see random_host.h), checked after every repaint (see
-// session_runner.h). In process, the model's own state is checked too: at
+// random_session_check.h). In process, the model's own state is checked too: at
 // most 50 waypoints, the mode the host's time asks for, the model id of every
 // control read, the axis cross rigid around the core, and every run replayed
 // exactly after a rewind, state hash for state hash. Through the real
@@ -21,7 +21,7 @@
 #include "model/host_callbacks.h"
 #include "model/model_state.h"
 #include "physics/uniform_force.h"
-#include "tests/reliability/session_runner.h"
+#include "tests/reliability/random_session_check.h"
 #include "tests/support/axis_cross.h"
 #include "tests/support/hash_mix.h"
 #include "tests/support/loaded_plugin.h"

@@ -1,4 +1,4 @@
-#include "tests/reliability/session_runner.h"
+#include "tests/reliability/random_session_check.h"
 
 #include <gtest/gtest.h>
 
