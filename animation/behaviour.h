@@ -1,8 +1,9 @@
 #pragma once
-// The creature's behaviour, once per simulating frame. Its state lives in
-// offPlatform, hoverCountdown and eyeState, in the switches of gravity (force
-// 66) and of the hop push (force 67), in the sign of the push, and in two
-// particle markers:
+// The creature's behaviour, once per simulating frame: whether it stands on
+// the platform, its hover and fall past the edge, its eyes, and the progress
+// of the current hop. Its state lives in offPlatform, hoverCountdown and
+// eyeState, in the switches of gravity (force 66) and of the hop push (force
+// 67), in the sign of the push, and in two particle markers:
 //   midpoint marker (particle 12): true from the midpoint reversal to the
 //     arrival; blocks a second reversal in the same hop.
 //   stop marker (particle 19): true once a fall has begun or the waypoints
@@ -24,18 +25,13 @@ constexpr int fallThreshold = 2;
 constexpr double ceaseBias = 0.4;
 
 // Called by driveFrame after the frame's Euler step, with the body frame's
-// placement in the current modelview matrix (it reads the matrix back).
-// In order:
-//   1. support and hover: over the platform gravity is off and the eyes
-//      normal; past its edge a countdown of trunc("unawareness" * 50 *
-//      "delay") frames runs, with wide eyes below 20 and, below 2, the fall:
-//      gravity on, stunned eyes, stop marker set;
-//   2. hop progress: the push is reversed when the core passes within
-//      midpointRadius of hopMidpoint; within arrivalRadius of hopEnd the body
-//      is damped by "cease" (once per hop), the push switched off, and the
-//      next hop requested (hopPending) once the inner centre is within
-//      settleRadius of the core;
-//   3. the axis cross put back rigidly around the core.
+// placement in the current modelview matrix (it is read back to place the
+// creature in the scene). Over the platform gravity stays off; past its edge
+// the creature hovers for trunc("unawareness" * hoverFramesPerUnit *
+// "delay") frames, eyes wide near the end, then falls with stunned eyes. A
+// hop's push reverses at its midpoint and stops on arrival, where the body
+// is damped by "cease"; the next hop is requested once the jelly has
+// settled. The axis cross is left rigid around the core.
 // Requires the hop push force to exist while either marker is false, which
 // the launch at the start of every run ensures.
 void behaviourStep();

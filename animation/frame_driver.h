@@ -5,17 +5,18 @@
 // frame to simulate.
 constexpr double minimumTimeStep = 0.0001;
 
-// Called by redraw_driver, after init, with the host's OpenGL context current.
-// In order: lights the scene (GL_LIGHT1 only) and selects the modelview
-// matrix; compares the host's animation time t with creatureSystem's clock;
-//   - if t runs ahead by more than minimumTimeStep the frame simulates: it
-//     launches a pending hop, places the body frame at hopStart turned toward
-//     hopEnd, makes one Euler step of t - clock and runs the behaviour step;
-//   - otherwise, if the previous frame simulated, it makes the rewind reset
-//     (hop index 0, next hop pending, hover, eyes and both markers cleared,
-//     gravity off, the body in its rest shape), and the frame edits: the body
-//     frame follows the "start" sliders and the buttons record and load
-//     waypoints;
-// then sets the clock to t and draws the platform and the creature. The
-// modelview matrix built for the body is left to the host.
+// Called by redraw_driver for every repaint, after init, with the host's
+// OpenGL context current and its projection set.
+//
+// Mode: a frame whose host time runs more than minimumTimeStep ahead of the
+// simulation clock simulates (one Euler step of the difference, with the
+// hops and the behaviour); any other frame edits (the creature follows the
+// "start" sliders, and "save" and "read file" are handled). The first
+// editing frame after a simulating one puts the run back to its start: the
+// next run begins from the first waypoint with the body in its rest shape.
+//
+// Effects on OpenGL: enables lighting with GL_LIGHT1 only, selects the
+// modelview matrix and replaces it, and leaves it holding the body frame's
+// placement; draws the platform and the creature. Afterwards the simulation
+// clock equals the host's time.
 void driveFrame();
