@@ -4,12 +4,12 @@ JOBS ?= $(shell nproc)
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 600
 
-.PHONY: all bootstrap build test asan bench fuzz soak demo valgrind clean
+.PHONY: all bootstrap build test asan bench fuzz soak demo demo-build install valgrind clean
 
 all: build
 
 bootstrap:
-	@scripts/bootstrap
+	@scripts/bootstrap test
 
 build: bootstrap
 	cmake --preset release
@@ -35,14 +35,25 @@ SOAK_FRAMES ?= 1000000
 soak: build
 	JELLY_SOAK_FRAMES=$(SOAK_FRAMES) build/release/bin/test_reliability_soak
 
+# Only what the demo needs: the host, the plug-in and the drawing library.
+demo-build:
+	@scripts/bootstrap demo
+	cmake --preset demo
+	cmake --build --preset demo -j $(JOBS)
+
 # The built-in demo session, headless: the plug-in keeps its "temp.txt" in out/.
-demo: build
+demo: demo-build
 	@mkdir -p out
 	@build/release/bin/modeler-host --headless --demo --workdir out --gif out/demo.gif --sheet out/demo.png
 
 # The demo run under valgrind's memcheck; only Mesa's own reports are suppressed.
 valgrind: build
 	@scripts/valgrind-demo build/release
+
+# The host, both libraries and the boundary headers with their CMake package.
+PREFIX ?= /usr/local
+install: demo-build
+	cmake --install build/release --prefix $(PREFIX)
 
 clean:
 	rm -rf build out

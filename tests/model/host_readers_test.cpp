@@ -6,6 +6,7 @@
 
 #include "model/controls.h"
 #include "model/host_callbacks.h"
+#include "model/model_state.h"
 
 namespace {
 
@@ -38,11 +39,7 @@ protected:
         hostCallbacks.getSliderValue = slider;
         hostCallbacks.getButtonState = button;
     }
-    void TearDown() override
-    {
-        hostCallbacks = HostCallbacks{};
-        modelId = 0;
-    }
+    void TearDown() override { restoreLoadValues(); }
 };
 
 }  // namespace
