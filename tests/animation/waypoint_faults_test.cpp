@@ -399,6 +399,37 @@ TEST_F(WaypointFaultsTest, SavesGoToTheFileNamedTempTxtAtTheTime)
     }
 }
 
+// A symbolic link named "temp.txt" is followed: the user may keep the
+// waypoints elsewhere on purpose.
+TEST_F(WaypointFaultsTest, ASymbolicLinkNamedTempTxtIsFollowed)
+{
+    struct Case {
+        const char* name;
+        const char* target;  // null: the link points at a file not there yet
+    };
+    const Case cases[] = {
+        {"a link to a file", "1.000000 2.000000 3.000000\n "},
+        {"a link to a file not there yet", nullptr},
+    };
+    for (const Case& c : cases) {
+        freshModel();
+        ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+        if (c.target != nullptr) {
+            writeTextFile("elsewhere/mine.txt", c.target);
+        }
+        ASSERT_EQ(symlink("elsewhere/mine.txt", "temp.txt"), 0);
+        startModel();
+        host().press(kReadFileButton);
+        editFrames(1);
+        host().release(kReadFileButton);
+        saveAt(1.5, -0.9, 0.0);
+        const std::string before = c.target != nullptr ? c.target : "";
+        EXPECT_EQ(readTextFile("elsewhere/mine.txt"), before + record(1.5, -0.9, 0.0)) << c.name;
+        EXPECT_EQ(waypointCount, c.target != nullptr ? 2 : 1) << c.name;
+        EXPECT_TRUE(std::filesystem::is_symlink("temp.txt")) << c.name;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // A "temp.txt" that is no regular file.
 
