@@ -14,6 +14,15 @@
 #include "tests/support/loaded_plugin.h"
 #include "tests/support/scripted_host.h"
 
+namespace {
+
+// Kept until the process exits, never torn down: closing the context makes
+// Mesa unload its driver, and a leak checker would then report the driver's
+// own allocations as lost.
+HeadlessContext* volatile contextKeptUntilExit = nullptr;
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 4) {
@@ -23,12 +32,12 @@ int main(int argc, char** argv)
     const double writer = std::atof(argv[2]);
     const int count = std::atoi(argv[3]);
     std::string error;
-    auto gl = HeadlessContext::create(64, 64, &error);
-    if (!gl) {
+    contextKeptUntilExit = HeadlessContext::create(64, 64, &error).release();
+    if (contextKeptUntilExit == nullptr) {
         std::fprintf(stderr, "%s: no OpenGL context: %s\n", argv[0], error.c_str());
         return 2;
     }
-    gl->makeCurrent();
+    contextKeptUntilExit->makeCurrent();
     modeler_set_drawing(0);  // the saves are what is tested; drawing only slows them
     auto plugin = PluginCopy::load(argv[1], &error);
     if (!plugin) {

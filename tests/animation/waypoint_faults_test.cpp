@@ -605,13 +605,14 @@ public:
         }
         // localedef exits with 1 on mere warnings; whether the locale loads is what counts.
         setenv("LOCPATH", pattern.c_str(), 1);
-        locale_t probe = newlocale(LC_ALL_MASK, kName, locale_t{});
-        if (probe == locale_t{}) {
+        // Probed with setlocale: newlocale keeps a copy of LOCPATH it never frees.
+        const bool usable = std::setlocale(LC_ALL, kName) != nullptr;
+        std::setlocale(LC_ALL, "C");
+        if (!usable) {
             *why = std::string("localedef made no usable ") + kName +
                    " (its sources come with the locales package)";
             return nullptr;
         }
-        freelocale(probe);
         return locale;
     }
 
@@ -654,7 +655,10 @@ TEST_F(WaypointFaultsTest, NumbersKeepTheirDecimalPointInADecimalCommaLocale)
         freshModel();
         locale_t threadLocale = locale_t{};
         if (c.threadOnly) {
-            threadLocale = newlocale(LC_ALL_MASK, CommaLocale::kName, locale_t{});
+            // The process's locale stays "C"; only this thread's has the comma.
+            ASSERT_NE(std::setlocale(LC_ALL, CommaLocale::kName), nullptr);
+            threadLocale = duplocale(LC_GLOBAL_LOCALE);
+            std::setlocale(LC_ALL, "C");
             ASSERT_NE(threadLocale, locale_t{});
             uselocale(threadLocale);
         } else {
