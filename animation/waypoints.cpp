@@ -1,5 +1,10 @@
 #include "animation/waypoints.h"
 
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -10,54 +15,114 @@
 
 namespace {
 
+// "%f" fits in this many characters for any finite double (DBL_MAX has 309
+// digits before the point, six after, and a sign).
+constexpr int kMaxNumberText = 320;
+
+// Switches the calling thread to the C locale while it lives, so the numbers
+// of the file are written and read with a decimal point whatever locale the
+// host set for itself; the host's own locale is back when it ends. The C
+// locale object is the C library's own, so nothing is allocated here.
+class CNumbers {
+public:
+    CNumbers() : previous_(uselocale(cLocale())) {}
+    ~CNumbers() { uselocale(previous_); }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    static locale_t cLocale()
+    {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+        return c;  // a null locale leaves the thread's as it is
+    }
+    locale_t previous_;
+};
+
+// Opens "temp.txt" with flags, keeping it only if it is a regular file; -1
+// otherwise, and whatever is there stays as it is. The open never blocks (a FIFO would wait
+// for its other end), and a FIFO or device is closed again unread and
+// unwritten: a read from it could wait for ever, and a write could block or
+// go nowhere. A symbolic link is followed, as the user may mean it to be.
+int openRegularFile(int flags, struct stat* st)
+{
+    const int fd = open(kWaypointFileName, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return -1;
+    }
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool readNumber(std::FILE* file, double& out) { return std::fscanf(file, "%lf", &out) == 1; }
 
 bool isFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// A record appended right after text that does not end in whitespace (a file
-// written by hand, say) would run its first number into the last one there
-// and spoil both; a line end goes between them. Leaves the stream at the end.
-void separateFromTextBefore(std::FILE* file)
+// A save that could put down only part of its record (the disk full, a file
+// size limit) takes that part away again: a half record would shift every
+// number read after it. The part starts where this write began; the file is
+// cut there only while it still ends with the part, so that a record another
+// writer appended after it is not cut off with it. False where the part stays.
+bool cutBackPartialWrite(int fd, ssize_t written)
 {
-    if (std::fseek(file, -1, SEEK_END) == 0) {
-        const int last = std::fgetc(file);
-        std::fseek(file, 0, SEEK_END);  // a write after a read needs a seek in between
-        if (last != EOF && !std::isspace(last)) {
-            std::fputc('\n', file);
-        }
-    } else {
-        std::fseek(file, 0, SEEK_END);
-    }
+    const off_t end = lseek(fd, 0, SEEK_CUR);
+    struct stat st;
+    return end >= written && fstat(fd, &st) == 0 && st.st_size == end && ftruncate(fd, end - written) == 0;
 }
 
-// The model's stream serves reads and writes alike; writing at the end keeps
-// the record from landing over text not yet read, and the flush puts the
-// record on disk at once (and makes a later read on the stream well-defined:
-// it starts at the end and finds nothing).
+// The record goes to whatever file is named "temp.txt" now (a file renamed or
+// deleted since init keeps nothing of later saves), in one write in append
+// mode: the kernel puts it at the end of the file as one piece, so another
+// host saving into the same file at once can neither tear it nor write over
+// it. A record appended right after text that does not end in whitespace (a
+// file written by hand, say) would run its first number into the last one
+// there and spoil both, so a line end goes first, in the same write.
 void appendRecord(double x, double y, double z)
 {
-    std::FILE* file = waypointFile;
-    const bool borrowed = file == nullptr;
-    if (borrowed) {
-        file = std::fopen(kWaypointFileName, "a+");
-        if (file == nullptr) {
-            return;  // nowhere to write; the waypoint is still stored
+    struct stat st;
+    const int fd = openRegularFile(O_RDWR | O_APPEND | O_CREAT, &st);
+    if (fd < 0) {
+        return;  // nowhere to write; the waypoint is still stored
+    }
+    CNumbers cNumbers;
+    char text[1 + 3 * kMaxNumberText + 3];
+    int length = 0;
+    char last = 0;
+    if (st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) == 1 &&
+        !std::isspace(static_cast<unsigned char>(last))) {
+        text[length++] = '\n';
+    }
+    const int n = std::snprintf(text + length, sizeof text - length, "%f %f %f\n ", x, y, z);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof text - length) {
+        length += n;
+        const ssize_t written = write(fd, text, static_cast<std::size_t>(length));
+        if (written > 0 && written < length) {
+            cutBackPartialWrite(fd, written);
         }
     }
-    separateFromTextBefore(file);
-    std::fprintf(file, "%f ", x);
-    std::fprintf(file, "%f ", y);
-    std::fprintf(file, "%f\n ", z);
-    if (borrowed) {
-        std::fclose(file);
-    } else {
-        std::fflush(file);
-    }
+    close(fd);
 }
 
 }  // namespace
 
-void openWaypointFile() { waypointFile = std::fopen(kWaypointFileName, "r+"); }
+void openWaypointFile()
+{
+    // The stream only reads: saves write by name. A file that cannot be
+    // written can still be loaded.
+    struct stat st;
+    const int fd = openRegularFile(O_RDONLY, &st);
+    if (fd < 0) {
+        return;
+    }
+    waypointFile = fdopen(fd, "r");
+    if (waypointFile == nullptr) {
+        close(fd);
+    }
+}
 
 void closeWaypointFile()
 {
@@ -75,6 +140,7 @@ void loadWaypoints()
     if (!buttonState(kReadFileButton)) {
         return;
     }
+    CNumbers cNumbers;
     while (waypointFile != nullptr && waypointCount < kMaxWaypoints) {
         Vector3 w;  // components a short record lacks stay 0
         if (!readNumber(waypointFile, w.x)) {
@@ -109,6 +175,11 @@ void recordWaypoint()
         // after it.
         if (isFinite(Vector3(fileX, fileY, fileZ))) {
             appendRecord(fileX, fileY, fileZ);
+            if (waypointFile != nullptr) {
+                // The model's stream stands at the end of the file after a
+                // save, so a "read file" after it loads nothing.
+                std::fseek(waypointFile, 0, SEEK_END);
+            }
             if (waypointCount < kMaxWaypoints) {
                 const double x = sliderValue(kStartX);
                 const double y = sliderValue(kStartY);

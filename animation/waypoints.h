@@ -3,16 +3,25 @@
 // waypoint file by "read file", into waypoints[0 .. waypointCount - 1].
 //
 // The file is plain text, one record per waypoint: x with "%f ", y with
-// "%f ", z with "%f\n ". Records are only ever appended, each flushed as it is
-// written, so a saved record survives a crash of the host and no earlier
-// record is overwritten. Loading reads numbers with "%lf", so any layout of
-// blanks and line ends between them is accepted.
+// "%f ", z with "%f\n ", always with a decimal point, whatever locale the
+// host has set. Records are only ever appended, each in one write, so a
+// saved record survives a crash of the host, no earlier record is
+// overwritten, and hosts saving into the same file at once keep every record
+// whole. A record is whole or absent: a write that could put down only part
+// of it takes that part away again. Loading reads numbers with "%lf", so any
+// layout of blanks and line ends between them is accepted.
+//
+// Only a regular file (or a symbolic link to one) is used: a FIFO, device or
+// directory named "temp.txt" is neither read nor written, nothing is made in
+// its place, and nothing waits on it.
 
 // Relative to the process's current directory.
 inline constexpr char kWaypointFileName[] = "temp.txt";
 
-// Opens the waypoint file for reading and updating into waypointFile. A
-// missing file is not created: waypointFile is then null. Called by init.
+// Opens the waypoint file for reading into waypointFile, without waiting on
+// it. A missing file is not created, and a file that is no regular file is
+// not kept: waypointFile is then null. A file that can be read but not
+// written is opened all the same. Called by init.
 void openWaypointFile();
 
 // Closes waypointFile if it is open and leaves it null. Called when the
@@ -30,10 +39,12 @@ void loadWaypoints();
 
 // "save": once per press, however many frames it is held, appends the
 // record of ("start(X)", "start(Y)", "start(Z)" - sceneDepthOffset) to the end
-// of the file and stores the same point in the list (unless the list is full).
-// When the file's text does not end in whitespace, a line end goes before the
-// record. A place with a non-finite component is neither written nor stored,
-// though the press counts as handled. Without an open stream the record goes
-// through a stream opened for appending (creating the file) and closed again.
-// Editing frames only.
+// of the file named "temp.txt" at that moment (creating it if missing), and
+// stores the same point in the list (unless the list is full). When the
+// file's text does not end in whitespace, a line end goes before the record.
+// A record that cannot be written (no regular file there, no permission, no
+// space) is left out of the file, quietly; the point is stored all the same.
+// Afterwards waypointFile, if open, stands at its end, so a later "read file"
+// loads nothing. A place with a non-finite component is neither written nor
+// stored, though the press counts as handled. Editing frames only.
 void recordWaypoint();

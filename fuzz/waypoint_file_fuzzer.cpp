@@ -7,7 +7,8 @@
 //   - the save: the waypoint is stored (unless the list is full), the loaded
 //     ones stay as they were, and the file holds its old bytes followed by
 //     exactly one record of the slider values, standing apart from the old
-//     text, so nothing that was there is lost or changed.
+//     text, so nothing that was there is lost or changed; and the model's
+//     stream stands at the file's end.
 #include <unistd.h>
 
 #include <cctype>
@@ -221,6 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         appended.erase(0, 1);
     }
     check(appended == record, "the file did not gain exactly one well-formed record");
+    // A "read file" after the save would find nothing: the stream stands at the end.
+    check(std::fgetc(waypointFile) == EOF, "the model's stream is not at the file's end after the save");
 
     closeWaypointFile();
     check(chdir(startDirectory.c_str()) == 0, "cannot go back to the start directory");

@@ -71,22 +71,20 @@ TEST_F(FrameAllocationTest, SteadyFramesMakeNoAllocationOfThePlugins)
                 double(run.graphics) / kRunFrames);
 }
 
-// The counter is not blind: the first launch (which creates the push) and a
-// save through a stream of its own (the model's was closed when the run used
-// up its waypoints) allocate in the plug-in.
+// The counter is not blind: the first "read file" (which gives the model's
+// stream its buffer) and the first launch (which creates the push) allocate
+// in the plug-in.
 TEST_F(FrameAllocationTest, TheCounterSeesThePluginsAllocations)
 {
+    hostScript().press(kReadFileButton);
+    const long reading = allocationsOver(1, 0.0).plugin;
+    hostScript().release(kReadFileButton);
+    if (kCountsCAllocations) {  // the stream's allocations are the C library's
+        EXPECT_GT(reading, 0) << "the first read of the file";
+    }
     saveAt(kRunA);
     saveAt(kRunB);
     EXPECT_GT(allocationsOver(1, kFrame).plugin, 0) << "the first launch";
-    allocationsOver(kRunFrames, kFrame);
-    hostScript().time = 0.0;
-    allocationsOver(1, 0.0);
-    hostScript().press(kSaveButton);
-    const long saving = allocationsOver(1, 0.0).plugin;
-    if (kCountsCAllocations) {  // the stream's allocations are the C library's
-        EXPECT_GT(saving, 0) << "a save opening the file for itself";
-    }
 }
 
 }  // namespace
