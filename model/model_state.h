@@ -20,7 +20,7 @@ constexpr int eyesStunned = 2;
 extern ParticleSystem* creatureSystem;    // built by assembleCreature
 extern float modelviewMatrix[16];         // GL_MODELVIEW_MATRIX as last read back, column-major
 extern Vector3 coreWorldPosition;         // the core particle seen through modelviewMatrix
-extern std::FILE* waypointFile;           // "temp.txt", opened "r+" by init; null when not open
+extern std::FILE* waypointFile;           // "temp.txt", opened for reading by init; null when not open
 extern const Vector3 platformMin;         // (-10, -3, -50), before the z offset
 extern const Vector3 platformMax;         // (1.5, -2, 3), before the z offset
 extern Vector3 waypoints[kMaxWaypoints];  // scene coordinates

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/gl/headless_context.h"
-#include "host/modeler/modeler.h"
+#include "host/modeler/modeler_observer.h"
 #include "tests/support/loaded_plugin.h"
 #include "tests/support/scripted_host.h"
 

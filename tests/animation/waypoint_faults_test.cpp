@@ -30,8 +30,8 @@
 #include <thread>
 #include <vector>
 
-#include "animation/model_state.h"
-#include "plugin/controls.h"
+#include "model/controls.h"
+#include "model/model_state.h"
 #include "tests/support/loaded_plugin.h"
 #include "tests/support/model_fixture.h"
 
