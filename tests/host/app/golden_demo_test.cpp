@@ -26,6 +26,7 @@
 #include "host/output/contact_sheet.h"
 #include "host/output/png_file.h"
 #include "tests/host/support/host_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -70,13 +71,13 @@ class GoldenDemo : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir_ = new TempDir();
+        dir_ = new ScopedTempDir(ScopedTempDir::Enter::No);
         HostInvocation call;
         call.args = {MODELER_HOST_EXECUTABLE, "--headless", "--demo", "--modeler", MODELER_LIBRARY,
                      "--trace", "t.csv", "--sheet", "sheet.png", SPRING_PLUGIN};
         call.workdir = dir_->path();
         run_ = new HostRun(runProcess(call));
-        std::istringstream in(readFile(dir_->file("t.csv")));
+        std::istringstream in(readTextFile(dir_->file("t.csv")));
         std::string line;
         std::getline(in, line);
         rows_ = new std::vector<Row>();
@@ -115,12 +116,12 @@ protected:
     }
     static double playTime(int frame) { return (frame - kEditingFrames + 1) * kStep; }
 
-    static TempDir* dir_;
+    static ScopedTempDir* dir_;
     static HostRun* run_;
     static std::vector<Row>* rows_;
 };
 
-TempDir* GoldenDemo::dir_ = nullptr;
+ScopedTempDir* GoldenDemo::dir_ = nullptr;
 HostRun* GoldenDemo::run_ = nullptr;
 std::vector<Row>* GoldenDemo::rows_ = nullptr;
 
@@ -135,7 +136,7 @@ TEST_F(GoldenDemo, RunsCleanlyEditingFirstThenPlaying)
     }
     EXPECT_NEAR(rows_->back().time, 11.75, 1e-6);
     // The saves went into "temp.txt" in the plug-in's record format.
-    EXPECT_EQ(readFile(dir_->file("temp.txt")),
+    EXPECT_EQ(readTextFile(dir_->file("temp.txt")),
               "-4.500000 -0.900000 -28.000000\n -3.000000 -0.900000 -21.500000\n "
               "0.500000 -0.900000 -21.500000\n 4.500000 -0.900000 -21.500000\n ");
 }

@@ -8,6 +8,7 @@
 
 #include "host/output/png_file.h"
 #include "tests/host/support/host_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -30,11 +31,11 @@ protected:
     }
     std::string session(const std::string& text)
     {
-        writeFile(dir_.file("s.session"), text);
+        writeTextFile(dir_.file("s.session"), text);
         return dir_.file("s.session");
     }
 
-    TempDir dir_;
+    ScopedTempDir dir_{ScopedTempDir::Enter::No};
 };
 
 std::vector<std::string> lines(const std::string& text)
@@ -118,7 +119,7 @@ TEST_F(HostCli, HandsThePluginItsControlsTheClockAndItsModelId)
         "frame id=1 assigned=1 time=0.016667 alpha=3.5 beta=-0.5 go=0",
         "frame id=1 assigned=1 time=0.016667 alpha=3.5 beta=-0.5 go=0",
     };
-    EXPECT_EQ(lines(readFile(dir_.file("probe.log"))), expected);
+    EXPECT_EQ(lines(readTextFile(dir_.file("probe.log"))), expected);
 }
 
 TEST_F(HostCli, WithoutASessionOtherPluginsAreToldTheDemoIsNotForThem)
@@ -151,7 +152,7 @@ TEST_F(HostCli, TracesWhatThePrimitivesShow)
         "0,0.000000,editing,2,4.000000,0.250000,-20.000000,5.000000,0.250000,-20.000000,normal",
         "1,0.016667,playing,2,4.000000,0.250000,-20.000000,5.000000,0.250000,-20.000000,normal",
     };
-    EXPECT_EQ(lines(readFile(dir_.file("t.csv"))), expected);
+    EXPECT_EQ(lines(readTextFile(dir_.file("t.csv"))), expected);
 }
 
 TEST_F(HostCli, WritesPicturesThatShowThePluginsDrawing)
@@ -189,11 +190,11 @@ TEST_F(HostCli, HeadlessIsTheDefaultWithoutADisplay)
 
 TEST_F(HostCli, RunsThePluginInItsWorkdirAndKeepsOutputPathsFromTheStart)
 {
-    TempDir work;
+    ScopedTempDir work{ScopedTempDir::Enter::No};
     const HostRun run = host({"--headless", "--workdir", work.path(), "--trace", "t.csv", "--session",
                               session("temp 1 2 3\nedit 1\n"), kProbe});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(readFile(work.file("temp.txt")), "1.000000 2.000000 3.000000\n ");
+    EXPECT_EQ(readTextFile(work.file("temp.txt")), "1.000000 2.000000 3.000000\n ");
     EXPECT_FALSE(fileExists(dir_.file("temp.txt")));
     EXPECT_TRUE(fileExists(dir_.file("t.csv")));
 }

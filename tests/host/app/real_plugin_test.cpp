@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/host/support/host_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class RealPlugin : public ::testing::Test {
 protected:
     HostRun host(const std::string& sessionText, std::vector<std::string> extra = {})
     {
-        writeFile(dir_.file("s.session"), sessionText);
+        writeTextFile(dir_.file("s.session"), sessionText);
         HostInvocation call;
         call.args = {kHost, "--headless", "--modeler", kModeler, "--session", dir_.file("s.session")};
         call.args.insert(call.args.end(), extra.begin(), extra.end());
@@ -32,7 +33,7 @@ protected:
     std::vector<std::vector<std::string>> trace() const
     {
         std::vector<std::vector<std::string>> rows;
-        std::istringstream in(readFile(dir_.file("t.csv")));
+        std::istringstream in(readTextFile(dir_.file("t.csv")));
         std::string line;
         std::getline(in, line);  // header
         while (std::getline(in, line)) {
@@ -46,7 +47,7 @@ protected:
         return rows;
     }
 
-    TempDir dir_;
+    ScopedTempDir dir_{ScopedTempDir::Enter::No};
 };
 
 TEST_F(RealPlugin, RegistersItsPanelAndKeepsToTheBoundary)
@@ -106,7 +107,7 @@ TEST_F(RealPlugin, SaveClicksRecordWaypointsInTempTxt)
         "click save\n"  // the release above was never drawn: still held, nothing recorded
         "edit 1\nclick save\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(readFile(dir_.file("temp.txt")),
+    EXPECT_EQ(readTextFile(dir_.file("temp.txt")),
               "1.500000 -0.900000 -20.000000\n 1.500000 -0.900000 -20.000000\n -2.000000 -0.900000 -27.500000\n ");
 }
 

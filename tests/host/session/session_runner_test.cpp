@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/session/session_parser.h"
-#include "tests/host/support/host_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -108,19 +108,19 @@ TEST(SessionTempFile, WritesRecordsInThePluginsOwnFormat)
     Session session;
     std::string error;
     ASSERT_TRUE(parseSession("temp 1.5 -0.9 -20\ntemp -3 0 -27.25\n", "t", &session, &error));
-    TempDir dir;
-    writeFile(dir.file("temp.txt"), "old text that must go away entirely\n");
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
+    writeTextFile(dir.file("temp.txt"), "old text that must go away entirely\n");
     ASSERT_TRUE(writeSessionTempFile(session, dir.path(), &error)) << error;
-    EXPECT_EQ(readFile(dir.file("temp.txt")), "1.500000 -0.900000 -20.000000\n -3.000000 0.000000 -27.250000\n ");
+    EXPECT_EQ(readTextFile(dir.file("temp.txt")), "1.500000 -0.900000 -20.000000\n -3.000000 0.000000 -27.250000\n ");
 
     ASSERT_TRUE(parseSession("temp empty\n", "t", &session, &error));
     ASSERT_TRUE(writeSessionTempFile(session, dir.path(), &error));
-    EXPECT_EQ(readFile(dir.file("temp.txt")), "");
+    EXPECT_EQ(readTextFile(dir.file("temp.txt")), "");
 
     ASSERT_TRUE(parseSession("edit 1\n", "t", &session, &error));
-    writeFile(dir.file("temp.txt"), "kept");
+    writeTextFile(dir.file("temp.txt"), "kept");
     ASSERT_TRUE(writeSessionTempFile(session, dir.path(), &error));
-    EXPECT_EQ(readFile(dir.file("temp.txt")), "kept") << "no temp lines: the file is left alone";
+    EXPECT_EQ(readTextFile(dir.file("temp.txt")), "kept") << "no temp lines: the file is left alone";
 
     ASSERT_TRUE(parseSession("temp empty\n", "t", &session, &error));
     EXPECT_FALSE(writeSessionTempFile(session, dir.file("no/such/dir"), &error));
