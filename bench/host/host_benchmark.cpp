@@ -170,23 +170,30 @@ void BM_HostFrameWithoutPlugin(benchmark::State& state)
 }
 BENCHMARK(BM_HostFrameWithoutPlugin)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The plug-in's share: time inside redraw_driver, with OpenGL finished
-// before and after it so its drawing is counted, over the whole frame.
+// The plug-in's share: a whole frame with OpenGL finished before and after
+// it, so the plug-in's drawing is counted, less the host's own frame (clear,
+// camera) measured the same way right after it, over the whole frame.
 void BM_PluginShare(benchmark::State& state)
 {
     BenchHost& bench = BenchHost::get();
-    bench.host().setMeasurePluginCost(true);
-    double pluginSeconds = 0;
-    const auto started = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    double frameSeconds = 0;
+    double hostSeconds = 0;
     for (auto _ : state) {
-        pluginSeconds += bench.frame().pluginSeconds;
         glFinish();
+        const auto started = Clock::now();
+        bench.frame();
+        glFinish();
+        const auto drawn = Clock::now();
+        bench.frameWithoutPlugin();
+        glFinish();
+        frameSeconds += std::chrono::duration<double>(drawn - started).count();
+        hostSeconds += std::chrono::duration<double>(Clock::now() - drawn).count();
     }
-    const double totalSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    bench.host().setMeasurePluginCost(false);
-    setFps(state);
-    state.counters["plugin_ms"] = 1000.0 * pluginSeconds / static_cast<double>(state.iterations());
-    state.counters["plugin_share"] = pluginSeconds / totalSeconds;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = 1000.0 * frameSeconds / frames;
+    state.counters["plugin_ms"] = 1000.0 * (frameSeconds - hostSeconds) / frames;
+    state.counters["plugin_share"] = (frameSeconds - hostSeconds) / frameSeconds;
 }
 BENCHMARK(BM_PluginShare)->UseRealTime()->Unit(benchmark::kMillisecond);
 

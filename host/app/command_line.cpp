@@ -194,13 +194,12 @@ Pictures and trace (headless or window; the view only, without the panel):
   --sheet-count N       frames on the sheet (default 12)
   --sheet-columns N     frames per row of the sheet (default 4)
   --frames-dir DIR      one PNG per frame: DIR/frame-00000.png, ...
-  --trace FILE          CSV, one line per frame:
-                          frame,time,mode,eyes,left_x,left_y,left_z,
-                          right_x,right_y,right_z,pupils
-                        mode is playing or editing; eyes counts the eye
-                        whites drawn (cylinder 0.05, 0.2, 0.2) and the
-                        positions are the first two in scene coordinates;
-                        pupils is none, normal, wide, stunned or mixed
+  --trace FILE          CSV, one line per drawing-library call:
+                          frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z
+                        mode is playing or editing; kind is box, sphere,
+                        cylinder or diffuse_color, with its arguments (unused
+                        ones empty); x,y,z: the modelview's translation at the
+                        call; a frame with no call has one line, call empty
   --screenshot FILE     PNG of the last frame (window: the whole window)
   --no-progress         no progress bar (it only shows on a terminal)
 

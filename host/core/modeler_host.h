@@ -19,7 +19,7 @@
 #include "host/core/boundary_monitor.h"
 #include "host/core/camera.h"
 #include "host/core/control_panel.h"
-#include "host/core/eye_reading.h"
+#include "host/core/frame_record.h"
 #include "host/core/host_callbacks.h"
 #include "host/core/modeler_library.h"
 #include "host/core/plugin_loader.h"
@@ -29,17 +29,6 @@ struct HostSetup {
     std::string modelerPath;
     double step = AnimationClock::kDefaultStep;
     int modelId = 1;  // handed to assignID and to every redraw_driver
-};
-
-// What one frame was: its number (from 0), the animation time the plug-in
-// read, whether the clock was playing, and what the primitives showed.
-struct FrameRecord {
-    int index = 0;
-    double time = 0;
-    bool playing = false;
-    EyeObservation eyes;
-    int primitiveCalls = 0;
-    double pluginSeconds = 0;  // wall time inside redraw_driver (see setMeasurePluginCost)
 };
 
 class ModelerHost {
@@ -58,18 +47,11 @@ public:
     // clock by one tick and calls redraw_driver.
     FrameRecord drawFrame(int width, int height);
 
-    // For measuring: wait for OpenGL to finish before and after redraw_driver,
-    // so FrameRecord::pluginSeconds covers the plug-in's whole cost, its
-    // drawing included, not just issuing the calls. Slows every frame.
-    void setMeasurePluginCost(bool on) { measurePluginCost_ = on; }
-
     ControlPanel& panel() { return panel_; }
     const ControlPanel& panel() const { return panel_; }
     AnimationClock& clock() { return clock_; }
     Camera& camera() { return camera_; }
     const std::string& modelName() const { return modelName_; }
-    const std::string& pluginPath() const { return plugin_->path(); }
-    int framesDrawn() const { return framesDrawn_; }
     // Calls of reserved callbacks so far; nonzero means the plug-in broke the boundary.
     int reservedCalls() const { return monitor_.reservedCalls(); }
 
@@ -90,7 +72,6 @@ private:
     std::unique_ptr<ModelerLibrary> modeler_;
     std::unique_ptr<LoadedPlugin> plugin_;
     std::string modelName_;
-    std::vector<ModelerCall> calls_;  // this frame's primitive calls
+    std::vector<ModelerCall> calls_;  // this frame's drawing-library calls
     int framesDrawn_ = 0;
-    bool measurePluginCost_ = false;
 };

@@ -141,16 +141,24 @@ TEST_F(HostCli, ListsTheRegisteredControls)
               "button 4 \"go\"\n");
 }
 
-TEST_F(HostCli, TracesWhatThePrimitivesShow)
+TEST_F(HostCli, TracesEveryDrawingCallFrameByFrame)
 {
     const HostRun run = host({"--headless", "--trace", "t.csv", "--session",
-                              session("set alpha 4\nset 8 0.25\nedit 1\nplay 1\n"), kProbe});
+                              session("set alpha 4\nset 8 0.25\nedit 1\npress go\nplay 1\n"), kProbe});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("wrote t.csv (2 frames)"), std::string::npos) << run.out;
     const std::vector<std::string> expected = {
-        "frame,time,mode,eyes,left_x,left_y,left_z,right_x,right_y,right_z,pupils",
-        "0,0.000000,editing,2,4.000000,0.250000,-20.000000,5.000000,0.250000,-20.000000,normal",
-        "1,0.016667,playing,2,4.000000,0.250000,-20.000000,5.000000,0.250000,-20.000000,normal",
+        "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z",
+        "0,0.000000,editing,0,box,0.5,0.25,1,0,0,0",
+        "0,0.000000,editing,1,diffuse_color,1,1,1,4,0.25,-20",
+        "0,0.000000,editing,2,cylinder,0.05,0.2,0.2,4,0.25,-20",
+        "0,0.000000,editing,3,diffuse_color,0,0,0,4,0.25,-20",
+        "0,0.000000,editing,4,sphere,0.08,,,4,0.25,-20",
+        "0,0.000000,editing,5,diffuse_color,1,1,1,5,0.25,-20",
+        "0,0.000000,editing,6,cylinder,0.05,0.2,0.2,5,0.25,-20",
+        "0,0.000000,editing,7,diffuse_color,0,0,0,5,0.25,-20",
+        "0,0.000000,editing,8,sphere,0.08,,,5,0.25,-20",
+        "1,0.016667,playing,,,,,,,,",  // go held: the probe drew nothing
     };
     EXPECT_EQ(lines(readTextFile(dir_.file("t.csv"))), expected);
 }
