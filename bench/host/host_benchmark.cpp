@@ -22,6 +22,7 @@
 #include "host/output/gif_writer.h"
 #include "host/output/png_file.h"
 #include "host/session/demo_session.h"
+#include "host/session/session_files.h"
 #include "host/session/session_parser.h"
 #include "host/session/session_runner.h"
 #include "host/surface/headless_surface.h"
@@ -76,7 +77,7 @@ private:
         Session session;
         if (!host_ || chdir(directory_.c_str()) != 0 ||
             !parseSession(demoSessionText(), "<demo>", &session, &error) ||
-            !writeSessionTempFile(session, ".", &error)) {
+            !writeSessionFiles(session, ".", &error)) {
             std::fprintf(stderr, "bench_host: %s\n", error.c_str());
             std::exit(1);
         }

@@ -219,10 +219,11 @@ Other:
   -h, --help            this text
 
 Session language: one command per line; # starts a comment.
-  temp empty            make "temp.txt" (in the working directory) empty
-  temp X Y Z            add the waypoint record "X Y Z" to "temp.txt"
-                        (temp lines come first; they are written before the
-                        plug-in's init opens the file)
+  file NAME             write the file NAME in the work folder
+  file NAME "TEXT"      ... with TEXT as its next line (file lines come
+                        first; the lines naming one file are its whole text,
+                        written once, before the plug-in's init; NAME is a
+                        plain file name: no '/', not '.' or '..')
   set CONTROL VALUE     move a slider; VALUE must lie within its range
   press CONTROL         hold a button down
   release CONTROL       let it go

@@ -18,6 +18,7 @@
 #include "host/core/modeler_host.h"
 #include "host/output/png_file.h"
 #include "host/session/demo_session.h"
+#include "host/session/session_files.h"
 #include "host/session/session_parser.h"
 #include "host/session/session_runner.h"
 #include "host/surface/headless_surface.h"
@@ -171,7 +172,7 @@ int runHost(const HostOptions& options)
     if (!options.workdir.empty() && chdir(options.workdir.c_str()) != 0) {
         return failWith(kExitBadInput, "--workdir " + options.workdir + ": " + std::strerror(errno));
     }
-    if (session && !writeSessionTempFile(*session, ".", &error)) {
+    if (session && !writeSessionFiles(*session, ".", &error)) {
         return failWith(kExitRuntimeFailure, error);
     }
 

@@ -5,10 +5,12 @@
 // The language (also in --help and the README):
 //
 //   # comment                    to the end of the line; blank lines are ignored
-//   temp empty                   make "temp.txt" in the working directory empty
-//   temp X Y Z                   add one waypoint record "X Y Z" to "temp.txt"
-//                                (temp lines come before every other command and
-//                                take effect before the plug-in's init)
+//   file NAME                    write the file NAME in the work folder
+//   file NAME "TEXT"             ... with TEXT as its next line
+//                                (file lines come before every other command; the
+//                                lines naming one file are its whole text, written
+//                                once, before the plug-in's init; NAME is a plain
+//                                file name: no '/', not '.' or '..')
 //   set CONTROL VALUE            move a slider (VALUE within its range)
 //   press CONTROL                hold a button down
 //   release CONTROL              let it go
@@ -45,13 +47,14 @@ struct SessionCommand {
     bool inSeconds = false;
 };
 
-struct TempRecord {
-    double x = 0, y = 0, z = 0;
+// A file the session writes into the work folder before the plug-in's init.
+struct SessionFile {
+    std::string name;  // a plain file name: no '/', not "." or ".."
+    std::string text;  // the whole text: each of its lines with its line end
 };
 
 struct Session {
     std::string name;  // the file name (or "<stdin>", "<demo>") used in messages
-    bool writesTempFile = false;     // any temp line given
-    std::vector<TempRecord> tempRecords;  // in order; empty with "temp empty"
+    std::vector<SessionFile> files;  // in the order first named
     std::vector<SessionCommand> commands;
 };

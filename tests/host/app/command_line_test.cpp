@@ -79,8 +79,8 @@ TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
     for (const char* word :
          {"--headless", "--window", "--session", "--demo", "--print-demo", "--workdir", "--size", "--gif",
           "--gif-every", "--sheet", "--sheet-count", "--sheet-columns", "--frames-dir", "--trace", "--screenshot",
-          "--no-progress", "--step", "--close", "--modeler", "--list-controls", "--help", "temp empty",
-          "temp X Y Z", "set CONTROL VALUE", "press CONTROL", "release CONTROL", "click CONTROL", "edit N",
+          "--no-progress", "--step", "--close", "--modeler", "--list-controls", "--help", "file NAME",
+          "file NAME \"TEXT\"", "set CONTROL VALUE", "press CONTROL", "release CONTROL", "click CONTROL", "edit N",
           "play N", "pause", "rewind", "FILE:LINE: message", "Exit status"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }

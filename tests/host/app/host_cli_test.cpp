@@ -200,11 +200,24 @@ TEST_F(HostCli, RunsThePluginInItsWorkdirAndKeepsOutputPathsFromTheStart)
 {
     ScopedTempDir work{ScopedTempDir::Enter::No};
     const HostRun run = host({"--headless", "--workdir", work.path(), "--trace", "t.csv", "--session",
-                              session("temp 1 2 3\nedit 1\n"), kProbe});
+                              session("file temp.txt \"1 2 3\"\nedit 1\n"), kProbe});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(readTextFile(work.file("temp.txt")), "1.000000 2.000000 3.000000\n ");
+    EXPECT_EQ(readTextFile(work.file("temp.txt")), "1 2 3\n");
     EXPECT_FALSE(fileExists(dir_.file("temp.txt")));
     EXPECT_TRUE(fileExists(dir_.file("t.csv")));
+}
+
+TEST_F(HostCli, ASessionCannotWriteOutsideTheWorkFolder)
+{
+    ScopedTempDir work{ScopedTempDir::Enter::No};
+    const HostRun run = host({"--headless", "--workdir", work.path(), "--session",
+                              session("file temp.txt \"1 2 3\"\nfile ../escaped.txt \"x\"\nedit 1\n"), kProbe});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(":2: '../escaped.txt' is not a plain file name in the work folder"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fileExists(dir_.file("escaped.txt")));
+    EXPECT_FALSE(fileExists(work.file("temp.txt"))) << "a rejected session writes no file";
+    EXPECT_FALSE(fileExists(dir_.file("probe.log"))) << "no frame may run";
 }
 
 TEST_F(HostCli, ReportsOutputsItCannotWrite)

@@ -91,7 +91,7 @@ TEST_F(RealPlugin, EditingFramesPlaceTheCreatureAtTheSliders)
 TEST_F(RealPlugin, SaveClicksRecordWaypointsInTempTxt)
 {
     const HostRun run = host(
-        "temp empty\n"
+        "file temp.txt\n"
         "set \"start(X)\" 1.5\nclick save\n"
         "press save\nedit 3\nrelease save\n"  // held down for three frames: one waypoint
         "set \"start(X)\" -2\nset \"start(Z)\" -7.5\n"
@@ -105,8 +105,8 @@ TEST_F(RealPlugin, SaveClicksRecordWaypointsInTempTxt)
 TEST_F(RealPlugin, ReadFileLoadsWaypointsThatTheRunThenHopsAlong)
 {
     const HostRun run = host(
-        "temp -3 -0.9 -22\n"
-        "temp 0 -0.9 -22\n"
+        "file temp.txt \"-3 -0.9 -22\"\n"
+        "file temp.txt \"0 -0.9 -22\"\n"
         "edit 1\nclick \"read file\"\nplay 6s\n",
         {"--trace", "t.csv"});
     ASSERT_EQ(run.status, 0) << run.err;

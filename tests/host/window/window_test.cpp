@@ -51,7 +51,7 @@ protected:
 TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWaypoint)
 {
     const HostRun run = openWindow(SPRING_PLUGIN,
-                                   "temp empty\n"
+                                   "file temp.txt\n"
                                    "edit 3\n"
                                    "set \"start(X)\" 1.5\n"
                                    "set \"start(Z)\" -4\n"
