@@ -1,28 +1,6 @@
 #pragma once
-// A session: a script of what a user does with the host, one command per
-// line. The parser turns text into a Session; the runner plays it.
-//
-// The language (also in --help and the README):
-//
-//   # comment                    to the end of the line; blank lines are ignored
-//   file NAME                    write the file NAME in the work folder
-//   file NAME "TEXT"             ... with TEXT as its next line
-//                                (file lines come before every other command; the
-//                                lines naming one file are its whole text, written
-//                                once, before the plug-in's init; NAME is a plain
-//                                file name: no '/', not '.' or '..')
-//   set CONTROL VALUE            move a slider (VALUE within its range)
-//   press CONTROL                hold a button down
-//   release CONTROL              let it go
-//   click CONTROL                press, draw one frame, release, draw one frame
-//   edit N                       stop the clock and draw N frames
-//   play                         start the clock
-//   play N | play Ts             start the clock and draw N frames, or T seconds' worth
-//   pause                        stop the clock (time stands still)
-//   rewind                       time back to 0; the clock keeps playing or pausing
-//
-// CONTROL is a label as the plug-in registered it, in double quotes when it
-// holds blanks ("read file"), or a control id (a plain integer).
+// A parsed session: what the parser makes of a session's text and the runner
+// plays. The language itself is described in session_language.h.
 
 #include <string>
 #include <vector>

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "host/session/session_language.h"
+
 namespace {
 
 // More frames than any sensible session; guards against a typo that would
@@ -164,8 +166,7 @@ public:
             }
             command.kind = verb == "pause" ? CommandKind::Pause : CommandKind::Rewind;
         } else {
-            return fail(error, "unknown command '" + verb +
-                                   "' (known: file, set, press, release, click, edit, play, pause, rewind)");
+            return fail(error, "unknown command '" + verb + "' (known: " + sessionVerbs() + ")");
         }
         session_->commands.push_back(command);
         return true;
