@@ -1,6 +1,6 @@
 // Headless frames per second of modeler-host at 640x480 with the real
-// plug-in, on the demo session's scene: render only, render + PNG, render +
-// GIF, the host's frame without the plug-in, and the plug-in's share of a
+// plug-in, on the demo session's scene: render only, render + PNG file,
+// render + GIF, the host's frame without the plug-in, and the plug-in's share of a
 // frame.
 //
 // One host serves every benchmark (the callbacks bind one per process). It
@@ -118,20 +118,21 @@ void BM_RenderOnly(benchmark::State& state)
 }
 BENCHMARK(BM_RenderOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// As --frames-dir does it: each frame read back and written as a PNG file.
 void BM_RenderAndPng(benchmark::State& state)
 {
     BenchHost& bench = BenchHost::get();
-    std::vector<unsigned char> bytes;
+    const std::string path = bench.directory() + "/frame.png";
     std::string error;
     for (auto _ : state) {
         bench.frame();
         const Image picture = bench.surface().capture();
-        if (!encodePng(picture, &bytes, &error)) {
+        if (!writePng(path, picture, &error)) {
             state.SkipWithError(error.c_str());
             break;
         }
-        benchmark::DoNotOptimize(bytes.data());
     }
+    std::remove(path.c_str());
     setFps(state);
 }
 BENCHMARK(BM_RenderAndPng)->UseRealTime()->Unit(benchmark::kMillisecond);

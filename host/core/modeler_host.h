@@ -48,7 +48,6 @@ public:
     FrameRecord drawFrame(int width, int height);
 
     ControlPanel& panel() { return panel_; }
-    const ControlPanel& panel() const { return panel_; }
     AnimationClock& clock() { return clock_; }
     Camera& camera() { return camera_; }
     const std::string& modelName() const { return modelName_; }

@@ -28,12 +28,9 @@ public:
     LoadedPlugin(const LoadedPlugin&) = delete;
     LoadedPlugin& operator=(const LoadedPlugin&) = delete;
 
-    const std::string& path() const { return path_; }
     const PluginEntryPoints& entryPoints() const { return entry_; }
 
 private:
     LoadedPlugin() = default;
-    std::string path_;
-    void* handle_ = nullptr;
     PluginEntryPoints entry_;
 };

@@ -23,8 +23,8 @@
 
 #include "host/core/camera.h"
 #include "host/output/contact_sheet.h"
-#include "host/output/png_file.h"
 #include "tests/host/support/host_process.h"
+#include "tests/host/support/png_reading.h"
 #include "tests/host/support/trace_reading.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/host/support/png_reading.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -35,10 +36,6 @@ TEST(PngFile, RoundTripsEveryPixelOpaque)
             EXPECT_EQ(p[3], 255);
         }
     }
-    std::vector<unsigned char> bytes;
-    ASSERT_TRUE(encodePng(image, &bytes, &error)) << error;
-    const std::string written = readTextFile(dir.file("a.png"));
-    EXPECT_EQ(bytes, std::vector<unsigned char>(written.begin(), written.end())) << "memory and file agree";
 }
 
 TEST(PngFile, NamesTheFileItCannotWriteOrRead)

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/output/png_file.h"
 #include "tests/host/support/host_process.h"
+#include "tests/host/support/png_reading.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
