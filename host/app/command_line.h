@@ -13,7 +13,7 @@ struct HostOptions {
     std::string modeler;    // empty: the libmodeler.so built with the host
     std::string session;    // a session file; "-" is stdin; empty: none
     bool demo = false;      // the built-in demo session
-    std::string workdir;    // run the plug-in in this directory (its "temp.txt")
+    std::string workdir;    // the work folder: the plug-in runs there, the session's files go there
 
     int width = 640;
     int height = 480;

@@ -63,7 +63,7 @@ FrameRecord ModelerHost::drawFrame(int width, int height)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    // The plug-in scales its eye primitives; keep their normals unit length.
+    // Plug-ins scale their primitives; keep the normals unit length.
     glEnable(GL_NORMALIZE);
     glDisable(GL_CULL_FACE);
     // The camera goes into the projection matrix; the plug-in starts each

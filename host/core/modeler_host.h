@@ -1,8 +1,8 @@
 #pragma once
 // One host session with one plug-in: the drawing library, the loaded
 // plug-in, its control panel, the animation clock, the camera, and the
-// drawing of one frame. Both the headless runner and the window drive a
-// session through drawFrame.
+// drawing of one frame. The frame loop drives it through drawFrame, the same
+// for the headless and the window surface.
 //
 // Order of use:
 //   1. load()          dlopen the drawing library and the plug-in (no GL needed)
@@ -43,8 +43,11 @@ public:
     // Returns init's result.
     bool initialise();
 
-    // Clears the framebuffer of width x height, sets the camera, advances the
-    // clock by one tick and calls redraw_driver.
+    // One frame, as the boundary promises it to the plug-in: the framebuffer
+    // of width x height cleared to kBackground, depth testing on, the camera
+    // in the projection matrix and the modelview the identity, the clock
+    // ticked once; then redraw_driver. Returns the frame with every
+    // drawing-library call the plug-in made in it.
     FrameRecord drawFrame(int width, int height);
 
     ControlPanel& panel() { return panel_; }

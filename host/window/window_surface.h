@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "host/core/modeler_host.h"
 #include "host/surface/frame_surface.h"
 #include "host/window/control_panel_view.h"
 
