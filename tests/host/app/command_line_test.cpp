@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "host/session/session_language.h"
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 bool parse(std::vector<const char*> args, HostOptions* options, std::string* error)
@@ -84,6 +87,14 @@ TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
           "play N", "pause", "rewind", "FILE:LINE: message", "Exit status"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
+}
+
+TEST(CommandLine, TheReadmeQuotesTheSessionLanguageAsHelpPrintsIt)
+{
+    const std::string readme = readTextFile(README_FILE);
+    ASSERT_FALSE(readme.empty()) << README_FILE;
+    EXPECT_NE(readme.find(sessionLanguageHelp()), std::string::npos)
+        << "README.md's session language differs from --help's:\n" << sessionLanguageHelp();
 }
 
 }  // namespace
