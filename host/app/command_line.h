@@ -1,5 +1,7 @@
 #pragma once
-// modeler-host's command line: the options, their defaults and --help.
+// modeler-host's command line: the options and their defaults. Every option
+// is one row of a table (name, argument, help text, how it is stored) from
+// which both the parser and --help are made.
 
 #include <string>
 
