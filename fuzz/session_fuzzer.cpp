@@ -65,9 +65,15 @@ long errorLine(const std::string& error)
 void checkAccepted(const Session& session, long lines)
 {
     check(session.name == kName, "the session lost its name");
-    check(session.writesTempFile || session.tempRecords.empty(), "temp records without writing the file");
-    for (const TempRecord& r : session.tempRecords) {
-        check(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z), "a temp record is not finite");
+    for (std::size_t i = 0; i < session.files.size(); ++i) {
+        const SessionFile& f = session.files[i];
+        check(!f.name.empty() && f.name != "." && f.name != ".." && f.name.find('/') == std::string::npos &&
+                  f.name.find('\0') == std::string::npos,
+              "a file outside the work folder");
+        check(f.text.empty() || f.text.back() == '\n', "a file's text does not end with a whole line");
+        for (std::size_t j = 0; j < i; ++j) {
+            check(session.files[j].name != f.name, "one file named twice");
+        }
     }
     int previous = 0;
     for (const SessionCommand& c : session.commands) {

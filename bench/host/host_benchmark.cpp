@@ -1,6 +1,6 @@
 // Headless frames per second of modeler-host at 640x480 with the real
-// plug-in, on the demo session's scene: render only, render + PNG, render +
-// GIF, the host's frame without the plug-in, and the plug-in's share of a
+// plug-in, on the demo session's scene: render only, render + PNG file,
+// render + GIF, the host's frame without the plug-in, and the plug-in's share of a
 // frame.
 //
 // One host serves every benchmark (the callbacks bind one per process). It
@@ -22,6 +22,7 @@
 #include "host/output/gif_writer.h"
 #include "host/output/png_file.h"
 #include "host/session/demo_session.h"
+#include "host/session/session_files.h"
 #include "host/session/session_parser.h"
 #include "host/session/session_runner.h"
 #include "host/surface/headless_surface.h"
@@ -76,7 +77,7 @@ private:
         Session session;
         if (!host_ || chdir(directory_.c_str()) != 0 ||
             !parseSession(demoSessionText(), "<demo>", &session, &error) ||
-            !writeSessionTempFile(session, ".", &error)) {
+            !writeSessionFiles(session, ".", &error)) {
             std::fprintf(stderr, "bench_host: %s\n", error.c_str());
             std::exit(1);
         }
@@ -117,20 +118,21 @@ void BM_RenderOnly(benchmark::State& state)
 }
 BENCHMARK(BM_RenderOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// As --frames-dir does it: each frame read back and written as a PNG file.
 void BM_RenderAndPng(benchmark::State& state)
 {
     BenchHost& bench = BenchHost::get();
-    std::vector<unsigned char> bytes;
+    const std::string path = bench.directory() + "/frame.png";
     std::string error;
     for (auto _ : state) {
         bench.frame();
         const Image picture = bench.surface().capture();
-        if (!encodePng(picture, &bytes, &error)) {
+        if (!writePng(path, picture, &error)) {
             state.SkipWithError(error.c_str());
             break;
         }
-        benchmark::DoNotOptimize(bytes.data());
     }
+    std::remove(path.c_str());
     setFps(state);
 }
 BENCHMARK(BM_RenderAndPng)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -170,23 +172,30 @@ void BM_HostFrameWithoutPlugin(benchmark::State& state)
 }
 BENCHMARK(BM_HostFrameWithoutPlugin)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The plug-in's share: time inside redraw_driver, with OpenGL finished
-// before and after it so its drawing is counted, over the whole frame.
+// The plug-in's share: a whole frame with OpenGL finished before and after
+// it, so the plug-in's drawing is counted, less the host's own frame (clear,
+// camera) measured the same way right after it, over the whole frame.
 void BM_PluginShare(benchmark::State& state)
 {
     BenchHost& bench = BenchHost::get();
-    bench.host().setMeasurePluginCost(true);
-    double pluginSeconds = 0;
-    const auto started = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    double frameSeconds = 0;
+    double hostSeconds = 0;
     for (auto _ : state) {
-        pluginSeconds += bench.frame().pluginSeconds;
         glFinish();
+        const auto started = Clock::now();
+        bench.frame();
+        glFinish();
+        const auto drawn = Clock::now();
+        bench.frameWithoutPlugin();
+        glFinish();
+        frameSeconds += std::chrono::duration<double>(drawn - started).count();
+        hostSeconds += std::chrono::duration<double>(Clock::now() - drawn).count();
     }
-    const double totalSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    bench.host().setMeasurePluginCost(false);
-    setFps(state);
-    state.counters["plugin_ms"] = 1000.0 * pluginSeconds / static_cast<double>(state.iterations());
-    state.counters["plugin_share"] = pluginSeconds / totalSeconds;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = 1000.0 * frameSeconds / frames;
+    state.counters["plugin_ms"] = 1000.0 * (frameSeconds - hostSeconds) / frames;
+    state.counters["plugin_share"] = (frameSeconds - hostSeconds) / frameSeconds;
 }
 BENCHMARK(BM_PluginShare)->UseRealTime()->Unit(benchmark::kMillisecond);
 

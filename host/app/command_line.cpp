@@ -3,9 +3,33 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "host/session/session_language.h"
 
 namespace {
+
+constexpr int kHelpColumn = 24;
+constexpr const char* kModes = "Modes";
+constexpr const char* kSession = "Session";
+constexpr const char* kPictures = "Pictures and trace (headless or window; the view only, without the panel)";
+constexpr const char* kClock = "Clock";
+constexpr const char* kWindow = "Window";
+constexpr const char* kOther = "Other";
+
+// Stores an option's value into the options; false with `wants` saying what
+// the value should have been.
+using Store = std::function<bool(HostOptions& options, const std::string& value, std::string* wants)>;
+
+struct OptionSpec {
+    const char* section;    // the --help heading it is listed under
+    const char* name;       // "--size"
+    const char* shortName;  // "-h", or null
+    const char* argument;   // "WxH" for an option with a value; null for a flag
+    const char* help;       // '\n' continues on a further line
+    Store store;
+};
 
 bool parseInt(const std::string& text, int low, int high, int* out)
 {
@@ -19,140 +43,206 @@ bool parseInt(const std::string& text, int low, int high, int* out)
     return true;
 }
 
-bool parseSize(const std::string& text, int* width, int* height)
+Store text(std::string HostOptions::*field)
 {
-    const std::size_t x = text.find('x');
-    return x != std::string::npos && parseInt(text.substr(0, x), 16, 8192, width) &&
-           parseInt(text.substr(x + 1), 16, 8192, height);
+    return [field](HostOptions& o, const std::string& value, std::string*) {
+        o.*field = value;
+        return true;
+    };
+}
+
+Store setTo(bool HostOptions::*field, bool on)
+{
+    return [field, on](HostOptions& o, const std::string&, std::string*) {
+        o.*field = on;
+        return true;
+    };
+}
+
+Store mode(HostOptions::Mode chosen)
+{
+    return [chosen](HostOptions& o, const std::string&, std::string*) {
+        o.mode = chosen;
+        return true;
+    };
+}
+
+Store wholeNumber(int HostOptions::*field, int low, int high)
+{
+    return [field, low, high](HostOptions& o, const std::string& value, std::string* wants) {
+        *wants = "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+        return parseInt(value, low, high, &(o.*field));
+    };
+}
+
+bool storeSize(HostOptions& o, const std::string& value, std::string* wants)
+{
+    *wants = "WIDTHxHEIGHT, each 16 to 8192, as in 640x480";
+    const std::size_t x = value.find('x');
+    return x != std::string::npos && parseInt(value.substr(0, x), 16, 8192, &o.width) &&
+           parseInt(value.substr(x + 1), 16, 8192, &o.height);
+}
+
+bool storeStep(HostOptions& o, const std::string& value, std::string* wants)
+{
+    *wants = "seconds per frame, above 0 and at most 10";
+    char* end = nullptr;
+    errno = 0;
+    const double step = std::strtod(value.c_str(), &end);
+    if (value.empty() || errno != 0 || *end != '\0' || !std::isfinite(step) || step <= 0 || step > 10) {
+        return false;
+    }
+    o.step = step;
+    return true;
+}
+
+const std::vector<OptionSpec>& options()
+{
+    static const std::vector<OptionSpec> table = {
+        {kModes, "--headless", nullptr, nullptr,
+         "draw offscreen (EGL, Mesa's software renderer); needs\n"
+         "no display; the default when DISPLAY is not set",
+         mode(HostOptions::Mode::Headless)},
+        {kModes, "--window", nullptr, nullptr,
+         "open a window with the control panel; the default\n"
+         "when DISPLAY is set",
+         mode(HostOptions::Mode::Window)},
+
+        {kSession, "--session", nullptr, "FILE", "run the session in FILE ('-' reads stdin)",
+         text(&HostOptions::session)},
+        {kSession, "--demo", nullptr, nullptr,
+         "run the built-in demo session; headless runs it when\n"
+         "no session is given",
+         setTo(&HostOptions::demo, true)},
+        {kSession, "--print-demo", nullptr, nullptr, "print the demo session and exit",
+         setTo(&HostOptions::printDemo, true)},
+        {kSession, "--workdir", nullptr, "DIR",
+         "run the plug-in in DIR, the work folder, where it\n"
+         "keeps \"temp.txt\" and the session's files go; output\n"
+         "paths stay relative to the starting directory",
+         text(&HostOptions::workdir)},
+
+        {kPictures, "--size", nullptr, "WxH",
+         "framebuffer size (default 640x480); the window's size", storeSize},
+        {kPictures, "--gif", nullptr, "FILE",
+         "animated GIF of the frames", text(&HostOptions::gif)},
+        {kPictures, "--gif-every", nullptr, "N",
+         "keep every Nth frame in the GIF (default 2)", wholeNumber(&HostOptions::gifEvery, 1, 1000)},
+        {kPictures, "--sheet", nullptr, "FILE",
+         "contact-sheet PNG of evenly spaced session frames", text(&HostOptions::sheet)},
+        {kPictures, "--sheet-count", nullptr, "N",
+         "frames on the sheet (default 12)", wholeNumber(&HostOptions::sheetCount, 1, 400)},
+        {kPictures, "--sheet-columns", nullptr,
+         "N", "frames per row of the sheet (default 4)", wholeNumber(&HostOptions::sheetColumns, 1, 40)},
+        {kPictures, "--frames-dir", nullptr,
+         "DIR", "one PNG per frame: DIR/frame-00000.png, ...", text(&HostOptions::framesDir)},
+        {kPictures, "--trace", nullptr, "FILE",
+         "CSV, one line per drawing-library call:\n"
+         "  frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n"
+         "mode is playing or editing; kind is box, sphere,\n"
+         "cylinder or diffuse_color, with its arguments (unused\n"
+         "ones empty); x,y,z: the modelview's translation at the\n"
+         "call; a frame with no call has one line, call empty",
+         text(&HostOptions::trace)},
+        {kPictures, "--screenshot", nullptr,
+         "FILE", "PNG of the last frame (window: the whole window)", text(&HostOptions::screenshot)},
+        {kPictures, "--no-progress", nullptr,
+         nullptr, "no progress bar (it only shows on a terminal)", setTo(&HostOptions::progress, false)},
+
+        {kClock, "--step", nullptr, "SECONDS", "animation time per frame (default 1/60)", storeStep},
+
+        {kWindow, "--close", nullptr, nullptr,
+         "close the window once the session is over\n"
+         "Keys: Space plays or pauses, R rewinds.\n"
+         "Mouse: drag the view to orbit, wheel to zoom.",
+         setTo(&HostOptions::close, true)},
+
+        {kOther, "--modeler", nullptr, "FILE",
+         "the drawing library (default: the one built with\n"
+         "this host, else libmodeler.so on the library path)",
+         text(&HostOptions::modeler)},
+        {kOther, "--list-controls", nullptr, nullptr,
+         "print the control panel after init; in a window,\n"
+         "also each widget once it is on screen",
+         setTo(&HostOptions::listControls, true)},
+        {kOther, "--help", "-h", nullptr, "this text", setTo(&HostOptions::help, true)},
+    };
+    return table;
+}
+
+const OptionSpec* findOption(const std::string& name)
+{
+    for (const OptionSpec& spec : options()) {
+        if (name == spec.name || (spec.shortName != nullptr && name == spec.shortName)) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+// One table row as --help shows it: the option, then its help in a column.
+std::string helpEntry(const OptionSpec& spec)
+{
+    std::string line = "  ";
+    if (spec.shortName != nullptr) {
+        line += std::string(spec.shortName) + ", ";
+    }
+    line += spec.name;
+    if (spec.argument != nullptr) {
+        line += " " + std::string(spec.argument);
+    }
+    line = line.size() + 2 > kHelpColumn ? line + "\n" + std::string(kHelpColumn, ' ') : line + "  ";
+    line.resize(std::max<std::size_t>(line.size(), kHelpColumn), ' ');
+    for (const char* c = spec.help; *c != '\0'; ++c) {
+        line += *c;
+        if (*c == '\n') {
+            line += std::string(kHelpColumn, ' ');
+        }
+    }
+    return line + "\n";
 }
 
 }  // namespace
 
 bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, std::string* error)
 {
-    HostOptions& o = *options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        // Every option with a value takes it as the next argument or after '='.
-        std::string name = arg;
-        std::string value;
-        bool hasInlineValue = false;
-        const std::size_t equals = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-            hasInlineValue = true;
-        }
-        auto takeValue = [&](std::string* out) {
-            if (hasInlineValue) {
-                *out = value;
-                return true;
+        if (arg.size() < 2 || arg[0] != '-') {
+            if (!options->plugin.empty()) {
+                *error = "one plug-in at a time: '" + options->plugin + "' and '" + arg + "'";
+                return false;
             }
-            if (i + 1 >= argc) {
+            options->plugin = arg;
+            continue;
+        }
+        // An option's value is the next argument or follows '='.
+        const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+        const std::string name = arg.substr(0, equals);
+        const OptionSpec* spec = findOption(name);
+        if (spec == nullptr) {
+            *error = "unknown option '" + arg + "' (see --help)";
+            return false;
+        }
+        std::string value;
+        if (spec->argument == nullptr && equals != std::string::npos) {
+            *error = "option " + name + " takes no value";
+            return false;
+        }
+        if (spec->argument != nullptr) {
+            if (equals == std::string::npos && i + 1 >= argc) {
                 *error = "option " + name + " needs a value";
                 return false;
             }
-            *out = argv[++i];
-            return true;
-        };
-        auto flag = [&](bool* out) {
-            if (hasInlineValue) {
-                *error = "option " + name + " takes no value";
-                return false;
-            }
-            *out = true;
-            return true;
-        };
-        std::string text;
-        bool ok = true;
-        if (name == "-h" || name == "--help") {
-            ok = flag(&o.help);
-        } else if (name == "--headless") {
-            bool set = false;
-            ok = flag(&set);
-            o.mode = HostOptions::Mode::Headless;
-        } else if (name == "--window") {
-            bool set = false;
-            ok = flag(&set);
-            o.mode = HostOptions::Mode::Window;
-        } else if (name == "--session") {
-            ok = takeValue(&o.session);
-        } else if (name == "--demo") {
-            ok = flag(&o.demo);
-        } else if (name == "--print-demo") {
-            ok = flag(&o.printDemo);
-        } else if (name == "--modeler") {
-            ok = takeValue(&o.modeler);
-        } else if (name == "--workdir") {
-            ok = takeValue(&o.workdir);
-        } else if (name == "--size") {
-            ok = takeValue(&text);
-            if (ok && !parseSize(text, &o.width, &o.height)) {
-                *error = "--size wants WIDTHxHEIGHT, each 16 to 8192, as in 640x480; got '" + text + "'";
-                return false;
-            }
-        } else if (name == "--step") {
-            ok = takeValue(&text);
-            char* end = nullptr;
-            errno = 0;
-            const double step = ok ? std::strtod(text.c_str(), &end) : 0.0;
-            if (ok && (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(step) || step <= 0 ||
-                       step > 10)) {
-                *error = "--step wants seconds per frame, above 0 and at most 10; got '" + text + "'";
-                return false;
-            }
-            o.step = step;
-        } else if (name == "--gif") {
-            ok = takeValue(&o.gif);
-        } else if (name == "--gif-every") {
-            ok = takeValue(&text);
-            if (ok && !parseInt(text, 1, 1000, &o.gifEvery)) {
-                *error = "--gif-every wants a whole number from 1 to 1000; got '" + text + "'";
-                return false;
-            }
-        } else if (name == "--sheet") {
-            ok = takeValue(&o.sheet);
-        } else if (name == "--sheet-count") {
-            ok = takeValue(&text);
-            if (ok && !parseInt(text, 1, 400, &o.sheetCount)) {
-                *error = "--sheet-count wants a whole number from 1 to 400; got '" + text + "'";
-                return false;
-            }
-        } else if (name == "--sheet-columns") {
-            ok = takeValue(&text);
-            if (ok && !parseInt(text, 1, 40, &o.sheetColumns)) {
-                *error = "--sheet-columns wants a whole number from 1 to 40; got '" + text + "'";
-                return false;
-            }
-        } else if (name == "--frames-dir") {
-            ok = takeValue(&o.framesDir);
-        } else if (name == "--trace") {
-            ok = takeValue(&o.trace);
-        } else if (name == "--screenshot") {
-            ok = takeValue(&o.screenshot);
-        } else if (name == "--no-progress") {
-            bool set = false;
-            ok = flag(&set);
-            o.progress = false;
-        } else if (name == "--close") {
-            ok = flag(&o.close);
-        } else if (name == "--list-controls") {
-            ok = flag(&o.listControls);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            *error = "unknown option '" + arg + "' (see --help)";
-            return false;
-        } else {
-            if (!o.plugin.empty()) {
-                *error = "one plug-in at a time: '" + o.plugin + "' and '" + arg + "'";
-                return false;
-            }
-            o.plugin = arg;
+            value = equals != std::string::npos ? arg.substr(equals + 1) : argv[++i];
         }
-        if (!ok) {
+        std::string wants;
+        if (!spec->store(*options, value, &wants)) {
+            *error = name + " wants " + wants + "; got '" + value + "'";
             return false;
         }
     }
-    if (o.demo && !o.session.empty()) {
+    if (options->demo && !options->session.empty()) {
         *error = "--demo and --session both name a session; give one";
         return false;
     }
@@ -161,7 +251,7 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
 
 std::string usageText()
 {
-    return R"usage(Usage: modeler-host [options] [PLUGIN.so]
+    std::string text = R"(Usage: modeler-host [options] [PLUGIN.so]
 
 A stand-in modeler host. It loads a model plug-in (any shared library with the
 entry points patchControl, getExportModelName, assignID, init and
@@ -171,77 +261,21 @@ redraw_driver once per frame with an animation clock that advances by a fixed
 step per frame, so every run is reproducible.
 
 PLUGIN.so defaults to the libspring.so built with this host.
-
-Modes:
-  --headless            draw offscreen (EGL, Mesa's software renderer); needs
-                        no display; the default when DISPLAY is not set
-  --window              open a window with the control panel; the default
-                        when DISPLAY is set
-
-Session:
-  --session FILE        run the session in FILE ('-' reads stdin)
-  --demo                run the built-in demo session; headless runs it when
-                        no session is given
-  --print-demo          print the demo session and exit
-  --workdir DIR         run the plug-in in DIR, where it keeps "temp.txt";
-                        output paths stay relative to the starting directory
-
-Pictures and trace (headless or window; the view only, without the panel):
-  --size WxH            framebuffer size (default 640x480); the window's size
-  --gif FILE            animated GIF of the frames
-  --gif-every N         keep every Nth frame in the GIF (default 2)
-  --sheet FILE          contact-sheet PNG of evenly spaced session frames
-  --sheet-count N       frames on the sheet (default 12)
-  --sheet-columns N     frames per row of the sheet (default 4)
-  --frames-dir DIR      one PNG per frame: DIR/frame-00000.png, ...
-  --trace FILE          CSV, one line per frame:
-                          frame,time,mode,eyes,left_x,left_y,left_z,
-                          right_x,right_y,right_z,pupils
-                        mode is playing or editing; eyes counts the eye
-                        whites drawn (cylinder 0.05, 0.2, 0.2) and the
-                        positions are the first two in scene coordinates;
-                        pupils is none, normal, wide, stunned or mixed
-  --screenshot FILE     PNG of the last frame (window: the whole window)
-  --no-progress         no progress bar (it only shows on a terminal)
-
-Clock:
-  --step SECONDS        animation time per frame (default 1/60)
-
-Window:
-  --close               close the window once the session is over
-                        Keys: Space plays or pauses, R rewinds.
-                        Mouse: drag the view to orbit, wheel to zoom.
-
-Other:
-  --modeler FILE        the drawing library (default: the one built with
-                        this host, else libmodeler.so on the library path)
-  --list-controls       print the control panel after init; in a window,
-                        also each widget once it is on screen
-  -h, --help            this text
-
-Session language: one command per line; # starts a comment.
-  temp empty            make "temp.txt" (in the working directory) empty
-  temp X Y Z            add the waypoint record "X Y Z" to "temp.txt"
-                        (temp lines come first; they are written before the
-                        plug-in's init opens the file)
-  set CONTROL VALUE     move a slider; VALUE must lie within its range
-  press CONTROL         hold a button down
-  release CONTROL       let it go
-  click CONTROL         press, one frame, release, one frame
-  edit N                stop the clock and draw N frames
-  play                  start the clock
-  play N | play Ts      start the clock and draw N frames, or T seconds'
-                        worth of frames (e.g. play 2.5s)
-  pause                 stop the clock: time stands still
-  rewind                time back to 0; the clock keeps playing or pausing
-CONTROL is a label as registered, quoted when it holds blanks or quotes
-("read file", "start(X)" or start(X)), or a control id (a plain integer).
-A bad line stops the host with FILE:LINE: message and exit status 2.
-In a window, presses are mouse clicks on the panel's buttons.
-
+)";
+    const char* section = nullptr;
+    for (const OptionSpec& spec : options()) {
+        if (spec.section != section) {
+            section = spec.section;
+            text += "\n" + std::string(section) + ":\n";
+        }
+        text += helpEntry(spec);
+    }
+    text += "\n" + sessionLanguageHelp();
+    text += R"(
 Exit status: 0 done; 1 could not render or write; 2 bad input (options,
 session, plug-in or drawing library not loadable, entry point missing);
 3 the plug-in called a callback it must never call (arguments 1, 4, 6, 9, 10
 of patchControl).
-)usage";
+)";
+    return text;
 }

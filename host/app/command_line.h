@@ -1,5 +1,7 @@
 #pragma once
-// modeler-host's command line: the options, their defaults and --help.
+// modeler-host's command line: the options and their defaults. Every option
+// is one row of a table (name, argument, help text, how it is stored) from
+// which both the parser and --help are made.
 
 #include <string>
 
@@ -13,7 +15,7 @@ struct HostOptions {
     std::string modeler;    // empty: the libmodeler.so built with the host
     std::string session;    // a session file; "-" is stdin; empty: none
     bool demo = false;      // the built-in demo session
-    std::string workdir;    // run the plug-in in this directory (its "temp.txt")
+    std::string workdir;    // the work folder: the plug-in runs there, the session's files go there
 
     int width = 640;
     int height = 480;

@@ -18,6 +18,7 @@
 #include "host/core/modeler_host.h"
 #include "host/output/png_file.h"
 #include "host/session/demo_session.h"
+#include "host/session/session_files.h"
 #include "host/session/session_parser.h"
 #include "host/session/session_runner.h"
 #include "host/surface/headless_surface.h"
@@ -25,18 +26,12 @@
 
 namespace {
 
-// The surface of the run, reachable to the end (see runHost).
+// The surface of the run, reachable to the end (see HostRun::openSurface).
 // volatile: a pointer only ever stored would be optimised away, and the
 // surface would then look lost to a leak checker.
 FrameSurface* volatile surfaceKeptUntilExit = nullptr;
 
 void say(const std::string& line) { std::fprintf(stderr, "modeler-host: %s\n", line.c_str()); }
-
-int failWith(int status, const std::string& line)
-{
-    say(line);
-    return status;
-}
 
 std::string executableDirectory()
 {
@@ -61,16 +56,6 @@ std::string currentDirectory()
 {
     char path[PATH_MAX];
     return getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string(".");
-}
-
-// Paths the user gave are taken from where the host was started, even after
-// --workdir moves the plug-in elsewhere.
-std::string fromStart(const std::string& start, const std::string& path)
-{
-    if (path.empty() || path[0] == '/' || path == "-") {
-        return path;
-    }
-    return start + "/" + path;
 }
 
 bool readSessionText(const std::string& path, std::string* text, std::string* error)
@@ -105,6 +90,263 @@ void listControls(const ControlPanel& panel, const std::string& modelName)
     std::fflush(stdout);
 }
 
+// One run of the host, its steps in the order they must happen. A step
+// returns false once the run has failed, having said why; status() is then
+// the exit status.
+class HostRun {
+public:
+    explicit HostRun(const HostOptions& options);
+
+    bool readSession();
+    bool loadPlugin();
+    bool enterWorkFolder();
+    bool openSurface();
+    bool initialisePlugin();
+    bool openOutputs();
+    bool drawFrames();
+    // Finishes every output, says where each went, and returns the exit status.
+    int finish();
+
+    int status() const { return status_; }
+
+private:
+    bool fail(int status, const std::string& line);
+    // Paths the user gave are taken from where the host was started, even
+    // after --workdir moves the plug-in elsewhere.
+    std::string fromStart(const std::string& path) const;
+    void finished(bool ok, const std::string& what);
+
+    const HostOptions& options_;
+    const bool headless_;
+    const std::string start_;
+    std::string error_;
+    int status_ = kExitOk;
+
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<ModelerHost> host_;
+    FrameSurface* surface_ = nullptr;
+    std::unique_ptr<SessionRunner> runner_;
+
+    std::unique_ptr<GifWriter> gif_;
+    std::unique_ptr<ContactSheet> sheet_;
+    std::unique_ptr<TraceWriter> trace_;
+    std::unique_ptr<ProgressBar> progress_;
+    FrameOutputs outputs_;
+    long long framesDrawn_ = 0;
+};
+
+bool headlessMode(HostOptions::Mode mode)
+{
+    if (mode == HostOptions::Mode::Automatic) {
+        const char* display = std::getenv("DISPLAY");
+        return display == nullptr || *display == '\0';
+    }
+    return mode == HostOptions::Mode::Headless;
+}
+
+HostRun::HostRun(const HostOptions& options)
+    : options_(options), headless_(headlessMode(options.mode)), start_(currentDirectory())
+{
+}
+
+bool HostRun::fail(int status, const std::string& line)
+{
+    say(line);
+    status_ = status;
+    return false;
+}
+
+std::string HostRun::fromStart(const std::string& path) const
+{
+    if (path.empty() || path[0] == '/' || path == "-") {
+        return path;
+    }
+    return start_ + "/" + path;
+}
+
+// First, so that a bad script stops the host before anything is loaded or written.
+bool HostRun::readSession()
+{
+    if (options_.session.empty() && !options_.demo && !headless_) {
+        return true;  // a window without a session: the user drives
+    }
+    std::string text = demoSessionText();
+    std::string name = "<demo>";
+    if (!options_.session.empty()) {
+        name = options_.session == "-" ? "<stdin>" : options_.session;
+        if (!readSessionText(options_.session, &text, &error_)) {
+            return fail(kExitBadInput, error_);
+        }
+    }
+    session_ = std::make_unique<Session>();
+    if (!parseSession(text, name, session_.get(), &error_)) {
+        return fail(kExitBadInput, error_);
+    }
+    return true;
+}
+
+bool HostRun::loadPlugin()
+{
+    if (!options_.sheet.empty() && !session_) {
+        return fail(kExitBadInput, "--sheet needs a session (--session or --demo)");
+    }
+    const std::string builtDirectory = executableDirectory() + "/../lib";
+    HostSetup setup;
+    setup.pluginPath = options_.plugin.empty() ? builtDirectory + "/libspring.so" : options_.plugin;
+    if (!options_.modeler.empty()) {
+        setup.modelerPath = options_.modeler;
+    } else if (exists(builtDirectory + "/libmodeler.so")) {
+        setup.modelerPath = builtDirectory + "/libmodeler.so";
+    } else {
+        setup.modelerPath = "libmodeler.so";
+    }
+    setup.step = options_.step;
+    host_ = ModelerHost::load(setup, [](const std::string& line) { say("warning: " + line); }, &error_);
+    return host_ != nullptr || fail(kExitBadInput, error_);
+}
+
+// The session's files go into the work folder before the plug-in's init reads them.
+bool HostRun::enterWorkFolder()
+{
+    if (!options_.workdir.empty() && chdir(options_.workdir.c_str()) != 0) {
+        return fail(kExitBadInput, "--workdir " + options_.workdir + ": " + std::strerror(errno));
+    }
+    return !session_ || writeSessionFiles(*session_, ".", &error_) || fail(kExitRuntimeFailure, error_);
+}
+
+bool HostRun::openSurface()
+{
+    std::unique_ptr<FrameSurface> made;
+    if (headless_) {
+        made = HeadlessSurface::create(options_.width, options_.height, host_->panel(), &error_);
+    } else {
+        WindowOptions window;
+        window.width = options_.width;
+        window.height = options_.height;
+        window.closeAfterSession = options_.close;
+        window.keepScreenshot = !options_.screenshot.empty();
+        window.listWidgets = options_.listControls;
+        made = WindowSurface::create(*host_, window, &error_);
+    }
+    if (!made) {
+        return fail(kExitRuntimeFailure, error_);
+    }
+    // Kept until the process exits, never torn down: closing the GL context
+    // makes Mesa unload its driver, and the plug-in (loaded for good) may
+    // still hold GL state (leak checkers would then report the driver's own
+    // allocations as lost); the system reclaims it all at exit.
+    surfaceKeptUntilExit = made.release();
+    surface_ = surfaceKeptUntilExit;
+    return true;
+}
+
+// init with the context current; then the session's controls can be resolved.
+bool HostRun::initialisePlugin()
+{
+    surface_->beginFrame();
+    if (!host_->initialise()) {
+        say("warning: the plug-in's init returned false");
+    }
+    if (options_.listControls) {
+        listControls(host_->panel(), host_->modelName());
+    }
+    if (!session_) {
+        return true;
+    }
+    runner_ = std::make_unique<SessionRunner>(*session_, host_->panel(), host_->clock(), surface_->buttons());
+    if (runner_->valid()) {
+        return true;
+    }
+    const bool implicitDemo = options_.session.empty() && !options_.demo;
+    return fail(kExitBadInput, runner_->error() + (implicitDemo ? "; the built-in demo is made for the spring "
+                                                                  "plug-in: give this one a session with --session FILE"
+                                                                : ""));
+}
+
+// Each output is opened before the first frame, so a bad path fails fast.
+bool HostRun::openOutputs()
+{
+    if (!options_.gif.empty()) {
+        gif_ = GifWriter::open(fromStart(options_.gif), surface_->width(), surface_->height(), &error_);
+        if (!gif_) {
+            return fail(kExitRuntimeFailure, error_);
+        }
+        outputs_.gif = gif_.get();
+        outputs_.gifEvery = options_.gifEvery;
+    }
+    if (!options_.sheet.empty()) {
+        sheet_ = std::make_unique<ContactSheet>(runner_->totalFrames(), options_.sheetCount, options_.sheetColumns,
+                                                surface_->width(), surface_->height(), 2);
+        outputs_.sheet = sheet_.get();
+    }
+    if (!options_.framesDir.empty()) {
+        outputs_.framesDir = fromStart(options_.framesDir);
+        if (mkdir(outputs_.framesDir.c_str(), 0777) != 0 && errno != EEXIST) {
+            return fail(kExitRuntimeFailure, "--frames-dir " + options_.framesDir + ": " + std::strerror(errno));
+        }
+    }
+    if (!options_.trace.empty()) {
+        trace_ = TraceWriter::open(fromStart(options_.trace), &error_);
+        if (!trace_) {
+            return fail(kExitRuntimeFailure, error_);
+        }
+        outputs_.trace = trace_.get();
+    }
+    if (headless_ && runner_ && options_.progress && ProgressBar::stderrIsTerminal()) {
+        progress_ = std::make_unique<ProgressBar>(runner_->totalFrames());
+        outputs_.progress = progress_.get();
+    }
+    return true;
+}
+
+bool HostRun::drawFrames()
+{
+    const LoopResult result = runFrameLoop(*host_, *surface_, runner_.get(), outputs_);
+    framesDrawn_ = result.frames;
+    return result.ok || fail(kExitRuntimeFailure, result.error);
+}
+
+void HostRun::finished(bool ok, const std::string& what)
+{
+    if (ok) {
+        std::printf("wrote %s\n", what.c_str());
+    } else {
+        say(error_);
+        status_ = kExitRuntimeFailure;
+    }
+}
+
+int HostRun::finish()
+{
+    const std::string frames = " (" + std::to_string(framesDrawn_) + " frames)";
+    if (gif_) {
+        const int kept = gif_->framesWritten();
+        finished(gif_->close(&error_), options_.gif + " (" + std::to_string(kept) + " frames)");
+    }
+    if (sheet_) {
+        finished(writePng(fromStart(options_.sheet), sheet_->sheet(), &error_),
+                 options_.sheet + " (" + std::to_string(sheet_->frames().size()) + " frames)");
+    }
+    if (!options_.framesDir.empty()) {
+        finished(true, options_.framesDir + "/frame-*.png" + frames);
+    }
+    if (trace_) {
+        finished(trace_->close(&error_), options_.trace + frames);
+    }
+    if (!options_.screenshot.empty()) {
+        const Image shot = surface_->screenshot();
+        error_ = "no frame was drawn; no screenshot written";
+        finished(shot.width != 0 && writePng(fromStart(options_.screenshot), shot, &error_), options_.screenshot);
+    }
+    std::fflush(stdout);
+    if (host_->reservedCalls() > 0) {
+        say("the plug-in broke the boundary: " + std::to_string(host_->reservedCalls()) +
+            " call(s) of reserved callbacks");
+        return kExitBoundaryBroken;
+    }
+    return status_;
+}
+
 }  // namespace
 
 int runHost(const HostOptions& options)
@@ -117,186 +359,8 @@ int runHost(const HostOptions& options)
         std::fputs(demoSessionText(), stdout);
         return kExitOk;
     }
-
-    HostOptions::Mode mode = options.mode;
-    if (mode == HostOptions::Mode::Automatic) {
-        const char* display = std::getenv("DISPLAY");
-        mode = display != nullptr && *display != '\0' ? HostOptions::Mode::Window : HostOptions::Mode::Headless;
-    }
-    const bool headless = mode == HostOptions::Mode::Headless;
-    const std::string start = currentDirectory();
-
-    // The session first: a bad script should stop the host before anything
-    // is loaded or written.
-    std::unique_ptr<Session> session;
-    std::string error;
-    if (!options.session.empty() || options.demo || headless) {
-        std::string text;
-        std::string name;
-        if (!options.session.empty()) {
-            name = options.session == "-" ? "<stdin>" : options.session;
-            if (!readSessionText(options.session, &text, &error)) {
-                return failWith(kExitBadInput, error);
-            }
-        } else {
-            name = "<demo>";
-            text = demoSessionText();
-        }
-        session = std::make_unique<Session>();
-        if (!parseSession(text, name, session.get(), &error)) {
-            return failWith(kExitBadInput, error);
-        }
-    }
-    if (!options.sheet.empty() && !session) {
-        return failWith(kExitBadInput, "--sheet needs a session (--session or --demo)");
-    }
-
-    const std::string builtDirectory = executableDirectory() + "/../lib";
-    HostSetup setup;
-    setup.pluginPath = options.plugin.empty() ? builtDirectory + "/libspring.so" : options.plugin;
-    if (!options.modeler.empty()) {
-        setup.modelerPath = options.modeler;
-    } else if (exists(builtDirectory + "/libmodeler.so")) {
-        setup.modelerPath = builtDirectory + "/libmodeler.so";
-    } else {
-        setup.modelerPath = "libmodeler.so";
-    }
-    setup.step = options.step;
-    std::unique_ptr<ModelerHost> host =
-        ModelerHost::load(setup, [](const std::string& line) { say("warning: " + line); }, &error);
-    if (!host) {
-        return failWith(kExitBadInput, error);
-    }
-
-    if (!options.workdir.empty() && chdir(options.workdir.c_str()) != 0) {
-        return failWith(kExitBadInput, "--workdir " + options.workdir + ": " + std::strerror(errno));
-    }
-    if (session && !writeSessionTempFile(*session, ".", &error)) {
-        return failWith(kExitRuntimeFailure, error);
-    }
-
-    std::unique_ptr<FrameSurface> made;
-    if (headless) {
-        made = HeadlessSurface::create(options.width, options.height, host->panel(), &error);
-    } else {
-        WindowOptions window;
-        window.width = options.width;
-        window.height = options.height;
-        window.closeAfterSession = options.close;
-        window.keepScreenshot = !options.screenshot.empty();
-        window.listWidgets = options.listControls;
-        made = WindowSurface::create(*host, window, &error);
-    }
-    if (!made) {
-        return failWith(kExitRuntimeFailure, error);
-    }
-    // Kept until the process exits, never torn down: closing the GL context
-    // makes Mesa unload its driver, and the plug-in (loaded for good) may
-    // still hold GL state (leak checkers would then report the driver's own
-    // allocations as lost); the system reclaims it all at exit.
-    surfaceKeptUntilExit = made.release();
-    FrameSurface* const surface = surfaceKeptUntilExit;
-    surface->beginFrame();  // the context current for init
-    if (!host->initialise()) {
-        say("warning: the plug-in's init returned false");
-    }
-    if (options.listControls) {
-        listControls(host->panel(), host->modelName());
-    }
-
-    std::unique_ptr<SessionRunner> runner;
-    if (session) {
-        runner = std::make_unique<SessionRunner>(*session, host->panel(), host->clock(), surface->buttons());
-        if (!runner->valid()) {
-            const bool implicitDemo = options.session.empty() && !options.demo;
-            return failWith(kExitBadInput, runner->error() +
-                                               (implicitDemo ? "; the built-in demo is made for the spring plug-in: "
-                                                               "give this one a session with --session FILE"
-                                                             : ""));
-        }
-    }
-
-    // Outputs, each opened before the first frame so a bad path fails fast.
-    std::unique_ptr<GifWriter> gif;
-    std::unique_ptr<ContactSheet> sheet;
-    std::unique_ptr<TraceWriter> trace;
-    FrameOutputs outputs;
-    if (!options.gif.empty()) {
-        gif = GifWriter::open(fromStart(start, options.gif), surface->width(), surface->height(), &error);
-        if (!gif) {
-            return failWith(kExitRuntimeFailure, error);
-        }
-        outputs.gif = gif.get();
-        outputs.gifEvery = options.gifEvery;
-    }
-    if (!options.sheet.empty()) {
-        sheet = std::make_unique<ContactSheet>(runner->totalFrames(), options.sheetCount, options.sheetColumns,
-                                               surface->width(), surface->height(), 2);
-        outputs.sheet = sheet.get();
-    }
-    if (!options.framesDir.empty()) {
-        outputs.framesDir = fromStart(start, options.framesDir);
-        if (mkdir(outputs.framesDir.c_str(), 0777) != 0 && errno != EEXIST) {
-            return failWith(kExitRuntimeFailure,
-                            "--frames-dir " + options.framesDir + ": " + std::strerror(errno));
-        }
-    }
-    if (!options.trace.empty()) {
-        trace = TraceWriter::open(fromStart(start, options.trace), &error);
-        if (!trace) {
-            return failWith(kExitRuntimeFailure, error);
-        }
-        outputs.trace = trace.get();
-    }
-    std::unique_ptr<ProgressBar> progress;
-    if (headless && runner && options.progress && ProgressBar::stderrIsTerminal()) {
-        progress = std::make_unique<ProgressBar>(runner->totalFrames(), true);
-        outputs.progress = progress.get();
-    }
-
-    const LoopResult result = runFrameLoop(*host, *surface, runner.get(), outputs);
-    if (!result.ok) {
-        return failWith(kExitRuntimeFailure, result.error);
-    }
-
-    // Finish every output, and say where each went.
-    int status = kExitOk;
-    auto finished = [&status](bool ok, const std::string& what, const std::string& failure) {
-        if (ok) {
-            std::printf("wrote %s\n", what.c_str());
-        } else {
-            say(failure);
-            status = kExitRuntimeFailure;
-        }
-    };
-    if (gif) {
-        const int frames = gif->framesWritten();
-        finished(gif->close(&error), options.gif + " (" + std::to_string(frames) + " frames)", error);
-    }
-    if (sheet) {
-        finished(writePng(fromStart(start, options.sheet), sheet->sheet(), &error),
-                 options.sheet + " (" + std::to_string(sheet->frames().size()) + " frames)", error);
-    }
-    if (!options.framesDir.empty()) {
-        std::printf("wrote %s/frame-*.png (%lld frames)\n", options.framesDir.c_str(), result.frames);
-    }
-    if (trace) {
-        finished(trace->close(&error), options.trace + " (" + std::to_string(result.frames) + " frames)", error);
-    }
-    if (!options.screenshot.empty()) {
-        const Image shot = surface->screenshot();
-        if (shot.width == 0) {
-            say("no frame was drawn; no screenshot written");
-            status = kExitRuntimeFailure;
-        } else {
-            finished(writePng(fromStart(start, options.screenshot), shot, &error), options.screenshot, error);
-        }
-    }
-    std::fflush(stdout);
-    if (host->reservedCalls() > 0) {
-        say("the plug-in broke the boundary: " + std::to_string(host->reservedCalls()) +
-            " call(s) of reserved callbacks");
-        return kExitBoundaryBroken;
-    }
-    return status;
+    HostRun run(options);
+    const bool ran = run.readSession() && run.loadPlugin() && run.enterWorkFolder() && run.openSurface() &&
+                     run.initialisePlugin() && run.openOutputs() && run.drawFrames();
+    return ran ? run.finish() : run.status();
 }

@@ -10,9 +10,9 @@
 #include <array>
 
 struct Camera {
-    // Defaults frame the platform (x -10..1.5, y -3..-2, z -70..-17) and the
-    // creature's working area (z -20..-30, y about -1), with room past the
-    // platform's right edge for the fall.
+    // Defaults frame the scene of the plug-in built with this host: scene
+    // x -10..1.5, y -3..-2, z -70..-17 and the region about z -20..-30,
+    // y -1, with room beyond x = 1.5.
     std::array<double, 3> target{-0.5, -4.0, -23.0};
     double distance = 16.0;       // scene units from target to eye
     double yawDegrees = 32.0;     // 0: eye on the +z side of the target

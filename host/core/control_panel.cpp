@@ -43,7 +43,7 @@ int ControlPanel::sliderCount() const
 
 int ControlPanel::buttonCount() const { return static_cast<int>(controls_.size()) - sliderCount(); }
 
-Control* ControlPanel::findById(int id)
+Control* ControlPanel::find(int id)
 {
     for (Control& c : controls_) {
         if (c.id == id) {
@@ -53,11 +53,11 @@ Control* ControlPanel::findById(int id)
     return nullptr;
 }
 
-const Control* ControlPanel::findById(int id) const { return const_cast<ControlPanel*>(this)->findById(id); }
+const Control* ControlPanel::findById(int id) const { return const_cast<ControlPanel*>(this)->find(id); }
 
-Control* ControlPanel::findByLabel(const std::string& label)
+const Control* ControlPanel::findByLabel(const std::string& label) const
 {
-    for (Control& c : controls_) {
+    for (const Control& c : controls_) {
         if (c.label == label) {
             return &c;
         }
@@ -65,14 +65,9 @@ Control* ControlPanel::findByLabel(const std::string& label)
     return nullptr;
 }
 
-const Control* ControlPanel::findByLabel(const std::string& label) const
-{
-    return const_cast<ControlPanel*>(this)->findByLabel(label);
-}
-
 bool ControlPanel::setSlider(int id, double value)
 {
-    Control* c = findById(id);
+    Control* c = find(id);
     if (c == nullptr || c->kind != ControlKind::Slider) {
         return false;
     }
@@ -85,20 +80,12 @@ bool ControlPanel::setSlider(int id, double value)
 
 bool ControlPanel::setButton(int id, bool pressed)
 {
-    Control* c = findById(id);
+    Control* c = find(id);
     if (c == nullptr || c->kind != ControlKind::Button) {
         return false;
     }
     c->pressed = pressed;
     return true;
-}
-
-void ControlPanel::resetValues()
-{
-    for (Control& c : controls_) {
-        c.value = c.initial;
-        c.pressed = false;
-    }
 }
 
 double ControlPanel::snapToStep(const Control& slider, double value)

@@ -36,9 +36,7 @@ public:
     int buttonCount() const;
 
     // Null when no control has that id (or label). Labels are compared exactly.
-    Control* findById(int id);
     const Control* findById(int id) const;
-    Control* findByLabel(const std::string& label);
     const Control* findByLabel(const std::string& label) const;
 
     // Sets a slider's value, clamped to its range; false if id is no slider.
@@ -46,13 +44,12 @@ public:
     // Sets a button's state; false if id is no button.
     bool setButton(int id, bool pressed);
 
-    // Every slider back to its initial value, every button released.
-    void resetValues();
-
     // A slider value snapped to the slider's step grid and clamped to its range,
     // as the window's sliders hand values over.
     static double snapToStep(const Control& slider, double value);
 
 private:
+    Control* find(int id);
+
     std::vector<Control> controls_;
 };

@@ -2,9 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <chrono>
-#include <cstring>
-
 ModelerHost::ModelerHost(const HostSetup& setup, BoundaryMonitor::Reporter reporter)
     : setup_(setup), clock_(setup.step), monitor_(std::move(reporter))
 {
@@ -66,7 +63,7 @@ FrameRecord ModelerHost::drawFrame(int width, int height)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    // The plug-in scales its eye primitives; keep their normals unit length.
+    // Plug-ins scale their primitives; keep the normals unit length.
     glEnable(GL_NORMALIZE);
     glDisable(GL_CULL_FACE);
     // The camera goes into the projection matrix; the plug-in starts each
@@ -74,18 +71,8 @@ FrameRecord ModelerHost::drawFrame(int width, int height)
     camera_.apply(width, height);
 
     calls_.clear();
-    if (measurePluginCost_) {
-        glFinish();
-    }
-    const auto started = std::chrono::steady_clock::now();
     plugin_->entryPoints().redrawDriver(setup_.modelId, 0);
-    if (measurePluginCost_) {
-        glFinish();
-    }
-    record.pluginSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-    record.eyes = readEyes(calls_);
-    record.primitiveCalls = static_cast<int>(calls_.size());
+    record.calls = calls_;
     ++framesDrawn_;
     return record;
 }

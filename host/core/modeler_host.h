@@ -1,8 +1,8 @@
 #pragma once
 // One host session with one plug-in: the drawing library, the loaded
 // plug-in, its control panel, the animation clock, the camera, and the
-// drawing of one frame. Both the headless runner and the window drive a
-// session through drawFrame.
+// drawing of one frame. The frame loop drives it through drawFrame, the same
+// for the headless and the window surface.
 //
 // Order of use:
 //   1. load()          dlopen the drawing library and the plug-in (no GL needed)
@@ -19,7 +19,7 @@
 #include "host/core/boundary_monitor.h"
 #include "host/core/camera.h"
 #include "host/core/control_panel.h"
-#include "host/core/eye_reading.h"
+#include "host/core/frame_record.h"
 #include "host/core/host_callbacks.h"
 #include "host/core/modeler_library.h"
 #include "host/core/plugin_loader.h"
@@ -29,17 +29,6 @@ struct HostSetup {
     std::string modelerPath;
     double step = AnimationClock::kDefaultStep;
     int modelId = 1;  // handed to assignID and to every redraw_driver
-};
-
-// What one frame was: its number (from 0), the animation time the plug-in
-// read, whether the clock was playing, and what the primitives showed.
-struct FrameRecord {
-    int index = 0;
-    double time = 0;
-    bool playing = false;
-    EyeObservation eyes;
-    int primitiveCalls = 0;
-    double pluginSeconds = 0;  // wall time inside redraw_driver (see setMeasurePluginCost)
 };
 
 class ModelerHost {
@@ -54,22 +43,17 @@ public:
     // Returns init's result.
     bool initialise();
 
-    // Clears the framebuffer of width x height, sets the camera, advances the
-    // clock by one tick and calls redraw_driver.
+    // One frame, as the boundary promises it to the plug-in: the framebuffer
+    // of width x height cleared to kBackground, depth testing on, the camera
+    // in the projection matrix and the modelview the identity, the clock
+    // ticked once; then redraw_driver. Returns the frame with every
+    // drawing-library call the plug-in made in it.
     FrameRecord drawFrame(int width, int height);
 
-    // For measuring: wait for OpenGL to finish before and after redraw_driver,
-    // so FrameRecord::pluginSeconds covers the plug-in's whole cost, its
-    // drawing included, not just issuing the calls. Slows every frame.
-    void setMeasurePluginCost(bool on) { measurePluginCost_ = on; }
-
     ControlPanel& panel() { return panel_; }
-    const ControlPanel& panel() const { return panel_; }
     AnimationClock& clock() { return clock_; }
     Camera& camera() { return camera_; }
     const std::string& modelName() const { return modelName_; }
-    const std::string& pluginPath() const { return plugin_->path(); }
-    int framesDrawn() const { return framesDrawn_; }
     // Calls of reserved callbacks so far; nonzero means the plug-in broke the boundary.
     int reservedCalls() const { return monitor_.reservedCalls(); }
 
@@ -90,7 +74,6 @@ private:
     std::unique_ptr<ModelerLibrary> modeler_;
     std::unique_ptr<LoadedPlugin> plugin_;
     std::string modelName_;
-    std::vector<ModelerCall> calls_;  // this frame's primitive calls
+    std::vector<ModelerCall> calls_;  // this frame's drawing-library calls
     int framesDrawn_ = 0;
-    bool measurePluginCost_ = false;
 };

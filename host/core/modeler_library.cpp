@@ -20,7 +20,6 @@ std::unique_ptr<ModelerLibrary> ModelerLibrary::load(const std::string& path, st
         return nullptr;
     }
     std::unique_ptr<ModelerLibrary> library(new ModelerLibrary());
-    library->path_ = path;
     // A library without the four primitives would leave a plug-in unresolved;
     // say so here, naming the primitive.
     for (const char* name : {"box", "sphere", "cylinder", "diffuse_color", "modeler_set_observer"}) {

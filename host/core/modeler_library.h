@@ -19,13 +19,10 @@ public:
     ModelerLibrary(const ModelerLibrary&) = delete;
     ModelerLibrary& operator=(const ModelerLibrary&) = delete;
 
-    const std::string& path() const { return path_; }
-
     // Installs (or with null removes) the one observer.
     void setObserver(ModelerObserver observer, void* user) const;
 
 private:
     ModelerLibrary() = default;
-    std::string path_;
     void (*setObserver_)(ModelerObserver, void*) = nullptr;
 };

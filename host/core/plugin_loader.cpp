@@ -41,8 +41,6 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::s
         return nullptr;
     }
     std::unique_ptr<LoadedPlugin> plugin(new LoadedPlugin());
-    plugin->path_ = path;
-    plugin->handle_ = handle;
     PluginEntryPoints& e = plugin->entry_;
     const struct {
         const char* name;

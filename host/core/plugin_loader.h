@@ -21,19 +21,16 @@ public:
     // and sets `error` to one line naming the file and what is missing.
     static std::unique_ptr<LoadedPlugin> load(const std::string& path, std::string* error);
 
-    // The library stays mapped until the process exits: the plug-in's state
-    // (its particle system, its open waypoint stream) lives as long as it is
-    // loaded, and a real host does not unload a model while it runs.
+    // The library stays mapped until the process exits: a plug-in's state
+    // (open files, say) lives as long as it is loaded, and a real host does
+    // not unload a model while it runs.
     ~LoadedPlugin() = default;
     LoadedPlugin(const LoadedPlugin&) = delete;
     LoadedPlugin& operator=(const LoadedPlugin&) = delete;
 
-    const std::string& path() const { return path_; }
     const PluginEntryPoints& entryPoints() const { return entry_; }
 
 private:
     LoadedPlugin() = default;
-    std::string path_;
-    void* handle_ = nullptr;
     PluginEntryPoints entry_;
 };

@@ -1,4 +1,4 @@
-#include "headless_context.h"
+#include "host/gl/headless_context.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <EGL/egl.h>
@@ -179,10 +179,4 @@ std::vector<std::uint8_t> HeadlessContext::readPixels() const
                     &bottomUp[static_cast<std::size_t>(height_ - 1 - row) * rowBytes], rowBytes);
     }
     return topDown;
-}
-
-std::string HeadlessContext::renderer() const
-{
-    const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return text != nullptr ? text : "unknown";
 }

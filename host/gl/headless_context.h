@@ -25,9 +25,6 @@ public:
     // The framebuffer as RGBA rows, top row first.
     std::vector<std::uint8_t> readPixels() const;
 
-    // The renderer string (GL_RENDERER), for messages.
-    std::string renderer() const;
-
 private:
     HeadlessContext() = default;
 

@@ -1,6 +1,6 @@
 #pragma once
-// An animated GIF written frame by frame with giflib: each frame gets its own
-// 256-colour palette (median cut), and the file loops forever.
+// An animated GIF written frame by frame: each frame with its own palette of
+// at most 256 colours; the file loops forever.
 //
 // GIF delays are whole centiseconds; frames are handed over with their
 // duration in seconds and the writer carries the rounding over, so a run of

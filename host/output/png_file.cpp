@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -57,8 +58,9 @@ void appendToVector(png_structp png, png_bytep data, png_size_t length)
 
 bool writePng(const std::string& path, const Image& image, std::string* error)
 {
+    // Encoded in memory first, so a failure leaves no partial file.
     std::vector<unsigned char> bytes;
-    if (!encodePng(image, &bytes, error)) {
+    if (!encode(image, &bytes, appendToVector, error)) {
         *error = "cannot write " + path + ": " + *error;
         return false;
     }
@@ -71,31 +73,6 @@ bool writePng(const std::string& path, const Image& image, std::string* error)
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-bool encodePng(const Image& image, std::vector<unsigned char>* bytes, std::string* error)
-{
-    bytes->clear();
-    return encode(image, bytes, appendToVector, error);
-}
-
-bool readPng(const std::string& path, Image* image, std::string* error)
-{
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-        *error = "cannot read " + path + ": " + png.message;
-        return false;
-    }
-    png.format = PNG_FORMAT_RGBA;
-    *image = Image(static_cast<int>(png.width), static_cast<int>(png.height));
-    if (png_image_finish_read(&png, nullptr, image->rgba.data(), 0, nullptr) == 0) {
-        *error = "cannot read " + path + ": " + png.message;
-        png_image_free(&png);
         return false;
     }
     return true;

@@ -3,19 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
-ProgressBar::ProgressBar(long long total, bool enabled, std::FILE* out)
-    : total_(std::max(1LL, total)), enabled_(enabled), out_(out)
-{
-}
+ProgressBar::ProgressBar(long long total) : total_(std::max(1LL, total)) {}
 
 bool ProgressBar::stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 void ProgressBar::update(long long done)
 {
-    if (!enabled_) {
-        return;
-    }
     // Redraw only when the shown figure changes: a terminal write per frame
     // would cost more than some frames do.
     const int permille = static_cast<int>(std::min(1000LL, done * 1000 / total_));
@@ -27,12 +22,9 @@ void ProgressBar::update(long long done)
 
 void ProgressBar::finish()
 {
-    if (!enabled_) {
-        return;
-    }
     draw(total_);
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
 }
 
 void ProgressBar::draw(long long done)
@@ -44,6 +36,6 @@ void ProgressBar::draw(long long done)
         bar[i] = i < filled ? '#' : '-';
     }
     bar[kWidth] = '\0';
-    std::fprintf(out_, "\rmodeler-host [%s] %lld/%lld frames", bar, std::min(done, total_), total_);
-    std::fflush(out_);
+    std::fprintf(stderr, "\rmodeler-host [%s] %lld/%lld frames", bar, std::min(done, total_), total_);
+    std::fflush(stderr);
 }

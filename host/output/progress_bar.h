@@ -1,13 +1,11 @@
 #pragma once
-// A one-line progress bar on stderr, redrawn in place; shown only when stderr
-// is a terminal, so logs and pipes stay clean.
-
-#include <cstdio>
+// A one-line progress bar on stderr, redrawn in place. Show it only when
+// stderr is a terminal (stderrIsTerminal), so logs and pipes stay clean.
 
 class ProgressBar {
 public:
-    // total: the number of steps; enabled: draw at all.
-    ProgressBar(long long total, bool enabled, std::FILE* out = stderr);
+    // total: the number of steps.
+    explicit ProgressBar(long long total);
     // True when stderr is a terminal.
     static bool stderrIsTerminal();
 
@@ -19,7 +17,5 @@ private:
     void draw(long long done);
 
     long long total_;
-    bool enabled_;
-    std::FILE* out_;
     int lastPermille_ = -1;
 };

@@ -1,9 +1,43 @@
 #include "host/output/trace_writer.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
-const char* TraceWriter::header() { return "frame,time,mode,eyes,left_x,left_y,left_z,right_x,right_y,right_z,pupils"; }
+namespace {
+
+struct Kind {
+    const char* name;
+    int arguments;
+};
+
+Kind kindOf(ModelerPrimitive primitive)
+{
+    switch (primitive) {
+    case MODELER_BOX:
+        return {"box", 3};
+    case MODELER_SPHERE:
+        return {"sphere", 1};
+    case MODELER_CYLINDER:
+        return {"cylinder", 3};
+    case MODELER_DIFFUSE_COLOR:
+        return {"diffuse_color", 3};
+    }
+    // Another drawing library (--modeler) may report primitives of its own.
+    return {"unknown", 3};
+}
+
+// The shortest text that reads back as exactly `value`.
+template <typename Number>
+void putNumber(std::FILE* file, Number value)
+{
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    std::fputc(',', file);
+    std::fwrite(text, 1, static_cast<std::size_t>(end.ptr - text), file);
+}
+
+}  // namespace
 
 std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, std::string* error)
 {
@@ -15,7 +49,7 @@ std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, std::str
     std::unique_ptr<TraceWriter> writer(new TraceWriter());
     writer->path_ = path;
     writer->file_ = file;
-    std::fprintf(file, "%s\n", header());
+    std::fputs("frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n", file);
     return writer;
 }
 
@@ -31,17 +65,27 @@ void TraceWriter::write(const FrameRecord& record)
     if (file_ == nullptr) {
         return;
     }
-    std::fprintf(file_, "%d,%.6f,%s,%d", record.index, record.time, record.playing ? "playing" : "editing",
-                 record.eyes.eyeCount);
-    for (int eye = 0; eye < 2; ++eye) {
-        if (eye < record.eyes.eyeCount) {
-            const auto& p = record.eyes.eyes[eye];
-            std::fprintf(file_, ",%.6f,%.6f,%.6f", p[0], p[1], p[2]);
-        } else {
-            std::fputs(",,,", file_);
-        }
+    const char* mode = record.playing ? "playing" : "editing";
+    if (record.calls.empty()) {
+        std::fprintf(file_, "%d,%.6f,%s,,,,,,,,\n", record.index, record.time, mode);
+        return;
     }
-    std::fprintf(file_, ",%s\n", pupilKindName(record.eyes.pupils));
+    for (std::size_t i = 0; i < record.calls.size(); ++i) {
+        const ModelerCall& call = record.calls[i];
+        const Kind kind = kindOf(call.primitive);
+        std::fprintf(file_, "%d,%.6f,%s,%zu,%s", record.index, record.time, mode, i, kind.name);
+        for (int k = 0; k < 3; ++k) {
+            if (k < kind.arguments) {
+                putNumber(file_, call.args[k]);
+            } else {
+                std::fputc(',', file_);
+            }
+        }
+        for (int k = 12; k < 15; ++k) {
+            putNumber(file_, call.modelview[k]);
+        }
+        std::fputc('\n', file_);
+    }
 }
 
 bool TraceWriter::close(std::string* error)

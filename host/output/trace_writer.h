@@ -1,22 +1,31 @@
 #pragma once
-// The per-frame CSV trace: one header line, then one line per frame:
+// The CSV trace of a run: what the plug-in drew, as the drawing library saw
+// it, knowing nothing of the model. One header line, then one line per
+// drawing-library call, frame by frame:
 //
-//   frame,time,mode,eyes,left_x,left_y,left_z,right_x,right_y,right_z,pupils
+//   frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z
 //
-// frame from 0; time in seconds as the plug-in read it; mode "playing" when
-// the clock advanced for the frame, else "editing"; eyes: eye whites drawn;
-// the two eyes' scene positions (empty when not drawn); pupils: none, normal,
-// wide, stunned or mixed (see eye_reading.h).
+// frame: from 0; time: the animation time the plug-in read, in seconds;
+// mode: "playing" when the clock advanced for the frame, else "editing";
+// call: the call's place in its frame, from 0; kind: box, sphere, cylinder or
+// diffuse_color; arg1..arg3: its arguments in the order the call takes them
+// (sphere has one; the others are left empty); x, y, z: the translation of
+// the modelview matrix at the call, which is the scene position of the
+// call's origin (the camera lives in the projection matrix). A frame with no
+// call still has one line, with call, kind and everything after them empty.
+// Numbers after the mode are written in the shortest form that reads back
+// exactly (the arguments as doubles, the translation as the matrix's floats).
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "host/core/modeler_host.h"
+#include "host/core/frame_record.h"
 
 class TraceWriter {
 public:
-    // Null with `error` when the file cannot be created.
+    // Creates `path` and writes the header. Null with `error` when the file
+    // cannot be created.
     static std::unique_ptr<TraceWriter> open(const std::string& path, std::string* error);
     ~TraceWriter();
     TraceWriter(const TraceWriter&) = delete;
@@ -25,8 +34,6 @@ public:
     void write(const FrameRecord& record);
     // Flushes and closes. False with `error` if anything failed to write.
     bool close(std::string* error);
-
-    static const char* header();
 
 private:
     TraceWriter() = default;

@@ -6,7 +6,8 @@ const char* demoSessionText()
 # right edge (scene x = 1.5) are placed and saved; then the animation plays:
 # the creature hops toward the viewer, then twice to the right, hovers past
 # the edge with wide eyes and falls, stunned. Scene z is "start(Z)" - 20.
-temp empty
+# The waypoint file starts empty.
+file temp.txt
 # hover for trunc(50 * 0.5 * 2) = 50 frames before the fall
 set unawareness 0.5
 set delay 2

@@ -1,26 +1,6 @@
 #pragma once
-// A session: a script of what a user does with the host, one command per
-// line. The parser turns text into a Session; the runner plays it.
-//
-// The language (also in --help and the README):
-//
-//   # comment                    to the end of the line; blank lines are ignored
-//   temp empty                   make "temp.txt" in the working directory empty
-//   temp X Y Z                   add one waypoint record "X Y Z" to "temp.txt"
-//                                (temp lines come before every other command and
-//                                take effect before the plug-in's init)
-//   set CONTROL VALUE            move a slider (VALUE within its range)
-//   press CONTROL                hold a button down
-//   release CONTROL              let it go
-//   click CONTROL                press, draw one frame, release, draw one frame
-//   edit N                       stop the clock and draw N frames
-//   play                         start the clock
-//   play N | play Ts             start the clock and draw N frames, or T seconds' worth
-//   pause                        stop the clock (time stands still)
-//   rewind                       time back to 0; the clock keeps playing or pausing
-//
-// CONTROL is a label as the plug-in registered it, in double quotes when it
-// holds blanks ("read file"), or a control id (a plain integer).
+// A parsed session: what the parser makes of a session's text and the runner
+// plays. The language itself is described in session_language.h.
 
 #include <string>
 #include <vector>
@@ -45,13 +25,14 @@ struct SessionCommand {
     bool inSeconds = false;
 };
 
-struct TempRecord {
-    double x = 0, y = 0, z = 0;
+// A file the session writes into the work folder before the plug-in's init.
+struct SessionFile {
+    std::string name;  // a plain file name: no '/', not "." or ".."
+    std::string text;  // the whole text: each of its lines with its line end
 };
 
 struct Session {
     std::string name;  // the file name (or "<stdin>", "<demo>") used in messages
-    bool writesTempFile = false;     // any temp line given
-    std::vector<TempRecord> tempRecords;  // in order; empty with "temp empty"
+    std::vector<SessionFile> files;  // in the order first named
     std::vector<SessionCommand> commands;
 };

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "host/session/session_language.h"
+
 namespace {
 
 // More frames than any sensible session; guards against a typo that would
@@ -109,7 +111,7 @@ ControlName controlName(const Token& token)
 
 class LineParser {
 public:
-    LineParser(Session* session, bool* pastTemp) : session_(session), pastTemp_(pastTemp) {}
+    explicit LineParser(Session* session) : session_(session) {}
 
     // Returns false with `error` (the message without its location).
     bool parse(int line, const std::vector<Token>& words, std::string* error)
@@ -121,10 +123,10 @@ public:
         if (words[0].quoted) {
             return fail(error, "a line starts with a command, not a quoted label");
         }
-        if (verb == "temp") {
-            return parseTemp(words, error);
+        if (verb == "file") {
+            return parseFile(words, error);
         }
-        *pastTemp_ = true;
+        pastFiles_ = true;
         if (verb == "set") {
             if (argc != 2) {
                 return fail(error, "'set' takes a control and a value, as in: set \"start(X)\" 1.5");
@@ -164,8 +166,7 @@ public:
             }
             command.kind = verb == "pause" ? CommandKind::Pause : CommandKind::Rewind;
         } else {
-            return fail(error, "unknown command '" + verb +
-                                   "' (known: temp, set, press, release, click, edit, play, pause, rewind)");
+            return fail(error, "unknown command '" + verb + "' (known: " + sessionVerbs() + ")");
         }
         session_->commands.push_back(command);
         return true;
@@ -178,30 +179,35 @@ private:
         return false;
     }
 
-    bool parseTemp(const std::vector<Token>& words, std::string* error)
+    bool parseFile(const std::vector<Token>& words, std::string* error)
     {
-        if (*pastTemp_) {
-            return fail(error, "'temp' lines must come before every other command");
+        if (pastFiles_) {
+            return fail(error, "'file' lines must come before every other command");
         }
-        if (words.size() == 2 && !words[1].quoted && words[1].text == "empty") {
-            if (!session_->tempRecords.empty()) {
-                return fail(error, "'temp empty' after waypoint records would drop them");
-            }
-            session_->writesTempFile = true;
-            return true;
+        if (words.size() < 2 || words.size() > 3) {
+            return fail(error, "'file' takes a file name and at most one quoted line of text, as in: "
+                               "file temp.txt \"1.5 -0.9 -20\"");
         }
-        if (words.size() != 4) {
-            return fail(error, "'temp' takes 'empty' or three numbers, as in: temp 1.5 -0.9 -20");
+        const std::string& name = words[1].text;
+        // The session may write only into the work folder itself.
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+            name.find('\0') != std::string::npos) {
+            return fail(error, "'" + name + "' is not a plain file name in the work folder (no '/', not '.' or '..')");
         }
-        TempRecord record;
-        double* fields[] = {&record.x, &record.y, &record.z};
-        for (int k = 0; k < 3; ++k) {
-            if (!parseNumber(words[k + 1], fields[k])) {
-                return fail(error, "'" + words[k + 1].text + "' is not a number");
-            }
+        if (words.size() == 3 && !words[2].quoted) {
+            return fail(error, "a file's line of text is quoted, as in: file " + name + " \"" + words[2].text + "\"");
         }
-        session_->writesTempFile = true;
-        session_->tempRecords.push_back(record);
+        SessionFile* file = nullptr;
+        for (SessionFile& known : session_->files) {
+            file = known.name == name ? &known : file;
+        }
+        if (file == nullptr) {
+            session_->files.push_back({name, ""});
+            file = &session_->files.back();
+        }
+        if (words.size() == 3) {
+            file->text += words[2].text + "\n";
+        }
         return true;
     }
 
@@ -235,7 +241,7 @@ private:
     }
 
     Session* session_;
-    bool* pastTemp_;
+    bool pastFiles_ = false;
 };
 
 }  // namespace
@@ -249,8 +255,7 @@ bool parseSession(const std::string& text, const std::string& name, Session* ses
 {
     *session = Session();
     session->name = name;
-    bool pastTemp = false;
-    LineParser parser(session, &pastTemp);
+    LineParser parser(session);
     std::istringstream lines(text);
     std::string line;
     int number = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// Parsing the session language (see session.h).
+// Parsing the session language (see session_language.h).
 
 #include <string>
 

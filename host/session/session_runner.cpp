@@ -1,10 +1,7 @@
 #include "host/session/session_runner.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <sstream>
 
 namespace {
@@ -28,29 +25,6 @@ std::string knownLabels(const ControlPanel& panel, ControlKind kind)
 }
 
 }  // namespace
-
-bool writeSessionTempFile(const Session& session, const std::string& directory, std::string* error)
-{
-    if (!session.writesTempFile) {
-        return true;
-    }
-    const std::string path = directory + "/temp.txt";
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    // The plug-in's own record layout, so a file the host writes reads back
-    // exactly like one the plug-in saved.
-    for (const TempRecord& r : session.tempRecords) {
-        std::fprintf(file, "%f %f %f\n ", r.x, r.y, r.z);
-    }
-    const bool ok = std::fclose(file) == 0;
-    if (!ok) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-    }
-    return ok;
-}
 
 SessionRunner::SessionRunner(const Session& session, ControlPanel& panel, AnimationClock& clock,
                              ButtonPresser& buttons)

@@ -1,6 +1,6 @@
 #pragma once
 // Playing a parsed session against a host: resolving its controls in the
-// plug-in's panel, writing its "temp.txt", and handing out one frame at a time.
+// plug-in's panel and handing out one frame at a time.
 
 #include <string>
 #include <vector>
@@ -9,11 +9,6 @@
 #include "host/core/button_presser.h"
 #include "host/core/control_panel.h"
 #include "host/session/session.h"
-
-// Writes the session's "temp.txt" into `directory` (nothing when the session
-// has no temp lines), in the plug-in's own record format. False with `error`
-// if the file cannot be written.
-bool writeSessionTempFile(const Session& session, const std::string& directory, std::string* error);
 
 class SessionRunner {
 public:

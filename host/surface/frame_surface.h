@@ -8,7 +8,7 @@
 // is wanted, finishFrame().
 
 #include "host/core/button_presser.h"
-#include "host/core/modeler_host.h"
+#include "host/core/frame_record.h"
 #include "host/output/image.h"
 
 class FrameSurface {

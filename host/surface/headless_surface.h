@@ -22,9 +22,6 @@ public:
     Image screenshot() override { return capture(); }
     ButtonPresser& buttons() override { return buttons_; }
 
-    // The GL renderer's name, for messages.
-    std::string renderer() const { return context_->renderer(); }
-
 private:
     HeadlessSurface(std::unique_ptr<HeadlessContext> context, ControlPanel& panel)
         : context_(std::move(context)), buttons_(panel)

@@ -89,14 +89,12 @@ int WindowSurface::height() const
 
 bool WindowSurface::beginFrame()
 {
-    if (options_.pace) {
-        // Real-time playback: one frame per clock step of wall time.
-        const double now = glfwGetTime();
-        if (nextFrameAt_ > now) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameAt_ - now));
-        }
-        nextFrameAt_ = std::fmax(now, nextFrameAt_) + host_.clock().step();
+    // Real-time playback: one frame per clock step of wall time.
+    const double now = glfwGetTime();
+    if (nextFrameAt_ > now) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameAt_ - now));
     }
+    nextFrameAt_ = std::fmax(now, nextFrameAt_) + host_.clock().step();
     glfwPollEvents();
     if (glfwWindowShouldClose(window_)) {
         return false;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "host/core/modeler_host.h"
 #include "host/surface/frame_surface.h"
 #include "host/window/control_panel_view.h"
 
@@ -22,7 +23,6 @@ struct WindowOptions {
     bool closeAfterSession = false;  // end the loop once the session is over
     bool keepScreenshot = false;     // read back every shown frame for screenshot()
     bool listWidgets = false;        // print the panel's widgets once they are laid out
-    bool pace = true;                // hold frames to the clock's step in real time
 };
 
 class WindowSurface : public FrameSurface, private ButtonPresser {

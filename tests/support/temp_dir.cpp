@@ -10,9 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
-ScopedTempDir::ScopedTempDir()
+ScopedTempDir::ScopedTempDir(Enter enter)
 {
-    previous_ = std::filesystem::current_path().string();
     std::string pattern = (std::filesystem::temp_directory_path() / "animation-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
@@ -20,13 +19,18 @@ ScopedTempDir::ScopedTempDir()
         throw std::runtime_error("cannot make a temporary directory from " + pattern);
     }
     path_ = buffer.data();
-    std::filesystem::current_path(path_);
+    if (enter == Enter::Yes) {
+        previous_ = std::filesystem::current_path().string();
+        std::filesystem::current_path(path_);
+    }
 }
 
 ScopedTempDir::~ScopedTempDir()
 {
     std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
+    if (!previous_.empty()) {
+        std::filesystem::current_path(previous_, ignored);
+    }
     std::filesystem::remove_all(path_, ignored);
 }
 

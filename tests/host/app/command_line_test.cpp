@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "host/session/session_language.h"
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 bool parse(std::vector<const char*> args, HostOptions* options, std::string* error)
@@ -79,11 +82,19 @@ TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
     for (const char* word :
          {"--headless", "--window", "--session", "--demo", "--print-demo", "--workdir", "--size", "--gif",
           "--gif-every", "--sheet", "--sheet-count", "--sheet-columns", "--frames-dir", "--trace", "--screenshot",
-          "--no-progress", "--step", "--close", "--modeler", "--list-controls", "--help", "temp empty",
-          "temp X Y Z", "set CONTROL VALUE", "press CONTROL", "release CONTROL", "click CONTROL", "edit N",
+          "--no-progress", "--step", "--close", "--modeler", "--list-controls", "--help", "file NAME",
+          "file NAME \"TEXT\"", "set CONTROL VALUE", "press CONTROL", "release CONTROL", "click CONTROL", "edit N",
           "play N", "pause", "rewind", "FILE:LINE: message", "Exit status"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
+}
+
+TEST(CommandLine, TheReadmeQuotesTheSessionLanguageAsHelpPrintsIt)
+{
+    const std::string readme = readTextFile(README_FILE);
+    ASSERT_FALSE(readme.empty()) << README_FILE;
+    EXPECT_NE(readme.find(sessionLanguageHelp()), std::string::npos)
+        << "README.md's session language differs from --help's:\n" << sessionLanguageHelp();
 }
 
 }  // namespace

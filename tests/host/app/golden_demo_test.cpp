@@ -18,14 +18,15 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/core/camera.h"
 #include "host/output/contact_sheet.h"
-#include "host/output/png_file.h"
 #include "tests/host/support/host_process.h"
+#include "tests/host/support/png_reading.h"
+#include "tests/host/support/trace_reading.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -34,15 +35,8 @@ constexpr int kPlayingFrames = 705;
 constexpr int kFrames = kEditingFrames + kPlayingFrames;
 constexpr double kStep = 1.0 / 60.0;
 
-struct Row {
-    int frame;
-    double time;
-    bool playing;
-    int eyes;
-    double left[3];
-    double right[3];
-    std::string pupils;
-
+// A frame's eyes, as the trace shows them, and where they put the body.
+struct Row : EyeFrame {
     double mid(int k) const { return (left[k] + right[k]) / 2; }
     // The body's heading in the horizontal plane: the eyes sit at body
     // (+-0.53, 0, 0.85), so it is perpendicular to the line from the left eye
@@ -70,29 +64,22 @@ class GoldenDemo : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir_ = new TempDir();
+        dir_ = new ScopedTempDir(ScopedTempDir::Enter::No);
         HostInvocation call;
         call.args = {MODELER_HOST_EXECUTABLE, "--headless", "--demo", "--modeler", MODELER_LIBRARY,
                      "--trace", "t.csv", "--sheet", "sheet.png", SPRING_PLUGIN};
         call.workdir = dir_->path();
         run_ = new HostRun(runProcess(call));
-        std::istringstream in(readFile(dir_->file("t.csv")));
-        std::string line;
-        std::getline(in, line);
         rows_ = new std::vector<Row>();
-        while (std::getline(in, line)) {
-            Row r{};
-            char mode[16] = {}, pupils[16] = {};
-            const int fields = std::sscanf(line.c_str(), "%d,%lf,%15[a-z],%d,%lf,%lf,%lf,%lf,%lf,%lf,%15s",
-                                           &r.frame, &r.time, mode, &r.eyes, &r.left[0], &r.left[1], &r.left[2],
-                                           &r.right[0], &r.right[1], &r.right[2], pupils);
-            if (fields != 11) {
-                ADD_FAILURE() << "unreadable trace line: " << line;
-                continue;
-            }
-            r.playing = std::string(mode) == "playing";
-            r.pupils = pupils;
-            rows_->push_back(r);
+        std::vector<EyeFrame> frames;
+        std::string error;
+        if (!readEyeTrace(readTextFile(dir_->file("t.csv")), &frames, &error)) {
+            ADD_FAILURE() << error;
+        }
+        for (const EyeFrame& frame : frames) {
+            Row row;
+            static_cast<EyeFrame&>(row) = frame;
+            rows_->push_back(row);
         }
     }
     static void TearDownTestSuite()
@@ -115,12 +102,12 @@ protected:
     }
     static double playTime(int frame) { return (frame - kEditingFrames + 1) * kStep; }
 
-    static TempDir* dir_;
+    static ScopedTempDir* dir_;
     static HostRun* run_;
     static std::vector<Row>* rows_;
 };
 
-TempDir* GoldenDemo::dir_ = nullptr;
+ScopedTempDir* GoldenDemo::dir_ = nullptr;
 HostRun* GoldenDemo::run_ = nullptr;
 std::vector<Row>* GoldenDemo::rows_ = nullptr;
 
@@ -135,7 +122,7 @@ TEST_F(GoldenDemo, RunsCleanlyEditingFirstThenPlaying)
     }
     EXPECT_NEAR(rows_->back().time, 11.75, 1e-6);
     // The saves went into "temp.txt" in the plug-in's record format.
-    EXPECT_EQ(readFile(dir_->file("temp.txt")),
+    EXPECT_EQ(readTextFile(dir_->file("temp.txt")),
               "-4.500000 -0.900000 -28.000000\n -3.000000 -0.900000 -21.500000\n "
               "0.500000 -0.900000 -21.500000\n 4.500000 -0.900000 -21.500000\n ");
 }

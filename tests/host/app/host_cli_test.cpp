@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/output/png_file.h"
 #include "tests/host/support/host_process.h"
+#include "tests/host/support/png_reading.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -30,11 +31,11 @@ protected:
     }
     std::string session(const std::string& text)
     {
-        writeFile(dir_.file("s.session"), text);
+        writeTextFile(dir_.file("s.session"), text);
         return dir_.file("s.session");
     }
 
-    TempDir dir_;
+    ScopedTempDir dir_{ScopedTempDir::Enter::No};
 };
 
 std::vector<std::string> lines(const std::string& text)
@@ -118,7 +119,7 @@ TEST_F(HostCli, HandsThePluginItsControlsTheClockAndItsModelId)
         "frame id=1 assigned=1 time=0.016667 alpha=3.5 beta=-0.5 go=0",
         "frame id=1 assigned=1 time=0.016667 alpha=3.5 beta=-0.5 go=0",
     };
-    EXPECT_EQ(lines(readFile(dir_.file("probe.log"))), expected);
+    EXPECT_EQ(lines(readTextFile(dir_.file("probe.log"))), expected);
 }
 
 TEST_F(HostCli, WithoutASessionOtherPluginsAreToldTheDemoIsNotForThem)
@@ -140,18 +141,26 @@ TEST_F(HostCli, ListsTheRegisteredControls)
               "button 4 \"go\"\n");
 }
 
-TEST_F(HostCli, TracesWhatThePrimitivesShow)
+TEST_F(HostCli, TracesEveryDrawingCallFrameByFrame)
 {
     const HostRun run = host({"--headless", "--trace", "t.csv", "--session",
-                              session("set alpha 4\nset 8 0.25\nedit 1\nplay 1\n"), kProbe});
+                              session("set alpha 4\nset 8 0.25\nedit 1\npress go\nplay 1\n"), kProbe});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("wrote t.csv (2 frames)"), std::string::npos) << run.out;
     const std::vector<std::string> expected = {
-        "frame,time,mode,eyes,left_x,left_y,left_z,right_x,right_y,right_z,pupils",
-        "0,0.000000,editing,2,4.000000,0.250000,-20.000000,5.000000,0.250000,-20.000000,normal",
-        "1,0.016667,playing,2,4.000000,0.250000,-20.000000,5.000000,0.250000,-20.000000,normal",
+        "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z",
+        "0,0.000000,editing,0,box,0.5,0.25,1,0,0,0",
+        "0,0.000000,editing,1,diffuse_color,1,1,1,4,0.25,-20",
+        "0,0.000000,editing,2,cylinder,0.05,0.2,0.2,4,0.25,-20",
+        "0,0.000000,editing,3,diffuse_color,0,0,0,4,0.25,-20",
+        "0,0.000000,editing,4,sphere,0.08,,,4,0.25,-20",
+        "0,0.000000,editing,5,diffuse_color,1,1,1,5,0.25,-20",
+        "0,0.000000,editing,6,cylinder,0.05,0.2,0.2,5,0.25,-20",
+        "0,0.000000,editing,7,diffuse_color,0,0,0,5,0.25,-20",
+        "0,0.000000,editing,8,sphere,0.08,,,5,0.25,-20",
+        "1,0.016667,playing,,,,,,,,",  // go held: the probe drew nothing
     };
-    EXPECT_EQ(lines(readFile(dir_.file("t.csv"))), expected);
+    EXPECT_EQ(lines(readTextFile(dir_.file("t.csv"))), expected);
 }
 
 TEST_F(HostCli, WritesPicturesThatShowThePluginsDrawing)
@@ -189,13 +198,26 @@ TEST_F(HostCli, HeadlessIsTheDefaultWithoutADisplay)
 
 TEST_F(HostCli, RunsThePluginInItsWorkdirAndKeepsOutputPathsFromTheStart)
 {
-    TempDir work;
+    ScopedTempDir work{ScopedTempDir::Enter::No};
     const HostRun run = host({"--headless", "--workdir", work.path(), "--trace", "t.csv", "--session",
-                              session("temp 1 2 3\nedit 1\n"), kProbe});
+                              session("file temp.txt \"1 2 3\"\nedit 1\n"), kProbe});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(readFile(work.file("temp.txt")), "1.000000 2.000000 3.000000\n ");
+    EXPECT_EQ(readTextFile(work.file("temp.txt")), "1 2 3\n");
     EXPECT_FALSE(fileExists(dir_.file("temp.txt")));
     EXPECT_TRUE(fileExists(dir_.file("t.csv")));
+}
+
+TEST_F(HostCli, ASessionCannotWriteOutsideTheWorkFolder)
+{
+    ScopedTempDir work{ScopedTempDir::Enter::No};
+    const HostRun run = host({"--headless", "--workdir", work.path(), "--session",
+                              session("file temp.txt \"1 2 3\"\nfile ../escaped.txt \"x\"\nedit 1\n"), kProbe});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(":2: '../escaped.txt' is not a plain file name in the work folder"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fileExists(dir_.file("escaped.txt")));
+    EXPECT_FALSE(fileExists(work.file("temp.txt"))) << "a rejected session writes no file";
+    EXPECT_FALSE(fileExists(dir_.file("probe.log"))) << "no frame may run";
 }
 
 TEST_F(HostCli, ReportsOutputsItCannotWrite)

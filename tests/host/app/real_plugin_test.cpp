@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/host/support/host_process.h"
+#include "tests/host/support/trace_reading.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class RealPlugin : public ::testing::Test {
 protected:
     HostRun host(const std::string& sessionText, std::vector<std::string> extra = {})
     {
-        writeFile(dir_.file("s.session"), sessionText);
+        writeTextFile(dir_.file("s.session"), sessionText);
         HostInvocation call;
         call.args = {kHost, "--headless", "--modeler", kModeler, "--session", dir_.file("s.session")};
         call.args.insert(call.args.end(), extra.begin(), extra.end());
@@ -28,25 +29,16 @@ protected:
         return runProcess(call);
     }
 
-    // Rows of the trace, split into fields.
-    std::vector<std::vector<std::string>> trace() const
+    // The eyes of every frame of the trace.
+    std::vector<EyeFrame> eyes() const
     {
-        std::vector<std::vector<std::string>> rows;
-        std::istringstream in(readFile(dir_.file("t.csv")));
-        std::string line;
-        std::getline(in, line);  // header
-        while (std::getline(in, line)) {
-            std::vector<std::string> fields;
-            std::istringstream cells(line);
-            for (std::string cell; std::getline(cells, cell, ',');) {
-                fields.push_back(cell);
-            }
-            rows.push_back(fields);
-        }
-        return rows;
+        std::vector<EyeFrame> frames;
+        std::string error;
+        EXPECT_TRUE(readEyeTrace(readTextFile(dir_.file("t.csv")), &frames, &error)) << error;
+        return frames;
     }
 
-    TempDir dir_;
+    ScopedTempDir dir_{ScopedTempDir::Enter::No};
 };
 
 TEST_F(RealPlugin, RegistersItsPanelAndKeepsToTheBoundary)
@@ -77,21 +69,21 @@ TEST_F(RealPlugin, EditingFramesPlaceTheCreatureAtTheSliders)
 {
     const HostRun run = host("edit 1\nset \"start(X)\" -3\nset \"start(Z)\" -6\nedit 1\n", {"--trace", "t.csv"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto rows = trace();
-    ASSERT_EQ(rows.size(), 2u);
+    const auto frames = eyes();
+    ASSERT_EQ(frames.size(), 2u);
     // The eyes sit on the shell, within a body radius of the placement.
     const double placements[2][3] = {{0, -0.9, -20}, {-3, -0.9, -26}};
     for (int f = 0; f < 2; ++f) {
-        EXPECT_EQ(rows[f][2], "editing");
-        EXPECT_EQ(rows[f][3], "2");
-        EXPECT_EQ(rows[f][10], "normal");
-        for (int eye = 0; eye < 2; ++eye) {
+        EXPECT_FALSE(frames[f].playing);
+        EXPECT_EQ(frames[f].eyes, 2);
+        EXPECT_EQ(frames[f].pupils, "normal");
+        for (const double* eye : {frames[f].left, frames[f].right}) {
             double squared = 0;
             for (int k = 0; k < 3; ++k) {
-                const double d = std::stod(rows[f][4 + eye * 3 + k]) - placements[f][k];
+                const double d = eye[k] - placements[f][k];
                 squared += d * d;
             }
-            EXPECT_LT(std::sqrt(squared), 1.1) << "frame " << f << " eye " << eye;
+            EXPECT_LT(std::sqrt(squared), 1.1) << "frame " << f << " eye " << (eye == frames[f].left ? 0 : 1);
         }
     }
 }
@@ -99,33 +91,33 @@ TEST_F(RealPlugin, EditingFramesPlaceTheCreatureAtTheSliders)
 TEST_F(RealPlugin, SaveClicksRecordWaypointsInTempTxt)
 {
     const HostRun run = host(
-        "temp empty\n"
+        "file temp.txt\n"
         "set \"start(X)\" 1.5\nclick save\n"
         "press save\nedit 3\nrelease save\n"  // held down for three frames: one waypoint
         "set \"start(X)\" -2\nset \"start(Z)\" -7.5\n"
         "click save\n"  // the release above was never drawn: still held, nothing recorded
         "edit 1\nclick save\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(readFile(dir_.file("temp.txt")),
+    EXPECT_EQ(readTextFile(dir_.file("temp.txt")),
               "1.500000 -0.900000 -20.000000\n 1.500000 -0.900000 -20.000000\n -2.000000 -0.900000 -27.500000\n ");
 }
 
 TEST_F(RealPlugin, ReadFileLoadsWaypointsThatTheRunThenHopsAlong)
 {
     const HostRun run = host(
-        "temp -3 -0.9 -22\n"
-        "temp 0 -0.9 -22\n"
+        "file temp.txt \"-3 -0.9 -22\"\n"
+        "file temp.txt \"0 -0.9 -22\"\n"
         "edit 1\nclick \"read file\"\nplay 6s\n",
         {"--trace", "t.csv"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto rows = trace();
-    ASSERT_GT(rows.size(), 300u);
-    const auto midX = [&](std::size_t f) { return (std::stod(rows[f][4]) + std::stod(rows[f][7])) / 2; };
-    const auto midZ = [&](std::size_t f) { return (std::stod(rows[f][6]) + std::stod(rows[f][9])) / 2; };
-    EXPECT_EQ(rows[3][2], "playing");
+    const auto frames = eyes();
+    ASSERT_GT(frames.size(), 300u);
+    const auto midX = [&](std::size_t f) { return (frames[f].left[0] + frames[f].right[0]) / 2; };
+    const auto midZ = [&](std::size_t f) { return (frames[f].left[2] + frames[f].right[2]) / 2; };
+    EXPECT_TRUE(frames[3].playing);
     EXPECT_NEAR(midX(3), -3.0, 1.0) << "the run starts at the first loaded waypoint";
-    EXPECT_NEAR(midX(rows.size() - 1), 0.0, 1.0) << "and ends at the second";
-    EXPECT_NEAR(midZ(rows.size() - 1), -22.0, 1.0);
+    EXPECT_NEAR(midX(frames.size() - 1), 0.0, 1.0) << "and ends at the second";
+    EXPECT_NEAR(midZ(frames.size() - 1), -22.0, 1.0);
 }
 
 }  // namespace

@@ -56,11 +56,6 @@ TEST(ControlPanel, SetsSlidersWithinRangeAndButtonsByKind)
     EXPECT_FALSE(panel.setButton(15, true)) << "a slider is no button";
     EXPECT_TRUE(panel.setButton(26, true));
     EXPECT_TRUE(panel.findById(26)->pressed);
-
-    panel.resetValues();
-    EXPECT_EQ(panel.findById(15)->value, 0.0);
-    EXPECT_EQ(panel.findById(25)->value, 3.0);
-    EXPECT_FALSE(panel.findById(26)->pressed);
 }
 
 TEST(ControlPanel, SnapsToTheStepGridFromTheMinimum)

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/core/modeler_library.h"
-#include "tests/host/support/host_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ TEST(PluginLoader, SaysWhenTheFileIsMissingOrNoLibrary)
     EXPECT_EQ(LoadedPlugin::load(kPlugins + "/libnot_there.so", &error), nullptr);
     EXPECT_NE(error.find("libnot_there.so: no such file"), std::string::npos) << error;
 
-    TempDir dir;
-    writeFile(dir.file("text.so"), "this is not a shared library\n");
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
+    writeTextFile(dir.file("text.so"), "this is not a shared library\n");
     EXPECT_EQ(LoadedPlugin::load(dir.file("text.so"), &error), nullptr);
     EXPECT_NE(error.find("text.so: cannot load:"), std::string::npos) << error;
 }

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "tests/host/support/host_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ struct DecodedGif {
 
 TEST(GifWriter, WritesEveryFrameWithItsColoursAndCarriesDelayRounding)
 {
-    TempDir dir;
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
     std::string error;
     auto writer = GifWriter::open(dir.file("a.gif"), 32, 24, &error);
     ASSERT_NE(writer, nullptr) << error;

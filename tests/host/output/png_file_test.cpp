@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/host/support/host_process.h"
+#include "tests/host/support/png_reading.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ TEST(PngFile, RoundTripsEveryPixelOpaque)
             p[3] = 17;  // alpha is not kept: pictures are opaque
         }
     }
-    TempDir dir;
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
     std::string error;
     ASSERT_TRUE(writePng(dir.file("a.png"), image, &error)) << error;
     Image back;
@@ -35,10 +36,6 @@ TEST(PngFile, RoundTripsEveryPixelOpaque)
             EXPECT_EQ(p[3], 255);
         }
     }
-    std::vector<unsigned char> bytes;
-    ASSERT_TRUE(encodePng(image, &bytes, &error)) << error;
-    const std::string written = readFile(dir.file("a.png"));
-    EXPECT_EQ(bytes, std::vector<unsigned char>(written.begin(), written.end())) << "memory and file agree";
 }
 
 TEST(PngFile, NamesTheFileItCannotWriteOrRead)
@@ -46,8 +43,8 @@ TEST(PngFile, NamesTheFileItCannotWriteOrRead)
     std::string error;
     EXPECT_FALSE(writePng("/nonexistent-dir/a.png", Image(2, 2), &error));
     EXPECT_NE(error.find("cannot write /nonexistent-dir/a.png"), std::string::npos) << error;
-    TempDir dir;
-    writeFile(dir.file("b.png"), "not a png");
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
+    writeTextFile(dir.file("b.png"), "not a png");
     Image image;
     EXPECT_FALSE(readPng(dir.file("b.png"), &image, &error));
     EXPECT_NE(error.find("cannot read " + dir.file("b.png")), std::string::npos) << error;

@@ -4,9 +4,11 @@
 //       frame id=ID time=T alpha=A beta=B go=G
 //   - clears the picture to (alpha / 10, (beta + 1) / 2, go), so pictures
 //     show the control values too;
-//   - draws two "eyes" (white cylinder, normal pupil) at (alpha, beta, -20)
-//     and (alpha + 1, beta, -20), so the host's reading of the primitives can
-//     be checked against known positions.
+//   - unless go is held, draws box(0.5, 0.25, 1) at the scene's origin and
+//     two "eyes" (white cylinder, normal pupil) at (alpha, beta, -20) and
+//     (alpha + 1, beta, -20), so the host's trace of the drawing calls can be
+//     checked against known calls and positions; with go held it draws no
+//     primitive at all.
 
 #include <GL/gl.h>
 
@@ -86,8 +88,11 @@ JELLY_ENTRY_POINT void redraw_driver(int id, int)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    drawEye(alpha, beta, -20.0);
-    drawEye(alpha + 1.0, beta, -20.0);
+    if (!go) {
+        box(0.5, 0.25, 1.0);
+        drawEye(alpha, beta, -20.0);
+        drawEye(alpha + 1.0, beta, -20.0);
+    }
 }
 
 }  // extern "C"

@@ -12,8 +12,8 @@ TEST(SessionParser, ReadsEveryCommandWithItsLine)
 {
     const std::string text =
         "# a comment line\n"
-        "temp 1.5 -0.9 -20\n"
-        "temp 0 0 -25   # trailing comment\n"
+        "file temp.txt \"1.5 -0.9 -20\"\n"
+        "file notes \"a \\\"quoted\\\" # line\"   # trailing comment\n"
         "\n"
         "set \"start(X)\" 1.5\n"
         "set 19 -4\n"
@@ -30,10 +30,11 @@ TEST(SessionParser, ReadsEveryCommandWithItsLine)
     Session session;
     std::string error;
     ASSERT_TRUE(parseSession(text, "s.txt", &session, &error)) << error;
-    EXPECT_TRUE(session.writesTempFile);
-    ASSERT_EQ(session.tempRecords.size(), 2u);
-    EXPECT_EQ(session.tempRecords[0].x, 1.5);
-    EXPECT_EQ(session.tempRecords[0].z, -20.0);
+    ASSERT_EQ(session.files.size(), 2u);
+    EXPECT_EQ(session.files[0].name, "temp.txt");
+    EXPECT_EQ(session.files[0].text, "1.5 -0.9 -20\n");
+    EXPECT_EQ(session.files[1].name, "notes");
+    EXPECT_EQ(session.files[1].text, "a \"quoted\" # line\n");
     ASSERT_EQ(session.commands.size(), 12u);
 
     const SessionCommand& setX = session.commands[0];
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, SessionParseError,
     ::testing::Values(
         BadLine{"edit 1\njump 3\n",
-                "demo.session:2: unknown command 'jump' (known: temp, set, press, release, click, edit, play, "
+                "demo.session:2: unknown command 'jump' (known: file, set, press, release, click, edit, play, "
                 "pause, rewind)"},
         BadLine{"\n\nset rotation\n",
                 "demo.session:3: 'set' takes a control and a value, as in: set \"start(X)\" 1.5"},
@@ -109,11 +110,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"play 1 2\n", "demo.session:1: 'play' takes at most one count: play, play 120 or play 2.5s"},
         BadLine{"pause 3\n", "demo.session:1: 'pause' takes no arguments"},
         BadLine{"rewind now\n", "demo.session:1: 'rewind' takes no arguments"},
-        BadLine{"edit 1\ntemp empty\n", "demo.session:2: 'temp' lines must come before every other command"},
-        BadLine{"temp 1 2\n",
-                "demo.session:1: 'temp' takes 'empty' or three numbers, as in: temp 1.5 -0.9 -20"},
-        BadLine{"temp 1 2 x\n", "demo.session:1: 'x' is not a number"},
-        BadLine{"temp 1 2 3\ntemp empty\n", "demo.session:2: 'temp empty' after waypoint records would drop them"},
+        BadLine{"edit 1\nfile temp.txt\n", "demo.session:2: 'file' lines must come before every other command"},
+        BadLine{"file\n", "demo.session:1: 'file' takes a file name and at most one quoted line of text, as in: "
+                           "file temp.txt \"1.5 -0.9 -20\""},
+        BadLine{"file temp.txt \"1\" \"2\"\n", "demo.session:1: 'file' takes a file name and at most one quoted "
+                                             "line of text, as in: file temp.txt \"1.5 -0.9 -20\""},
+        BadLine{"file temp.txt 1.5\n",
+                "demo.session:1: a file's line of text is quoted, as in: file temp.txt \"1.5\""},
+        BadLine{"file ../temp.txt\n", "demo.session:1: '../temp.txt' is not a plain file name in the work folder "
+                                      "(no '/', not '.' or '..')"},
+        BadLine{"file /tmp/x \"1\"\n",
+                "demo.session:1: '/tmp/x' is not a plain file name in the work folder (no '/', not '.' or '..')"},
+        BadLine{"file \"sub dir/x\"\n", "demo.session:1: 'sub dir/x' is not a plain file name in the work folder "
+                                         "(no '/', not '.' or '..')"},
+        BadLine{"file ..\n",
+                "demo.session:1: '..' is not a plain file name in the work folder (no '/', not '.' or '..')"},
+        BadLine{"file .\n",
+                "demo.session:1: '.' is not a plain file name in the work folder (no '/', not '.' or '..')"},
+        BadLine{"file \"\"\n",
+                "demo.session:1: '' is not a plain file name in the work folder (no '/', not '.' or '..')"},
+        BadLine{"temp empty\n", "demo.session:1: unknown command 'temp' (known: file, set, press, release, click, "
+                                "edit, play, pause, rewind)"},
         BadLine{"\"set\" rotation 1\n", "demo.session:1: a line starts with a command, not a quoted label"}));
 
 TEST(SessionParser, ANulByteInsideANumberIsNoNumber)
@@ -126,12 +143,32 @@ TEST(SessionParser, ANulByteInsideANumberIsNoNumber)
     }
 }
 
-TEST(SessionParser, TheBuiltInDemoParses)
+TEST(SessionParser, TheFileLinesOfOneNameAreItsWholeTextInOrder)
+{
+    Session session;
+    std::string error;
+    ASSERT_TRUE(parseSession("file a.txt \"1\"\nfile b.txt\nfile a.txt \"\"\nfile a.txt \"  3 \"\nfile b.txt\n",
+                             "s", &session, &error))
+        << error;
+    ASSERT_EQ(session.files.size(), 2u);
+    EXPECT_EQ(session.files[0].name, "a.txt");
+    EXPECT_EQ(session.files[0].text, "1\n\n  3 \n");
+    EXPECT_EQ(session.files[1].name, "b.txt");
+    EXPECT_EQ(session.files[1].text, "") << "named without text: an empty file";
+
+    // A NUL in a name would cut it short for the file system.
+    EXPECT_FALSE(parseSession(std::string("file a\0b\n", 9), "s", &session, &error));
+    EXPECT_EQ(error.rfind("s:1: ", 0), 0u) << error;
+}
+
+TEST(SessionParser, TheBuiltInDemoParsesAndStartsFromAnEmptyWaypointFile)
 {
     Session session;
     std::string error;
     ASSERT_TRUE(parseSession(demoSessionText(), "<demo>", &session, &error)) << error;
-    EXPECT_TRUE(session.writesTempFile);
+    ASSERT_EQ(session.files.size(), 1u);
+    EXPECT_EQ(session.files[0].name, "temp.txt");
+    EXPECT_EQ(session.files[0].text, "");
     EXPECT_FALSE(session.commands.empty());
 }
 

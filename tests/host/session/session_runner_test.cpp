@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "host/session/session_parser.h"
-#include "tests/host/support/host_process.h"
 
 namespace {
 
@@ -102,29 +101,5 @@ INSTANTIATE_TEST_SUITE_P(
         Unresolvable{"press 15\n", "t.session:1: \"start(X)\" is a slider; use 'set'"},
         Unresolvable{"set \"start(X)\" 5.5\n", "t.session:1: 5.5 is outside the range of \"start(X)\", -5 to 5"},
         Unresolvable{"set \"start(X)\" -7\n", "t.session:1: -7 is outside the range of \"start(X)\", -5 to 5"}));
-
-TEST(SessionTempFile, WritesRecordsInThePluginsOwnFormat)
-{
-    Session session;
-    std::string error;
-    ASSERT_TRUE(parseSession("temp 1.5 -0.9 -20\ntemp -3 0 -27.25\n", "t", &session, &error));
-    TempDir dir;
-    writeFile(dir.file("temp.txt"), "old text that must go away entirely\n");
-    ASSERT_TRUE(writeSessionTempFile(session, dir.path(), &error)) << error;
-    EXPECT_EQ(readFile(dir.file("temp.txt")), "1.500000 -0.900000 -20.000000\n -3.000000 0.000000 -27.250000\n ");
-
-    ASSERT_TRUE(parseSession("temp empty\n", "t", &session, &error));
-    ASSERT_TRUE(writeSessionTempFile(session, dir.path(), &error));
-    EXPECT_EQ(readFile(dir.file("temp.txt")), "");
-
-    ASSERT_TRUE(parseSession("edit 1\n", "t", &session, &error));
-    writeFile(dir.file("temp.txt"), "kept");
-    ASSERT_TRUE(writeSessionTempFile(session, dir.path(), &error));
-    EXPECT_EQ(readFile(dir.file("temp.txt")), "kept") << "no temp lines: the file is left alone";
-
-    ASSERT_TRUE(parseSession("temp empty\n", "t", &session, &error));
-    EXPECT_FALSE(writeSessionTempFile(session, dir.file("no/such/dir"), &error));
-    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
-}
 
 }  // namespace

@@ -1,27 +1,20 @@
 #include "tests/host/support/host_process.h"
 
 #include <fcntl.h>
-#include <ftw.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
 HostRun runProcess(const HostInvocation& invocation)
 {
-    TempDir capture;
+    ScopedTempDir capture(ScopedTempDir::Enter::No);
     const std::string outPath = capture.file("stdout");
     const std::string errPath = capture.file("stderr");
     const std::string inPath = capture.file("stdin");
-    writeFile(inPath, invocation.stdinText);
+    writeTextFile(inPath, invocation.stdinText);
 
     // Everything the child needs is built before fork: only async-signal-safe
     // calls happen between fork and exec.
@@ -67,44 +60,7 @@ HostRun runProcess(const HostInvocation& invocation)
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
         run.status = WEXITSTATUS(status);
     }
-    run.out = readFile(outPath);
-    run.err = readFile(errPath);
+    run.out = readTextFile(outPath);
+    run.err = readTextFile(errPath);
     return run;
-}
-
-TempDir::TempDir()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/host-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    nftw(
-        path_.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }, 16,
-        FTW_DEPTH | FTW_PHYS);
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-bool fileExists(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
 }

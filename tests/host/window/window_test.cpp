@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/output/png_file.h"
 #include "tests/host/support/host_process.h"
+#include "tests/host/support/png_reading.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class WindowTest : public ::testing::Test {
 protected:
     HostRun openWindow(const std::string& plugin, const std::string& sessionText)
     {
-        writeFile(dir_.file("s.session"), sessionText);
+        writeTextFile(dir_.file("s.session"), sessionText);
         HostInvocation call;
         call.args = {kXvfbRun, "-a", "-s", "-screen 0 1024x768x24", kHost, "--window", "--close",
                      "--list-controls", "--modeler", kModeler, "--session", dir_.file("s.session"),
@@ -44,13 +45,13 @@ protected:
         return widgets;
     }
 
-    TempDir dir_;
+    ScopedTempDir dir_{ScopedTempDir::Enter::No};
 };
 
 TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWaypoint)
 {
     const HostRun run = openWindow(SPRING_PLUGIN,
-                                   "temp empty\n"
+                                   "file temp.txt\n"
                                    "edit 3\n"
                                    "set \"start(X)\" 1.5\n"
                                    "set \"start(Z)\" -4\n"
@@ -72,7 +73,7 @@ TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWayp
 
     // One click, one waypoint, in the plug-in's record format; the stream is
     // flushed when the host exits.
-    EXPECT_EQ(readFile(dir_.file("temp.txt")), "1.500000 -0.900000 -24.000000\n ");
+    EXPECT_EQ(readTextFile(dir_.file("temp.txt")), "1.500000 -0.900000 -24.000000\n ");
 
     Image shot;
     std::string error;
@@ -102,7 +103,7 @@ TEST_F(WindowTest, AScriptedClickPressesTheButtonThroughTheGuiAndTheSlidersReach
     EXPECT_EQ(shownWidgets(run.out), (std::vector<std::string>{"window shows slider 3 \"alpha\"",
                                                                "window shows slider 8 \"beta gamma\"",
                                                                "window shows button 4 \"go\""}));
-    std::istringstream log(readFile(dir_.file("probe.log")));
+    std::istringstream log(readTextFile(dir_.file("probe.log")));
     int frames = 0;
     int pressedFrames = 0;
     bool releasedAfterPress = false;

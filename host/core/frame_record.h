@@ -1,0 +1,14 @@
+#pragma once
+// What one drawn frame was, as the host saw it: its place in the run, the
+// clock, and every call the plug-in made of the drawing library.
+
+#include <vector>
+
+#include "host/modeler/modeler_observer.h"
+
+struct FrameRecord {
+    int index = 0;          // frames drawn before this one
+    double time = 0;        // the animation time the plug-in read
+    bool playing = false;   // whether the clock advanced for this frame
+    std::vector<ModelerCall> calls;  // in the order the plug-in made them
+};

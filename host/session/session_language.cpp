@@ -1,0 +1,68 @@
+#include "host/session/session_language.h"
+
+namespace {
+
+constexpr int kSyntaxColumn = 24;  // as the options in --help
+
+}  // namespace
+
+const std::vector<SessionCommandHelp>& sessionCommandHelp()
+{
+    static const std::vector<SessionCommandHelp> commands = {
+        {"file", "file NAME", "write the file NAME in the work folder"},
+        {"file", "file NAME \"TEXT\"",
+         "... with TEXT as its next line. File lines come before\n"
+         "every other command; the lines naming one file are its\n"
+         "whole text, written once, before the plug-in's init.\n"
+         "NAME is a plain file name: no '/', not '.' or '..'"},
+        {"set", "set CONTROL VALUE", "move a slider; VALUE must lie within its range"},
+        {"press", "press CONTROL", "hold a button down"},
+        {"release", "release CONTROL", "let it go"},
+        {"click", "click CONTROL", "press, draw one frame, release, draw one frame"},
+        {"edit", "edit N", "stop the clock and draw N frames"},
+        {"play", "play", "start the clock"},
+        {"play", "play N | play Ts",
+         "start the clock and draw N frames, or T seconds'\n"
+         "worth of frames (play 2.5s)"},
+        {"pause", "pause", "stop the clock: time stands still"},
+        {"rewind", "rewind", "time back to 0; the clock keeps playing or pausing"},
+    };
+    return commands;
+}
+
+std::string sessionVerbs()
+{
+    std::string verbs;
+    std::string previous;
+    for (const SessionCommandHelp& command : sessionCommandHelp()) {
+        if (command.verb != previous) {
+            verbs += (verbs.empty() ? "" : ", ") + std::string(command.verb);
+            previous = command.verb;
+        }
+    }
+    return verbs;
+}
+
+std::string sessionLanguageHelp()
+{
+    std::string text = "Session language: one command per line; # starts a comment.\n";
+    for (const SessionCommandHelp& command : sessionCommandHelp()) {
+        std::string line = "  " + std::string(command.syntax);
+        line.resize(kSyntaxColumn, ' ');
+        for (const char* c = command.meaning; *c != '\0'; ++c) {
+            line += *c;
+            if (*c == '\n') {
+                line += std::string(kSyntaxColumn, ' ');
+            }
+        }
+        text += line + "\n";
+    }
+    text +=
+        "CONTROL is a label as the plug-in registered it, quoted when it holds\n"
+        "blanks or quotes (\"read file\"; \"start(X)\" or start(X)), or a control id\n"
+        "(a plain integer). Commands between two frames all take effect before the\n"
+        "later one. A bad line, in its syntax or against the plug-in's panel, stops\n"
+        "the host before any frame with FILE:LINE: message and exit status 2.\n"
+        "In a window, presses are mouse clicks on the panel's buttons.\n";
+    return text;
+}
