@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/host/support/host_process.h"
 #include "tests/host/support/trace_reading.h"
+#include "tests/support/expected_panel.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -46,23 +48,18 @@ TEST_F(RealPlugin, RegistersItsPanelAndKeepsToTheBoundary)
     const HostRun run = host("edit 2\nplay 2\n", {"--list-controls"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "") << "no reserved callback, unknown id or wrong model id";
-    EXPECT_EQ(run.out,
-              "model \"spring\": 13 sliders, 2 buttons\n"
-              "slider 2 \"rotation\" 0..360 step 0.01 initial 0\n"
-              "slider 6 \"bottom mass\" 1..5 step 0.01 initial 1\n"
-              "slider 7 \"body mass\" 1..5 step 0.01 initial 1\n"
-              "slider 8 \"head mass\" 1..5 step 0.01 initial 1\n"
-              "slider 15 \"start(X)\" -5..5 step 0.01 initial 0\n"
-              "slider 17 \"start(Y)\" -5..5 step 0.01 initial -0.9\n"
-              "slider 19 \"start(Z)\" -10..5 step 0.01 initial 0\n"
-              "slider 9 \"inertia\" 0..1 step 0.01 initial 0\n"
-              "slider 22 \"potential\" 0..3 step 0.01 initial 2\n"
-              "slider 23 \"unit force\" 1..3 step 0.01 initial 1\n"
-              "slider 24 \"cease\" 0..1 step 0.01 initial 0\n"
-              "slider 10 \"unawareness\" 0..1 step 0.01 initial 0\n"
-              "slider 25 \"delay\" 0..5 step 0.01 initial 3\n"
-              "button 26 \"save\"\n"
-              "button 27 \"read file\"\n");
+    std::string listing = "model \"spring\": 13 sliders, 2 buttons\n";
+    char line[160];
+    for (const ExpectedSlider& c : kExpectedSliders) {
+        std::snprintf(line, sizeof line, "slider %d \"%s\" %g..%g step %g initial %g\n", c.id, c.label, c.minimum,
+                      c.maximum, c.step, c.initial);
+        listing += line;
+    }
+    for (const ExpectedButton& c : kExpectedButtons) {
+        std::snprintf(line, sizeof line, "button %d \"%s\"\n", c.id, c.label);
+        listing += line;
+    }
+    EXPECT_EQ(run.out, listing);
 }
 
 TEST_F(RealPlugin, EditingFramesPlaceTheCreatureAtTheSliders)
