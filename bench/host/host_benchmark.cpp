@@ -77,7 +77,7 @@ private:
         Session session;
         if (!host_ || chdir(directory_.c_str()) != 0 ||
             !parseSession(demoSessionText(), "<demo>", &session, &error) ||
-            !writeSessionFiles(session, ".", &error)) {
+            !writeSessionFiles(session, ".", nullptr, &error)) {
             std::fprintf(stderr, "bench_host: %s\n", error.c_str());
             std::exit(1);
         }

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "host/session/session_language.h"
@@ -83,13 +85,38 @@ bool storeSize(HostOptions& o, const std::string& value, std::string* wants)
            parseInt(value.substr(x + 1), 16, 8192, &o.height);
 }
 
+// A finite number that is the whole of `text`. strtod's range error is no
+// fault: a subnormal or one that rounds to 0 is still a number.
+bool parseReal(const std::string& text, double* out)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value)) {
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+// Seconds as a number (0.02) or a fraction of two (1/60).
 bool storeStep(HostOptions& o, const std::string& value, std::string* wants)
 {
-    *wants = "seconds per frame, above 0 and at most 10";
-    char* end = nullptr;
-    errno = 0;
-    const double step = std::strtod(value.c_str(), &end);
-    if (value.empty() || errno != 0 || *end != '\0' || !std::isfinite(step) || step <= 0 || step > 10) {
+    *wants = "seconds per frame, above 0 and at most 10, as a number (0.02) or a fraction (1/60)";
+    const std::size_t slash = value.find('/');
+    double step = 0;
+    if (slash == std::string::npos) {
+        if (!parseReal(value, &step)) {
+            return false;
+        }
+    } else {
+        double numerator = 0, denominator = 0;
+        if (!parseReal(value.substr(0, slash), &numerator) || !parseReal(value.substr(slash + 1), &denominator) ||
+            denominator == 0) {
+            return false;
+        }
+        step = numerator / denominator;
+    }
+    if (!std::isfinite(step) || step <= 0 || step > 10) {
         return false;
     }
     o.step = step;
@@ -111,8 +138,8 @@ const std::vector<OptionSpec>& options()
         {kSession, "--session", nullptr, "FILE", "run the session in FILE ('-' reads stdin)",
          text(&HostOptions::session)},
         {kSession, "--demo", nullptr, nullptr,
-         "run the built-in demo session; headless runs it when\n"
-         "no session is given",
+         "run the built-in demo session; without --workdir in\n"
+         "a new temporary work folder, whose path is printed",
          setTo(&HostOptions::demo, true)},
         {kSession, "--print-demo", nullptr, nullptr, "print the demo session and exit",
          setTo(&HostOptions::printDemo, true)},
@@ -134,12 +161,19 @@ const std::vector<OptionSpec>& options()
          "frames on the sheet (default 12)", wholeNumber(&HostOptions::sheetCount, 1, 400)},
         {kPictures, "--sheet-columns", nullptr,
          "N", "frames per row of the sheet (default 4)", wholeNumber(&HostOptions::sheetColumns, 1, 40)},
-        {kPictures, "--frames-dir", nullptr,
-         "DIR", "one PNG per frame: DIR/frame-00000.png, ...", text(&HostOptions::framesDir)},
+        {kPictures, "--frames-dir", nullptr, "DIR",
+         "one PNG per frame: DIR/frame-00000.png, ...; a folder\n"
+         "that holds frame-NNNNN.png files already is refused",
+         text(&HostOptions::framesDir)},
+        {kPictures, "--overwrite-frames", nullptr, nullptr,
+         "--frames-dir: remove the folder's frame-NNNNN.png\n"
+         "files first (and nothing else)",
+         setTo(&HostOptions::overwriteFrames, true)},
         {kPictures, "--trace", nullptr, "FILE",
-         "CSV, one line per drawing-library call:\n"
+         "CSV ('-': stdout), one line per drawing-library call:\n"
          "  frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n"
-         "mode is playing or editing; kind is box, sphere,\n"
+         "mode is playing or editing (the clock running or\n"
+         "not); kind is box, sphere,\n"
          "cylinder or diffuse_color, with its arguments (unused\n"
          "ones empty); x,y,z: the modelview's translation at the\n"
          "call; a frame with no call has one line, call empty",
@@ -162,13 +196,17 @@ const std::vector<OptionSpec>& options()
          "this host, else libmodeler.so on the library path)",
          text(&HostOptions::modeler)},
         {kOther, "--list-controls", nullptr, nullptr,
-         "print the control panel after init; in a window,\n"
+         "print the control panel after init; headless without\n"
+         "a session, only that: no frame, no file; in a window,\n"
          "also each widget once it is on screen",
          setTo(&HostOptions::listControls, true)},
+        {kOther, "--version", nullptr, nullptr, "print the version", setTo(&HostOptions::version, true)},
         {kOther, "--help", "-h", nullptr, "this text", setTo(&HostOptions::help, true)},
     };
     return table;
 }
+
+constexpr double kMaxGifFrameSeconds = 655.35;
 
 const OptionSpec* findOption(const std::string& name)
 {
@@ -206,6 +244,7 @@ std::string helpEntry(const OptionSpec& spec)
 
 bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, std::string* error)
 {
+    std::set<std::string> given;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.size() < 2 || arg[0] != '-') {
@@ -224,6 +263,10 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
             *error = "unknown option '" + arg + "' (see --help)";
             return false;
         }
+        if (!given.insert(spec->name).second) {
+            *error = "option " + std::string(spec->name) + " is given twice";
+            return false;
+        }
         std::string value;
         if (spec->argument == nullptr && equals != std::string::npos) {
             *error = "option " + name + " takes no value";
@@ -235,6 +278,10 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
                 return false;
             }
             value = equals != std::string::npos ? arg.substr(equals + 1) : argv[++i];
+            if (value.empty()) {
+                *error = "option " + name + " needs a value; got an empty one";
+                return false;
+            }
         }
         std::string wants;
         if (!spec->store(*options, value, &wants)) {
@@ -246,12 +293,25 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
         *error = "--demo and --session both name a session; give one";
         return false;
     }
+    // A GIF frame shows for at most 65535 centiseconds.
+    const double gifFrameSeconds = options->gifEvery * options->step;
+    if (!options->gif.empty() && gifFrameSeconds > kMaxGifFrameSeconds) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", gifFrameSeconds);
+        *error = "--gif-every " + std::to_string(options->gifEvery) + " with this --step shows each GIF frame for " +
+                 seconds + " s, longer than a GIF frame can show (655.35 s)";
+        return false;
+    }
     return true;
 }
 
+std::string usageLine() { return "Usage: modeler-host [options] [PLUGIN.so]"; }
+
+std::string versionText() { return std::string("modeler-host ") + MODELER_HOST_VERSION; }
+
 std::string usageText()
 {
-    std::string text = R"(Usage: modeler-host [options] [PLUGIN.so]
+    std::string text = usageLine() + R"(
 
 A stand-in modeler host. It loads a model plug-in (any shared library with the
 entry points patchControl, getExportModelName, assignID, init and
@@ -273,9 +333,12 @@ PLUGIN.so defaults to the libspring.so built with this host.
     text += "\n" + sessionLanguageHelp();
     text += R"(
 Exit status: 0 done; 1 could not render or write; 2 bad input (options,
-session, plug-in or drawing library not loadable, entry point missing);
-3 the plug-in called a callback it must never call (arguments 1, 4, 6, 9, 10
-of patchControl).
+session, output paths, plug-in or drawing library not loadable, entry point
+missing or not a function); 3 the plug-in called a callback it must never
+call (arguments 1, 4, 6, 9, 10 of patchControl); 130 or 143 stopped by
+SIGINT or SIGTERM, after finishing the frame being drawn and closing every
+output; a plug-in that crashes ends the host by its signal, after one line
+naming the entry point.
 )";
     return text;
 }

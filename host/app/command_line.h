@@ -27,7 +27,8 @@ struct HostOptions {
     int sheetCount = 12;
     int sheetColumns = 4;
     std::string framesDir;
-    std::string trace;
+    bool overwriteFrames = false;  // --frames-dir may replace frame files already there
+    std::string trace;      // "-" is stdout
     std::string screenshot;
     bool progress = true;   // only ever shown on a terminal
 
@@ -35,6 +36,7 @@ struct HostOptions {
     bool listControls = false;
     bool printDemo = false;
     bool help = false;
+    bool version = false;
 };
 
 // False with `error` (one line, without the program name) on a bad option.
@@ -42,3 +44,9 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
 
 // The full --help text.
 std::string usageText();
+
+// The first line of the --help text.
+std::string usageLine();
+
+// "modeler-host VERSION", the project's version.
+std::string versionText();

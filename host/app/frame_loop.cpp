@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/app/stop_signals.h"
 #include "host/output/png_file.h"
 
 LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, FrameOutputs& outputs)
@@ -55,6 +56,11 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
             outputs.progress->update(result.frames);
         }
         if (!result.ok) {
+            break;
+        }
+        // Asked to stop: the frame drawn is whole in every output; stop here.
+        if (stopSignal() != 0) {
+            result.stoppedBy = stopSignal();
             break;
         }
     }

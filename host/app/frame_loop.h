@@ -27,8 +27,10 @@ struct LoopResult {
     bool ok = true;
     std::string error;   // when !ok: one line
     long long frames = 0;
+    int stoppedBy = 0;   // the signal that stopped the loop early (stop_signals.h), or 0
 };
 
 // Runs until the session (when given) is over and the surface does not stay
-// open, or until the surface closes.
+// open, until the surface closes, or until a stop signal comes (then after
+// the frame being drawn, so at least one frame is drawn).
 LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, FrameOutputs& outputs);

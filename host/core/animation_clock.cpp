@@ -2,9 +2,9 @@
 
 bool AnimationClock::tick()
 {
-    if (!playing_) {
-        return false;
+    if (playing_ && zeroDrawn_) {
+        ++ticks_;
     }
-    ++ticks_;
-    return true;
+    zeroDrawn_ = true;
+    return playing_;
 }

@@ -3,6 +3,11 @@
 // by wall-clock time, so that every run of a session is reproducible.
 //
 // Call order per frame: tick() once, then the plug-in reads time().
+//
+// Time 0 is always drawn: the first frame after the start or a rewind shows
+// time 0, whether the clock plays or not; after that each frame drawn while
+// playing moves the clock one step. So a run played after a rewind repeats
+// the first run frame for frame.
 
 class AnimationClock {
 public:
@@ -14,9 +19,15 @@ public:
     void play() { playing_ = true; }
     void pause() { playing_ = false; }  // time stands still
     void togglePlaying() { playing_ = !playing_; }
-    void rewind() { ticks_ = 0; }       // time back to 0; playing or paused as before
+    // Time back to 0, playing or paused as before; the next frame shows 0.
+    void rewind()
+    {
+        ticks_ = 0;
+        zeroDrawn_ = false;
+    }
 
-    // Starts a frame: one step forward while playing. Returns whether time moved.
+    // Starts a frame: one step forward while playing, unless time 0 has not
+    // been drawn yet. Returns whether the clock is playing for this frame.
     bool tick();
 
     bool playing() const { return playing_; }
@@ -29,4 +40,5 @@ private:
     double step_;
     long long ticks_ = 0;
     bool playing_ = false;
+    bool zeroDrawn_ = false;  // a frame has been drawn since the start or the last rewind
 };

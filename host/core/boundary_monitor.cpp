@@ -1,5 +1,18 @@
 #include "host/core/boundary_monitor.h"
 
+#include <sstream>
+
+namespace {
+
+std::string number(float value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+}  // namespace
+
 void BoundaryMonitor::reservedCallbackCalled(int position)
 {
     ++reservedCalls_;
@@ -28,6 +41,26 @@ void BoundaryMonitor::registrationRefused(int controlId, const std::string& labe
 void BoundaryMonitor::nullLabel(int controlId)
 {
     reportOnce("plug-in registered id " + std::to_string(controlId) + " with no label");
+}
+
+void BoundaryMonitor::registeredOutsideInit(const char* kind, int controlId, const std::string& label)
+{
+    reportOnce(std::string("plug-in registered ") + kind + " id " + std::to_string(controlId) + " (\"" + label +
+               "\") outside init; the host takes it, but a host may ignore it");
+}
+
+void BoundaryMonitor::sliderRangeReversed(int controlId, const std::string& label, float minimum, float maximum)
+{
+    reportOnce("plug-in registered slider id " + std::to_string(controlId) + " (\"" + label + "\") with minimum " +
+               number(minimum) + " above its maximum " + number(maximum) + "; the host takes the range either way round");
+}
+
+void BoundaryMonitor::sliderNotFinite(int controlId, const std::string& label, float minimum, float maximum,
+                                      float initial)
+{
+    reportOnce("plug-in registered slider id " + std::to_string(controlId) + " (\"" + label +
+               "\") with a value that is not a finite number: minimum " + number(minimum) + ", maximum " +
+               number(maximum) + ", initial " + number(initial));
 }
 
 void BoundaryMonitor::reportOnce(const std::string& line)

@@ -2,7 +2,8 @@
 // What the host notices about a plug-in's use of the boundary: calls of the
 // reserved callbacks (arguments 1, 4, 6, 9 and 10 of patchControl, never to be
 // called), reads of ids nobody registered, reads under a model id other than
-// the one assigned, and refused registrations. Each distinct problem is
+// the one assigned, refused registrations, registrations outside init and
+// sliders whose range is reversed or not finite. Each distinct problem is
 // reported once, as one line, through the reporter.
 
 #include <functional>
@@ -21,6 +22,9 @@ public:
     void wrongModelId(int given, int assigned);
     void registrationRefused(int controlId, const std::string& label);
     void nullLabel(int controlId);
+    void registeredOutsideInit(const char* kind, int controlId, const std::string& label);
+    void sliderRangeReversed(int controlId, const std::string& label, float minimum, float maximum);
+    void sliderNotFinite(int controlId, const std::string& label, float minimum, float maximum, float initial);
 
     // How many times the plug-in called a reserved callback; nonzero means it
     // broke the boundary.

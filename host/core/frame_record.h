@@ -9,6 +9,6 @@
 struct FrameRecord {
     int index = 0;          // frames drawn before this one
     double time = 0;        // the animation time the plug-in read
-    bool playing = false;   // whether the clock advanced for this frame
+    bool playing = false;   // whether the clock was playing for this frame
     std::vector<ModelerCall> calls;  // in the order the plug-in made them
 };

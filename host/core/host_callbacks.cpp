@@ -1,6 +1,7 @@
 #include "host/core/host_callbacks.h"
 
 #include <cassert>
+#include <cmath>
 
 namespace {
 
@@ -22,6 +23,14 @@ void addSlider(int id, const char* label, float minimum, float maximum, float st
         return;
     }
     label = checkedLabel(id, label);
+    if (!bound->inInit) {
+        bound->monitor->registeredOutsideInit("slider", id, label);
+    }
+    if (!std::isfinite(minimum) || !std::isfinite(maximum) || !std::isfinite(initial)) {
+        bound->monitor->sliderNotFinite(id, label, minimum, maximum, initial);
+    } else if (minimum > maximum) {
+        bound->monitor->sliderRangeReversed(id, label, minimum, maximum);
+    }
     if (!bound->panel->addSlider(id, label, minimum, maximum, step, initial)) {
         bound->monitor->registrationRefused(id, label);
     }
@@ -33,6 +42,9 @@ void addButton(int id, const char* label, int /*zero*/)
         return;
     }
     label = checkedLabel(id, label);
+    if (!bound->inInit) {
+        bound->monitor->registeredOutsideInit("button", id, label);
+    }
     if (!bound->panel->addButton(id, label)) {
         bound->monitor->registrationRefused(id, label);
     }

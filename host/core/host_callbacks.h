@@ -5,7 +5,11 @@
 // they reach the host's state through one binding, made for the lifetime of
 // a host session: only one plug-in is served per process.
 //
-//   2 addSlider, 3 addButton          register into `panel`
+//   2 addSlider, 3 addButton          register into `panel`; a registration
+//                                     outside init, a slider whose minimum
+//                                     exceeds its maximum, or whose range or
+//                                     initial value is not finite, is
+//                                     reported to `monitor` and still made
 //   5 getSliderValue, 7 getButtonState read `panel` by control id
 //   8 getAnimationTime                reads `clock`
 //   1, 4, 6, 9, 10                    reserved: each call is reported to `monitor`
@@ -20,6 +24,7 @@ struct CallbackState {
     const AnimationClock* clock = nullptr;
     BoundaryMonitor* monitor = nullptr;
     int modelId = 0;  // the id given to assignID; reads under another id are reported
+    bool inInit = false;  // while init runs; registrations at any other time are reported
 };
 
 // Binds the callbacks to `state` while it lives; a second binding at the same

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "host/core/entry_point_guard.h"
+
 ModelerHost::ModelerHost(const HostSetup& setup, BoundaryMonitor::Reporter reporter)
     : setup_(setup), clock_(setup.step), monitor_(std::move(reporter))
 {
@@ -40,15 +42,29 @@ std::unique_ptr<ModelerHost> ModelerHost::load(const HostSetup& setup, BoundaryM
 bool ModelerHost::initialise()
 {
     const PluginEntryPoints& entry = plugin_->entryPoints();
-    patchHostCallbacks(entry.patchControl);
+    {
+        EntryPointCall running("patchControl");
+        patchHostCallbacks(entry.patchControl);
+    }
     // Generous buffer, zero-filled, and always terminated: a plug-in that
     // writes no terminator still yields a bounded name.
     char name[256] = {};
-    entry.getExportModelName(name);
+    {
+        EntryPointCall running("getExportModelName");
+        entry.getExportModelName(name);
+    }
     name[sizeof name - 1] = '\0';
     modelName_ = name;
-    entry.assignID(setup_.modelId);
-    return entry.init();
+    {
+        EntryPointCall running("assignID");
+        entry.assignID(setup_.modelId);
+    }
+    // Controls are registered in init and nowhere else.
+    EntryPointCall running("init");
+    callbackState_.inInit = true;
+    const bool initialised = entry.init();
+    callbackState_.inInit = false;
+    return initialised;
 }
 
 FrameRecord ModelerHost::drawFrame(int width, int height)
@@ -71,7 +87,10 @@ FrameRecord ModelerHost::drawFrame(int width, int height)
     camera_.apply(width, height);
 
     calls_.clear();
-    plugin_->entryPoints().redrawDriver(setup_.modelId, 0);
+    {
+        EntryPointCall running("redraw_driver");
+        plugin_->entryPoints().redrawDriver(setup_.modelId, 0);
+    }
     record.calls = calls_;
     ++framesDrawn_;
     return record;

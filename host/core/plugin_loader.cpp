@@ -1,6 +1,8 @@
 #include "host/core/plugin_loader.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 #include <sys/stat.h>
 
 namespace {
@@ -11,17 +13,36 @@ std::string lastDlError()
     return text != nullptr ? text : "unknown error";
 }
 
+enum class Found { Function, Missing, NotAFunction };
+
+// Whether the symbol table calls the symbol at `address` a function: an entry
+// point that is a variable (`int init = 4;`) would be jumped into and crash.
+bool isFunction(void* address)
+{
+    Dl_info info{};
+    void* entry = nullptr;
+    if (dladdr1(address, &info, &entry, RTLD_DL_SYMENT) == 0 || entry == nullptr) {
+        return false;
+    }
+    const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
+    const int type = ELF64_ST_TYPE(symbol->st_info);
+    return type == STT_FUNC || type == STT_GNU_IFUNC;
+}
+
 template <typename Fn>
-bool resolve(void* handle, const char* name, Fn* out)
+Found resolve(void* handle, const char* name, Fn* out)
 {
     dlerror();
     void* symbol = dlsym(handle, name);
     if (symbol == nullptr) {
-        return false;
+        return Found::Missing;
+    }
+    if (!isFunction(symbol)) {
+        return Found::NotAFunction;
     }
     // POSIX guarantees data and function pointers convert for dlsym results.
     *out = reinterpret_cast<Fn>(symbol);
-    return true;
+    return Found::Function;
 }
 
 }  // namespace
@@ -44,7 +65,7 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::s
     PluginEntryPoints& e = plugin->entry_;
     const struct {
         const char* name;
-        bool found;
+        Found found;
     } symbols[] = {
         {"patchControl", resolve(handle, "patchControl", &e.patchControl)},
         {"getExportModelName", resolve(handle, "getExportModelName", &e.getExportModelName)},
@@ -53,8 +74,12 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::s
         {"redraw_driver", resolve(handle, "redraw_driver", &e.redrawDriver)},
     };
     for (const auto& symbol : symbols) {
-        if (!symbol.found) {
+        if (symbol.found == Found::Missing) {
             *error = "plug-in " + path + ": missing entry point '" + symbol.name + "'";
+            return nullptr;
+        }
+        if (symbol.found == Found::NotAFunction) {
+            *error = "plug-in " + path + ": entry point '" + symbol.name + "' is not a function (a data symbol)";
             return nullptr;
         }
     }

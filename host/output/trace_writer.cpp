@@ -41,13 +41,13 @@ void putNumber(std::FILE* file, Number value)
 
 std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, std::string* error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    std::FILE* file = path == "-" ? stdout : std::fopen(path.c_str(), "w");
     if (file == nullptr) {
         *error = "cannot create " + path + ": " + std::strerror(errno);
         return nullptr;
     }
     std::unique_ptr<TraceWriter> writer(new TraceWriter());
-    writer->path_ = path;
+    writer->path_ = path == "-" ? "stdout" : path;
     writer->file_ = file;
     std::fputs("frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n", file);
     return writer;
@@ -55,7 +55,7 @@ std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, std::str
 
 TraceWriter::~TraceWriter()
 {
-    if (file_ != nullptr) {
+    if (file_ != nullptr && file_ != stdout) {
         std::fclose(file_);
     }
 }
@@ -94,7 +94,7 @@ bool TraceWriter::close(std::string* error)
         return true;
     }
     const bool failed = std::ferror(file_) != 0;
-    const bool closed = std::fclose(file_) == 0;
+    const bool closed = file_ == stdout ? std::fflush(file_) == 0 : std::fclose(file_) == 0;
     file_ = nullptr;
     if (failed || !closed) {
         *error = "cannot write " + path_ + ": " + std::strerror(errno);

@@ -6,7 +6,7 @@
 //   frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z
 //
 // frame: from 0; time: the animation time the plug-in read, in seconds;
-// mode: "playing" when the clock advanced for the frame, else "editing";
+// mode: "playing" when the clock was playing for the frame, else "editing";
 // call: the call's place in its frame, from 0; kind: box, sphere, cylinder or
 // diffuse_color; arg1..arg3: its arguments in the order the call takes them
 // (sphere has one; the others are left empty); x, y, z: the translation of
@@ -24,8 +24,8 @@
 
 class TraceWriter {
 public:
-    // Creates `path` and writes the header. Null with `error` when the file
-    // cannot be created.
+    // Creates `path` ("-": standard output) and writes the header. Null with
+    // `error` when the file cannot be created.
     static std::unique_ptr<TraceWriter> open(const std::string& path, std::string* error);
     ~TraceWriter();
     TraceWriter(const TraceWriter&) = delete;

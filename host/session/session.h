@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
+// The most frames one command may draw, and the most a whole session may: more
+// than any sensible session, and a guard against a typo that would run for days.
+constexpr long long kMaxSessionFrames = 10000000;
+
 struct ControlName {
     bool byId = false;
     int id = 0;
     std::string label;
-    // As written in messages: the label in quotes, or "id N".
+    // As written in messages: the label in quotes (unprintable bytes
+    // escaped), or "id N".
     std::string describe() const;
 };
 
@@ -20,6 +25,7 @@ struct SessionCommand {
     int line = 0;       // 1-based line in the session text
     ControlName control;  // Set, Press, Release, Click
     double value = 0;     // Set
+    std::string valueText;  // Set: the value as written, for messages
     int frames = 0;       // Edit; Play (0: start the clock only)
     double seconds = 0;   // Play with a T s count, converted to frames by the runner
     bool inSeconds = false;

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "host/session/printable_text.h"
 #include "host/session/session_language.h"
 
 namespace {
 
-// More frames than any sensible session; guards against a typo that would
-// run for days.
-constexpr long kMaxFrames = 10000000;
+// Session text quoted in a message.
+std::string quoted(const std::string& text) { return "'" + printableText(text) + "'"; }
 
 struct Token {
     std::string text;
@@ -69,12 +69,13 @@ bool parseNumber(const Token& token, double* value)
     if (token.quoted || token.text.empty()) {
         return false;
     }
-    errno = 0;
     char* end = nullptr;
     const double parsed = std::strtod(token.text.c_str(), &end);
     // The whole token must be the number: a NUL inside it would otherwise end
-    // the text strtod sees and hide what follows.
-    if (errno != 0 || end != token.text.c_str() + token.text.size() || !std::isfinite(parsed)) {
+    // the text strtod sees and hide what follows. strtod's range error is no
+    // fault here: a subnormal (1e-320) or one that rounds to 0 is a number,
+    // and an overflow is caught as not finite.
+    if (end != token.text.c_str() + token.text.size() || !std::isfinite(parsed)) {
         return false;
     }
     *value = parsed;
@@ -134,11 +135,12 @@ public:
             command.kind = CommandKind::Set;
             command.control = controlName(words[1]);
             if (!parseNumber(words[2], &command.value)) {
-                return fail(error, "'" + words[2].text + "' is not a number");
+                return fail(error, quoted(words[2].text) + " is not a number");
             }
+            command.valueText = words[2].text;
         } else if (verb == "press" || verb == "release" || verb == "click") {
             if (argc != 1) {
-                return fail(error, "'" + verb + "' takes one control, as in: " + verb + " save");
+                return fail(error, quoted(verb) + " takes one control, as in: " + verb + " save");
             }
             command.kind = verb == "press" ? CommandKind::Press
                            : verb == "release" ? CommandKind::Release
@@ -162,11 +164,11 @@ public:
             }
         } else if (verb == "pause" || verb == "rewind") {
             if (argc != 0) {
-                return fail(error, "'" + verb + "' takes no arguments");
+                return fail(error, quoted(verb) + " takes no arguments");
             }
             command.kind = verb == "pause" ? CommandKind::Pause : CommandKind::Rewind;
         } else {
-            return fail(error, "unknown command '" + verb + "' (known: " + sessionVerbs() + ")");
+            return fail(error, "unknown command " + quoted(verb) + " (known: " + sessionVerbs() + ")");
         }
         session_->commands.push_back(command);
         return true;
@@ -192,10 +194,11 @@ private:
         // The session may write only into the work folder itself.
         if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
             name.find('\0') != std::string::npos) {
-            return fail(error, "'" + name + "' is not a plain file name in the work folder (no '/', not '.' or '..')");
+            return fail(error, quoted(name) + " is not a plain file name in the work folder (no '/', not '.' or '..')");
         }
         if (words.size() == 3 && !words[2].quoted) {
-            return fail(error, "a file's line of text is quoted, as in: file " + name + " \"" + words[2].text + "\"");
+            return fail(error, "a file's line of text is quoted, as in: file " + printableText(name) + " \"" +
+                                   printableText(words[2].text) + "\"");
         }
         SessionFile* file = nullptr;
         for (SessionFile& known : session_->files) {
@@ -215,10 +218,11 @@ private:
     {
         long count = 0;
         if (token.quoted || !parseInteger(token.text, &count)) {
-            return fail(error, "'" + token.text + "' is not a frame count");
+            return fail(error, quoted(token.text) + " is not a frame count");
         }
-        if (count < 1 || count > kMaxFrames) {
-            return fail(error, "frame count " + token.text + " is outside 1.." + std::to_string(kMaxFrames));
+        if (count < 1 || count > kMaxSessionFrames) {
+            return fail(error, "frame count " + printableText(token.text) + " is outside 1.." +
+                                   std::to_string(kMaxSessionFrames));
         }
         *frames = static_cast<int>(count);
         return true;
@@ -231,7 +235,7 @@ private:
             Token number{text.substr(0, text.size() - 1), false};
             double seconds = 0;
             if (!parseNumber(number, &seconds) || seconds <= 0) {
-                return fail(error, "'" + text + "' is not a positive number of seconds");
+                return fail(error, quoted(text) + " is not a positive number of seconds");
             }
             command->inSeconds = true;
             command->seconds = seconds;
@@ -248,7 +252,7 @@ private:
 
 std::string ControlName::describe() const
 {
-    return byId ? "id " + std::to_string(id) : "\"" + label + "\"";
+    return byId ? "id " + std::to_string(id) : "\"" + printableText(label) + "\"";
 }
 
 bool parseSession(const std::string& text, const std::string& name, Session* session, std::string* error)
@@ -256,7 +260,11 @@ bool parseSession(const std::string& text, const std::string& name, Session* ses
     *session = Session();
     session->name = name;
     LineParser parser(session);
-    std::istringstream lines(text);
+    // A byte-order mark is no part of the first line.
+    static const std::string kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream lines(text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0
+                                 ? text.substr(kByteOrderMark.size())
+                                 : text);
     std::string line;
     int number = 0;
     while (std::getline(lines, line)) {

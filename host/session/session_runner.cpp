@@ -4,7 +4,34 @@
 #include <cmath>
 #include <sstream>
 
+#include "host/session/printable_text.h"
+
 namespace {
+
+std::string where(const Session& session, const SessionCommand& command)
+{
+    return session.name + ":" + std::to_string(command.line) + ": ";
+}
+
+// The frames one command draws; beyond kMaxSessionFrames, some count above it.
+long long commandFrames(const SessionCommand& command, double step)
+{
+    switch (command.kind) {
+    case CommandKind::Click:
+        return 2;
+    case CommandKind::Edit:
+        return command.frames;
+    case CommandKind::Play:
+        if (command.inSeconds) {
+            const double frames = command.seconds / step;
+            return frames > static_cast<double>(kMaxSessionFrames) ? kMaxSessionFrames + 1
+                                                                   : std::max(1LL, std::llround(frames));
+        }
+        return command.frames;
+    default:
+        return 0;
+    }
+}
 
 std::string formatNumber(double value)
 {
@@ -18,13 +45,34 @@ std::string knownLabels(const ControlPanel& panel, ControlKind kind)
     std::string labels;
     for (const Control& c : panel.controls()) {
         if (c.kind == kind) {
-            labels += (labels.empty() ? "" : ", ") + ("\"" + c.label + "\"");
+            labels += (labels.empty() ? "" : ", ") + ("\"" + printableText(c.label) + "\"");
         }
     }
     return labels.empty() ? "none" : labels;
 }
 
 }  // namespace
+
+bool countSessionFrames(const Session& session, double step, long long* total, std::string* error)
+{
+    *total = 0;
+    for (const SessionCommand& command : session.commands) {
+        const long long frames = commandFrames(command, step);
+        if (frames > kMaxSessionFrames - *total) {
+            *error = where(session, command) +
+                     (frames > kMaxSessionFrames ? "this asks for more than " : "this takes the session beyond ") +
+                     std::to_string(kMaxSessionFrames) + " frames" +
+                     (command.inSeconds ? " at " + formatNumber(step) + " s per frame" : std::string());
+            return false;
+        }
+        *total += frames;
+    }
+    if (*total == 0) {
+        *error = session.name + ": the session draws no frame (it needs an edit, a click, or a play with a count)";
+        return false;
+    }
+    return true;
+}
 
 SessionRunner::SessionRunner(const Session& session, ControlPanel& panel, AnimationClock& clock,
                              ButtonPresser& buttons)
@@ -41,9 +89,8 @@ SessionRunner::SessionRunner(const Session& session, ControlPanel& panel, Animat
             const double low = std::fmin(slider.minimum, slider.maximum);
             const double high = std::fmax(slider.minimum, slider.maximum);
             if (command.value < low || command.value > high) {
-                error_ = session.name + ":" + std::to_string(command.line) + ": " + formatNumber(command.value) +
-                         " is outside the range of \"" + slider.label + "\", " + formatNumber(low) + " to " +
-                         formatNumber(high);
+                error_ = where(session, command) + printableText(command.valueText) + " is outside the range of \"" +
+                         printableText(slider.label) + "\", " + formatNumber(low) + " to " + formatNumber(high);
                 return;
             }
             steps_.push_back({Step::SetSlider, id, command.value, false, 0});
@@ -72,10 +119,7 @@ SessionRunner::SessionRunner(const Session& session, ControlPanel& panel, Animat
             break;
         case CommandKind::Play: {
             steps_.push_back({Step::Play, 0, 0, false, 0});
-            long long frames = command.frames;
-            if (command.inSeconds) {
-                frames = std::max(1LL, std::llround(command.seconds / clock_.step()));
-            }
+            const long long frames = commandFrames(command, clock_.step());
             if (frames > 0) {
                 steps_.push_back({Step::Frames, 0, 0, false, frames});
             }
@@ -96,17 +140,16 @@ SessionRunner::SessionRunner(const Session& session, ControlPanel& panel, Animat
 
 bool SessionRunner::resolve(const SessionCommand& command, const Session& session, ControlKind wanted, int* id)
 {
-    const std::string where = session.name + ":" + std::to_string(command.line) + ": ";
     const Control* control = command.control.byId ? panel_.findById(command.control.id)
                                                   : panel_.findByLabel(command.control.label);
     const char* kindName = wanted == ControlKind::Slider ? "slider" : "button";
     if (control == nullptr) {
-        error_ = where + "the plug-in registered no control " + command.control.describe() + " (its " + kindName +
+        error_ = where(session, command) + "the plug-in registered no control " + command.control.describe() + " (its " + kindName +
                  "s: " + knownLabels(panel_, wanted) + ")";
         return false;
     }
     if (control->kind != wanted) {
-        error_ = where + "\"" + control->label + "\" is a " +
+        error_ = where(session, command) + "\"" + printableText(control->label) + "\" is a " +
                  (control->kind == ControlKind::Slider ? "slider; use 'set'" : "button; use press, release or click");
         return false;
     }

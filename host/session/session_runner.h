@@ -10,11 +10,19 @@
 #include "host/core/control_panel.h"
 #include "host/session/session.h"
 
+// Frames the whole session draws at `step` seconds per frame (a `play Ts` draws
+// T / step frames, rounded, at least 1). False with `error`, "NAME:LINE:
+// message", at the first command that takes the session beyond
+// kMaxSessionFrames frames, or "NAME: message" when it draws no frame at all.
+// Needs nothing but the session, so it is checked before anything is loaded.
+bool countSessionFrames(const Session& session, double step, long long* total, std::string* error);
+
 class SessionRunner {
 public:
     // Resolves every control against `panel` (after the plug-in's init) and
     // checks slider values against their ranges. On failure valid() is false
-    // and error() is "NAME:LINE: message".
+    // and error() is "NAME:LINE: message". The session's frame count must have
+    // passed countSessionFrames.
     SessionRunner(const Session& session, ControlPanel& panel, AnimationClock& clock, ButtonPresser& buttons);
 
     bool valid() const { return error_.empty(); }

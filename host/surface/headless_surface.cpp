@@ -1,5 +1,7 @@
 #include "host/surface/headless_surface.h"
 
+#include <GL/gl.h>
+
 std::unique_ptr<HeadlessSurface> HeadlessSurface::create(int width, int height, ControlPanel& panel,
                                                          std::string* error)
 {
@@ -24,3 +26,9 @@ Image HeadlessSurface::capture()
     image.rgba = context_->readPixels();
     return image;
 }
+
+// Waits for the frame to be drawn. Without a picture read back nothing else
+// waits for the renderer, and the software renderer queues every frame's
+// commands and their memory, so a long run without outputs would grow
+// without bound.
+void HeadlessSurface::finishFrame(const FrameRecord&) { glFinish(); }

@@ -17,7 +17,7 @@ public:
     int height() const override { return context_->height(); }
     bool beginFrame() override;
     Image capture() override;
-    void finishFrame(const FrameRecord&) override {}
+    void finishFrame(const FrameRecord&) override;
     bool staysOpen() const override { return false; }
     Image screenshot() override { return capture(); }
     ButtonPresser& buttons() override { return buttons_; }

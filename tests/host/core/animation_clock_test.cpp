@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(AnimationClock, StandsStillUntilPlayed)
@@ -17,6 +19,7 @@ TEST(AnimationClock, StandsStillUntilPlayed)
 TEST(AnimationClock, PlaysByOneFixedStepPerFrameAndPausesInPlace)
 {
     AnimationClock clock(0.25);
+    clock.tick();  // an editing frame draws time 0
     clock.play();
     EXPECT_TRUE(clock.tick());
     EXPECT_TRUE(clock.tick());
@@ -39,14 +42,41 @@ TEST(AnimationClock, RewindGoesBackToZeroAndKeepsPlaying)
     EXPECT_EQ(clock.time(), 0.0);
     EXPECT_TRUE(clock.playing());
     clock.tick();
+    EXPECT_EQ(clock.time(), 0.0) << "the frame after the rewind shows time 0";
+    clock.tick();
     EXPECT_DOUBLE_EQ(clock.time(), 1.0 / 60.0);
+}
+
+// Time 0 is drawn after the start and after every rewind, playing or not, so
+// that a replay shows the first run's times frame for frame.
+TEST(AnimationClock, TheFirstFrameAfterTheStartOrARewindShowsTimeZero)
+{
+    const auto times = [](AnimationClock& clock, int frames) {
+        std::vector<double> out;
+        for (int i = 0; i < frames; ++i) {
+            clock.tick();
+            out.push_back(clock.time());
+        }
+        return out;
+    };
+    AnimationClock clock(0.5);
+    clock.play();
+    const std::vector<double> expected = {0.0, 0.5, 1.0};
+    EXPECT_EQ(times(clock, 3), expected);
+    clock.rewind();
+    EXPECT_EQ(times(clock, 3), expected) << "rewound while playing";
+    clock.pause();
+    clock.rewind();
+    EXPECT_EQ(times(clock, 2), std::vector<double>({0.0, 0.0})) << "rewound while paused";
+    clock.play();
+    EXPECT_EQ(times(clock, 2), std::vector<double>({0.5, 1.0})) << "time 0 was drawn already";
 }
 
 TEST(AnimationClock, LongRunsHaveNoAccumulatedError)
 {
     AnimationClock clock;  // 1/60 s is not exact in binary; summing it would drift
     clock.play();
-    for (int i = 0; i < 36000; ++i) {
+    for (int i = 0; i <= 36000; ++i) {  // time 0, then 36000 steps
         clock.tick();
     }
     EXPECT_DOUBLE_EQ(clock.time(), 600.0);

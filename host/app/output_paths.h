@@ -1,0 +1,29 @@
+#pragma once
+// The output paths of a run, checked before anything is loaded or written:
+// each must be writable, and none may be a file the run reads or keeps (the
+// session, the plug-in, the plug-in's files in the work folder) or the same
+// file as another output. Files are compared by identity (device and inode;
+// for a file not there yet, its folder's identity and its name), not by how
+// their paths are spelled.
+
+#include <string>
+#include <vector>
+
+struct OutputPath {
+    std::string option;  // "--gif"
+    std::string path;    // as the user gave it, for messages
+    std::string opened;  // the path the host opens (from the starting folder)
+    bool folder = false; // --frames-dir: a folder the host may make
+};
+
+struct KeptFile {
+    std::string what;  // "the session", "the work folder's temp.txt"
+    std::string path;
+};
+
+// False with one line naming the option and the fault.
+bool checkOutputPaths(const std::vector<OutputPath>& outputs, const std::vector<KeptFile>& kept,
+                      std::string* error);
+
+// The frame-NNNNN.png files in `folder`, by name.
+std::vector<std::string> frameFilesIn(const std::string& folder);
