@@ -433,8 +433,7 @@ bool HostRun::initialisePlugin()
     if (!previousFiles_.restore(&restoreError)) {
         say(restoreError);
     }
-    const bool implicitDemo = options_.session.empty() && !options_.demo;
-    return fail(kExitBadInput, runner_->error() + (implicitDemo ? "; the built-in demo is made for the spring "
+    return fail(kExitBadInput, runner_->error() + (options_.demo ? "; the built-in demo is made for the spring "
                                                                   "plug-in: give this one a session with --session FILE"
                                                                 : ""));
 }

@@ -70,11 +70,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"--gif"}, "option --gif needs a value"},
         BadArguments{{"--size", "640"}, "--size wants WIDTHxHEIGHT, each 16 to 8192, as in 640x480; got '640'"},
         BadArguments{{"--size=0x480"}, "--size wants WIDTHxHEIGHT, each 16 to 8192, as in 640x480; got '0x480'"},
-        BadArguments{{"--step", "-1"}, "--step wants seconds per frame, above 0 and at most 10; got '-1'"},
+        BadArguments{{"--step", "-1"}, "--step wants seconds per frame, above 0 and at most 10, as a number (0.02) "
+                                       "or a fraction (1/60); got '-1'"},
+        BadArguments{{"--step", "1/0"}, "--step wants seconds per frame, above 0 and at most 10, as a number (0.02) "
+                                        "or a fraction (1/60); got '1/0'"},
+        BadArguments{{"--gif="}, "option --gif needs a value; got an empty one"},
+        BadArguments{{"--trace", ""}, "option --trace needs a value; got an empty one"},
+        BadArguments{{"--gif", "a.gif", "--gif=b.gif"}, "option --gif is given twice"},
+        BadArguments{{"--headless", "--headless"}, "option --headless is given twice"},
+        BadArguments{{"--step", "10", "--gif-every", "1000", "--gif", "a.gif"},
+                     "--gif-every 1000 with this --step shows each GIF frame for 10000 s, longer than a GIF frame "
+                     "can show (655.35 s)"},
         BadArguments{{"--gif-every", "0"}, "--gif-every wants a whole number from 1 to 1000; got '0'"},
         BadArguments{{"--headless=yes"}, "option --headless takes no value"},
         BadArguments{{"a.so", "b.so"}, "one plug-in at a time: 'a.so' and 'b.so'"},
         BadArguments{{"--demo", "--session", "s"}, "--demo and --session both name a session; give one"}));
+
+TEST(CommandLine, TakesTheStepAsAFractionAndSubnormalsAsNumbers)
+{
+    const struct {
+        const char* text;
+        double step;
+    } cases[] = {{"1/60", 1.0 / 60.0}, {"1/30", 1.0 / 30.0}, {"0.5/2", 0.25}, {"1e-320", 1e-320}, {"10", 10}};
+    for (const auto& c : cases) {
+        HostOptions o;
+        std::string error;
+        ASSERT_TRUE(parse({"--step", c.text}, &o, &error)) << c.text << ": " << error;
+        EXPECT_EQ(o.step, c.step) << c.text;
+    }
+}
 
 TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
 {
@@ -82,7 +106,8 @@ TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
     for (const char* word :
          {"--headless", "--window", "--session", "--demo", "--print-demo", "--workdir", "--size", "--gif",
           "--gif-every", "--sheet", "--sheet-count", "--sheet-columns", "--frames-dir", "--trace", "--screenshot",
-          "--no-progress", "--step", "--close", "--modeler", "--list-controls", "--help", "file NAME",
+          "--no-progress", "--step", "--close", "--modeler", "--list-controls", "--help", "--version",
+          "--overwrite-frames", "130 or 143", "file NAME",
           "file NAME \"TEXT\"", "set CONTROL VALUE", "press CONTROL", "release CONTROL", "click CONTROL", "edit N",
           "play N", "pause", "rewind", "FILE:LINE: message", "Exit status"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;

@@ -66,8 +66,8 @@ protected:
     {
         dir_ = new ScopedTempDir(ScopedTempDir::Enter::No);
         HostInvocation call;
-        call.args = {MODELER_HOST_EXECUTABLE, "--headless", "--demo", "--modeler", MODELER_LIBRARY,
-                     "--trace", "t.csv", "--sheet", "sheet.png", SPRING_PLUGIN};
+        call.args = {MODELER_HOST_EXECUTABLE, "--headless", "--demo", "--workdir", ".", "--modeler",
+                     MODELER_LIBRARY, "--trace", "t.csv", "--sheet", "sheet.png", SPRING_PLUGIN};
         call.workdir = dir_->path();
         run_ = new HostRun(runProcess(call));
         rows_ = new std::vector<Row>();

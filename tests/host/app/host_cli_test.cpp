@@ -1,9 +1,18 @@
 // modeler-host run as a user runs it, with tiny test plug-ins.
 
+#include <dirent.h>
+#include <gif_lib.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/host/support/host_process.h"
@@ -50,14 +59,14 @@ std::vector<std::string> lines(const std::string& text)
 
 TEST_F(HostCli, RefusesAMissingPluginInOneLineWithStatus2)
 {
-    const HostRun run = host({"--headless", dir_.file("libnot_there.so")});
+    const HostRun run = host({"--headless", "--list-controls", dir_.file("libnot_there.so")});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "modeler-host: plug-in " + dir_.file("libnot_there.so") + ": no such file\n");
 }
 
 TEST_F(HostCli, RefusesAPluginWithoutAnEntryPointNamingIt)
 {
-    const HostRun run = host({"--headless", kPlugins + "/libmissing_entry_plugin.so"});
+    const HostRun run = host({"--headless", "--list-controls", kPlugins + "/libmissing_entry_plugin.so"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "modeler-host: plug-in " + kPlugins +
                            "/libmissing_entry_plugin.so: missing entry point 'redraw_driver'\n");
@@ -66,7 +75,7 @@ TEST_F(HostCli, RefusesAPluginWithoutAnEntryPointNamingIt)
 TEST_F(HostCli, RefusesAMissingDrawingLibrary)
 {
     HostInvocation call;
-    call.args = {kHost, "--headless", "--modeler", dir_.file("libmodeler.so"), kProbe};
+    call.args = {kHost, "--headless", "--list-controls", "--modeler", dir_.file("libmodeler.so"), kProbe};
     const HostRun run = runProcess(call);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "modeler-host: drawing library " + dir_.file("libmodeler.so") + ": no such file\n");
@@ -116,15 +125,15 @@ TEST_F(HostCli, HandsThePluginItsControlsTheClockAndItsModelId)
         "frame id=1 assigned=1 time=0.000000 alpha=3.5 beta=-0.5 go=0",
         "frame id=1 assigned=1 time=0.016667 alpha=3.5 beta=-0.5 go=0",
         "frame id=1 assigned=1 time=0.033333 alpha=3.5 beta=-0.5 go=0",
-        "frame id=1 assigned=1 time=0.016667 alpha=3.5 beta=-0.5 go=0",
-        "frame id=1 assigned=1 time=0.016667 alpha=3.5 beta=-0.5 go=0",
+        "frame id=1 assigned=1 time=0.000000 alpha=3.5 beta=-0.5 go=0",  // rewound: time 0 is drawn again
+        "frame id=1 assigned=1 time=0.000000 alpha=3.5 beta=-0.5 go=0",
     };
     EXPECT_EQ(lines(readTextFile(dir_.file("probe.log"))), expected);
 }
 
-TEST_F(HostCli, WithoutASessionOtherPluginsAreToldTheDemoIsNotForThem)
+TEST_F(HostCli, OtherPluginsAreToldTheDemoIsNotForThem)
 {
-    const HostRun run = host({"--headless", kProbe});
+    const HostRun run = host({"--headless", "--demo", kProbe});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("modeler-host: <demo>:"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("give this one a session with --session FILE"), std::string::npos) << run.err;
@@ -220,12 +229,6 @@ TEST_F(HostCli, ASessionCannotWriteOutsideTheWorkFolder)
     EXPECT_FALSE(fileExists(dir_.file("probe.log"))) << "no frame may run";
 }
 
-TEST_F(HostCli, ReportsOutputsItCannotWrite)
-{
-    const HostRun run = host({"--headless", "--gif", "no/such/dir/a.gif", "--session", session("edit 1\n"), kProbe});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("cannot create " + dir_.path() + "/no/such/dir/a.gif"), std::string::npos) << run.err;
-}
 
 TEST_F(HostCli, PrintsHelpAndTheDemo)
 {
@@ -238,6 +241,288 @@ TEST_F(HostCli, PrintsHelpAndTheDemo)
     run = host({"--bogus"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "modeler-host: unknown option '--bogus' (see --help)\n");
+}
+
+// Every entry under `path`, by relative name: its kind, and a regular file's
+// bytes, so that two snapshots differ if any file was made, removed or changed.
+void snapshot(const std::string& path, const std::string& prefix, std::map<std::string, std::string>* out)
+{
+    DIR* dir = opendir(path.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const std::string full = path + "/" + name;
+        struct stat info {};
+        lstat(full.c_str(), &info);
+        if (S_ISDIR(info.st_mode)) {
+            (*out)[prefix + name] = "folder";
+            snapshot(full, prefix + name + "/", out);
+        } else if (S_ISREG(info.st_mode)) {
+            (*out)[prefix + name] = "file:" + readTextFile(full);
+        } else {
+            (*out)[prefix + name] = S_ISLNK(info.st_mode) ? "link" : "other";
+        }
+    }
+    closedir(dir);
+}
+
+std::map<std::string, std::string> snapshot(const std::string& path)
+{
+    std::map<std::string, std::string> files;
+    snapshot(path, "", &files);
+    return files;
+}
+
+// Runs the host refuses before any frame, each in a folder holding a
+// waypoint file, a folder, an old frame file, a FIFO and a link to the
+// session. Each must exit with its status and message, draw no frame, and
+// leave every file as it was: none made, none changed, none removed.
+struct Refusal {
+    const char* why;
+    std::vector<std::string> args;  // after --headless --modeler; the probe unless a plug-in is given
+    const char* session;            // the text of s.session, passed with --session when not null
+    int status;
+    const char* message;  // part of stderr
+    std::size_t errLines = 1;  // lines on stderr
+};
+
+class HostRefusal : public HostCli, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(HostRefusal, ExitsBeforeAnyFrameAndChangesNoFile)
+{
+    const Refusal& c = GetParam();
+    writeTextFile(dir_.file("temp.txt"), "-3 -0.9 -22\n");
+    ASSERT_EQ(mkdir(dir_.file("folder").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir_.file("frames").c_str(), 0700), 0);
+    writeTextFile(dir_.file("frames/frame-00000.png"), "an earlier run's");
+    ASSERT_EQ(mkfifo(dir_.file("fifo.txt").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("s.session", dir_.file("link").c_str()), 0);
+    std::vector<std::string> args = {"--headless"};
+    if (c.session != nullptr) {
+        args.push_back("--session");
+        args.push_back(session(c.session));
+    } else {
+        writeTextFile(dir_.file("s.session"), "edit 1\n");
+    }
+    bool pluginGiven = false;
+    for (const std::string& arg : c.args) {
+        args.push_back(arg);
+        pluginGiven = pluginGiven || arg.find(".so") != std::string::npos;
+    }
+    if (!pluginGiven) {
+        args.push_back(kProbe);
+    }
+    const std::map<std::string, std::string> before = snapshot(dir_.path());
+
+    const HostRun run = host(args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(lines(run.err).size(), c.errLines) << run.err;
+    EXPECT_FALSE(fileExists(dir_.file("probe.log"))) << "no frame may run";
+    EXPECT_EQ(snapshot(dir_.path()), before) << "a refused run changes no file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BeforeAnything, HostRefusal,
+    ::testing::Values(
+        // Nothing asked: headless without a session never falls back on the demo.
+        Refusal{"NoSession", {}, nullptr, 2, "nothing to run: give --session FILE, --demo or --list-controls", 2},
+        // Rejected by the panel after init, which needed the session's files:
+        // they are put back as they were, and a new one is taken away again.
+        Refusal{"UnknownControl", {}, "file temp.txt \"9 9 9\"\nfile new.txt\nset gamma 1\nedit 1\n", 2,
+                "s.session:3: the plug-in registered no control \"gamma\""},
+        Refusal{"OutOfRange", {}, "file temp.txt\nset alpha 10.0000001\nedit 1\n", 2,
+                "s.session:2: 10.0000001 is outside the range of \"alpha\", 0 to 10"},
+        Refusal{"EndlessPlay", {}, "play 1e300s\n", 2, "s.session:1: this asks for more than 10000000 frames"},
+        Refusal{"OverflowingPlay", {}, "play 2e17s\n", 2, "s.session:1: this asks for more than 10000000 frames"},
+        Refusal{"TinyStep", {"--step", "1e-9"}, "file temp.txt\nplay 1s\n", 2,
+                "s.session:2: this asks for more than 10000000 frames at 1e-09 s per frame"},
+        Refusal{"NoFrame", {"--gif", "a.gif", "--screenshot", "a.png"}, "file temp.txt\nset alpha 1\n", 2,
+                "s.session: the session draws no frame"},
+        Refusal{"SessionIsAFolder", {"--session", "folder", "--gif", "a.gif"}, nullptr, 2,
+                "session folder: is a folder, not a session file"},
+        Refusal{"EndlessSession", {"--session", "/dev/zero"}, nullptr, 2,
+                "session /dev/zero: larger than 16 MiB"},
+        // Every output path is checked before the first frame.
+        Refusal{"SheetFolderMissing", {"--gif", "a.gif", "--sheet", "no/such/s.png"}, "edit 3\n", 2,
+                "--sheet no/such/s.png: no folder no/such to write it in"},
+        Refusal{"ScreenshotIsAFolder", {"--trace", "t.csv", "--screenshot", "folder"}, "edit 3\n", 2,
+                "--screenshot folder: is a folder, not a file"},
+        Refusal{"FramesDirIsAFile", {"--frames-dir", "s.session/x"}, "edit 3\n", 2,
+                "--frames-dir s.session/x: no folder s.session to write it in"},
+        Refusal{"FramesDirHoldsFrames", {"--frames-dir", "frames"}, "edit 3\n", 2,
+                "--frames-dir frames holds frame files already (frame-00000.png, ...)"},
+        // No output may replace what the run reads or keeps, however spelled.
+        Refusal{"TraceOverTheWaypoints", {"--trace", "./folder/../temp.txt"}, "edit 3\n", 2,
+                "--trace ./folder/../temp.txt: that is the work folder's temp.txt"},
+        Refusal{"GifOverTheSession", {"--gif", "link"}, "edit 3\n", 2, "--gif link: that is the session"},
+        Refusal{"TraceOverAFileTheSessionWrites", {"--trace", "notes.txt"}, "file notes.txt \"x\"\nedit 1\n", 2,
+                "--trace notes.txt: that is the work folder's notes.txt"},
+        Refusal{"OneFileForTwoOutputs", {"--gif", "same", "--trace", "folder/../same"}, "edit 3\n", 2,
+                "--trace folder/../same: the same file as --gif same"},
+        Refusal{"OutputOverThePlugin", {"--gif", kProbe, kProbe}, "edit 3\n", 2, ": that is the plug-in"},
+        // Combinations that would explode.
+        Refusal{"HugeSheet", {"--size", "8192x8192", "--sheet", "s.png", "--sheet-count", "400", "--sheet-columns",
+                              "40"},
+                "edit 400\n", 2, "--sheet: 400 frames of 4096x4096 make a sheet of"},
+        Refusal{"GifDelayOverflow", {"--step", "10", "--gif-every", "1000", "--gif", "a.gif"}, "edit 3000\n", 2,
+                "longer than a GIF frame can show (655.35 s)"},
+        // Files the host writes for the plug-in are regular files only: a FIFO
+        // is refused at once, never waited on.
+        Refusal{"SessionFileIsAFifo", {}, "file temp.txt \"1 2 3\"\nfile fifo.txt \"x\"\nedit 1\n", 1,
+                "fifo.txt: it is a FIFO, not a regular file"},
+        Refusal{"EmptyValue", {"--gif="}, "edit 1\n", 2, "option --gif needs a value; got an empty one"},
+        Refusal{"OptionTwice", {"--gif", "a.gif", "--gif", "b.gif"}, "edit 1\n", 2, "option --gif is given twice"},
+        Refusal{"DataEntryPoint", {kPlugins + "/libdata_entry_plugin.so"}, "edit 1\n", 2,
+                "entry point 'init' is not a function (a data symbol)"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.why); });
+
+TEST_F(HostCli, ListControlsAloneInitialisesListsAndDoesNothingElse)
+{
+    writeTextFile(dir_.file("temp.txt"), "-3 -0.9 -22\n");
+    const std::map<std::string, std::string> before = snapshot(dir_.path());
+    const HostRun run = host({"--headless", "--list-controls", kProbe});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("model \"probe\": 2 sliders, 1 buttons\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(fileExists(dir_.file("probe.log"))) << "no frame is drawn";
+    EXPECT_EQ(snapshot(dir_.path()), before);
+}
+
+TEST_F(HostCli, PrintsTheVersion)
+{
+    const HostRun run = host({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("modeler-host ") + MODELER_HOST_VERSION + "\n");
+}
+
+// A plug-in or drawing library named without a slash is the file of that
+// name in the current folder, not a name for the loader to search.
+TEST_F(HostCli, LoadsExactlyTheFileNamedEvenWithoutASlash)
+{
+    ASSERT_EQ(std::system(("cp " + kProbe + " " + dir_.file("myplugin.so") + " && cp " + kModeler + " " +
+                           dir_.file("mymodeler.so"))
+                              .c_str()),
+              0);
+    HostInvocation call;
+    call.args = {kHost, "--headless", "--modeler", "mymodeler.so", "--list-controls", "myplugin.so"};
+    call.workdir = dir_.path();
+    const HostRun run = runProcess(call);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("model \"probe\"", 0), 0u) << run.out;
+}
+
+TEST_F(HostCli, TraceDashIsStandardOutput)
+{
+    const HostRun run = host({"--headless", "--trace", "-", "--session", session("edit 2\n"), kProbe});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 19u) << run.out;
+    EXPECT_EQ(rows.front(), "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z");
+    EXPECT_EQ(rows.back().rfind("1,0.000000,editing,8,sphere,", 0), 0u) << rows.back();
+    EXPECT_NE(run.err.find("wrote the trace to stdout (2 frames)"), std::string::npos) << run.err;
+    EXPECT_FALSE(fileExists(dir_.file("-")));
+}
+
+TEST_F(HostCli, OverwritesFrameFilesOnlyWhenToldAndOnlyItsOwn)
+{
+    ASSERT_EQ(mkdir(dir_.file("frames").c_str(), 0700), 0);
+    writeTextFile(dir_.file("frames/frame-00000.png"), "old");
+    writeTextFile(dir_.file("frames/frame-00099.png"), "a longer earlier run's");
+    writeTextFile(dir_.file("frames/notes.txt"), "mine");
+    const HostRun run = host({"--headless", "--size", "32x32", "--frames-dir", "frames", "--overwrite-frames",
+                              "--session", session("edit 2\n"), kProbe});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Image picture;
+    std::string error;
+    EXPECT_TRUE(readPng(dir_.file("frames/frame-00000.png"), &picture, &error)) << error;
+    EXPECT_TRUE(fileExists(dir_.file("frames/frame-00001.png")));
+    EXPECT_FALSE(fileExists(dir_.file("frames/frame-00099.png")));
+    EXPECT_EQ(readTextFile(dir_.file("frames/notes.txt")), "mine");
+}
+
+// The frames a GIF file holds and whether it ends with its trailer; -1 when
+// giflib cannot read it.
+int gifFrames(const std::string& path, bool* trailer)
+{
+    const std::string bytes = readTextFile(path);
+    *trailer = !bytes.empty() && bytes.back() == 0x3B;
+    int code = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &code);
+    if (gif == nullptr) {
+        return -1;
+    }
+    const int frames = DGifSlurp(gif) == GIF_OK ? gif->ImageCount : -1;
+    DGifCloseFile(gif, &code);
+    return frames;
+}
+
+// Stopped mid-run, the host finishes the frame being drawn, closes the GIF
+// with its trailer and the trace on a whole line, and says so in its status.
+TEST_F(HostCli, SigintOrSigtermEndsTheRunWithWholeOutputs)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        std::remove(dir_.file("probe.log").c_str());
+        HostInvocation call;
+        call.args = {kHost,   "--headless", "--modeler", kModeler, "--size", "32x32", "--gif", "a.gif",
+                     "--trace", "t.csv",    "--session", session("edit 10000000\n"), kProbe};
+        call.workdir = dir_.path();
+        call.setEnv = {"PROBE_LOG=" + dir_.file("probe.log")};
+        RunningHost running(call);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (lines(readTextFile(dir_.file("probe.log"))).size() < 5 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(kill(running.pid(), signal), 0);
+        const HostRun run = running.wait();
+        EXPECT_EQ(run.status, 128 + signal) << run.err;
+        const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+        EXPECT_NE(run.err.find("stopped by " + name + " after "), std::string::npos) << run.err;
+
+        const std::vector<std::string> rows = lines(readTextFile(dir_.file("t.csv")));
+        ASSERT_GE(rows.size(), 2u);
+        const std::string text = readTextFile(dir_.file("t.csv"));
+        EXPECT_EQ(text.back(), '\n') << "the trace ends on a whole line";
+        const int lastFrame = std::stoi(rows.back().substr(0, rows.back().find(',')));
+        const int drawn = lastFrame + 1;
+        EXPECT_EQ(static_cast<int>(rows.size()), 1 + 9 * drawn) << "every frame's nine rows, whole";
+        EXPECT_NE(run.out.find("wrote t.csv (" + std::to_string(drawn) + " frames)"), std::string::npos) << run.out;
+        bool trailer = false;
+        EXPECT_EQ(gifFrames(dir_.file("a.gif"), &trailer), (drawn + 1) / 2) << "every second frame drawn";
+        EXPECT_TRUE(trailer);
+    }
+}
+
+// A crash in the plug-in still ends the host by its signal, after one line
+// naming the entry point that was running.
+TEST_F(HostCli, ACrashInAnEntryPointIsNamedThenTakesItsCourse)
+{
+    const struct {
+        const char* entryPoint;
+        const char* signal;
+        int number;
+    } cases[] = {{"init", "SEGV", SIGSEGV},
+                 {"redraw_driver", "SEGV", SIGSEGV},
+                 {"patchControl", "FPE", SIGFPE},
+                 {"getExportModelName", "SEGV", SIGSEGV}};
+    for (const auto& c : cases) {
+        HostInvocation call;
+        call.args = {kHost, "--headless", "--modeler", kModeler, "--session", session("edit 2\n"),
+                     kPlugins + "/libcrash_plugin.so"};
+        call.workdir = dir_.path();
+        call.setEnv = {std::string("CRASH_IN=") + c.entryPoint, std::string("CRASH_SIGNAL=") + c.signal};
+        const HostRun run = runProcess(call);
+        EXPECT_EQ(run.signal, c.number) << c.entryPoint << ": " << run.err;
+        EXPECT_NE(run.err.find(std::string("modeler-host: the plug-in crashed in its entry point ") + c.entryPoint +
+                               ": SIG" + c.signal),
+                  std::string::npos)
+            << run.err;
+    }
 }
 
 }  // namespace

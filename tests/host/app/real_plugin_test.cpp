@@ -1,6 +1,7 @@
 // modeler-host with the real plug-in, libspring.so.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -115,6 +116,67 @@ TEST_F(RealPlugin, ReadFileLoadsWaypointsThatTheRunThenHopsAlong)
     EXPECT_NEAR(midX(3), -3.0, 1.0) << "the run starts at the first loaded waypoint";
     EXPECT_NEAR(midX(frames.size() - 1), 0.0, 1.0) << "and ends at the second";
     EXPECT_NEAR(midZ(frames.size() - 1), -22.0, 1.0);
+}
+
+// Rewound while playing, the clock shows time 0 on the next frame, as on
+// the session's first, so the replay draws what the first run drew, frame
+// for frame. With no waypoint saved, play leaves the creature where the
+// scene's origin puts it, off the platform, and it falls.
+TEST_F(RealPlugin, ARunPlayedAfterARewindRepeatsTheFirstRunFrameForFrame)
+{
+    constexpr int kRun = 90;
+    const HostRun run = host("file temp.txt\nplay 90\nrewind\nplay 90\n", {"--trace", "t.csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<TraceRow> rows;
+    std::string error;
+    ASSERT_TRUE(readTrace(readTextFile(dir_.file("t.csv")), &rows, &error)) << error;
+    std::vector<std::vector<const TraceRow*>> frames(2 * kRun);
+    for (const TraceRow& row : rows) {
+        ASSERT_LT(row.frame, 2 * kRun);
+        frames[row.frame].push_back(&row);
+    }
+    for (int f = 0; f < kRun; ++f) {
+        const auto& first = frames[f];
+        const auto& replay = frames[f + kRun];
+        ASSERT_EQ(first.size(), replay.size()) << "frame " << f;
+        EXPECT_NEAR(first[0]->time, f / 60.0, 1e-6) << "the first run starts at time 0, frame " << f;
+        for (std::size_t k = 0; k < first.size(); ++k) {
+            EXPECT_EQ(replay[k]->time, first[k]->time) << "frame " << f << " call " << k;
+            EXPECT_EQ(replay[k]->mode, first[k]->mode);
+            EXPECT_EQ(replay[k]->kind, first[k]->kind);
+            EXPECT_EQ(replay[k]->args, first[k]->args) << "frame " << f << " call " << k;
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_EQ(replay[k]->at[axis], first[k]->at[axis]) << "frame " << f << " call " << k;
+            }
+        }
+    }
+    const std::vector<EyeFrame> seen = eyes();
+    ASSERT_EQ(static_cast<int>(seen.size()), 2 * kRun);
+    const auto midX = [&](int f) { return (seen[f].left[0] + seen[f].right[0]) / 2; };
+    const auto midY = [&](int f) { return (seen[f].left[1] + seen[f].right[1]) / 2; };
+    const auto midZ = [&](int f) { return (seen[f].left[2] + seen[f].right[2]) / 2; };
+    EXPECT_NEAR(midX(1), 0.0, 0.05) << "at the scene's origin";
+    EXPECT_GT(midZ(1), -17.0) << "in front of the platform's near edge (z -17)";
+    EXPECT_LT(midY(kRun - 1), midY(1) - 1.0) << "falling";
+}
+
+TEST_F(RealPlugin, TheDemoWithoutAWorkdirRunsInAFolderOfItsOwnAndSaysWhere)
+{
+    writeTextFile(dir_.file("temp.txt"), "mine\n");
+    ASSERT_EQ(mkdir(dir_.file("tmp").c_str(), 0700), 0);
+    HostInvocation call;
+    call.args = {kHost, "--headless", "--demo", "--size", "64x48", "--modeler", kModeler, kSpring};
+    call.workdir = dir_.path();
+    call.setEnv = {"TMPDIR=" + dir_.file("tmp")};
+    const HostRun run = runProcess(call);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string prefix = "work folder " + dir_.file("tmp") + "/modeler-host-demo-";
+    ASSERT_EQ(run.out.rfind(prefix, 0), 0u) << run.out;
+    const std::string folder = run.out.substr(12, run.out.find('\n') - 12);
+    EXPECT_EQ(readTextFile(folder + "/temp.txt"),
+              "-4.500000 -0.900000 -28.000000\n -3.000000 -0.900000 -21.500000\n "
+              "0.500000 -0.900000 -21.500000\n 4.500000 -0.900000 -21.500000\n ");
+    EXPECT_EQ(readTextFile(dir_.file("temp.txt")), "mine\n") << "the current folder is left alone";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ protected:
         state_.clock = &clock_;
         state_.monitor = &monitor_;
         state_.modelId = 7;
+        state_.inInit = true;  // as while the plug-in's init runs
         binding_ = std::make_unique<CallbackBinding>(state_);
         patchHostCallbacks(recordingPatchControl);
     }
@@ -60,6 +62,7 @@ TEST_F(HostCallbacksTest, RegistersAndReadsControlsByIdAndAnswersTheClock)
 
     EXPECT_EQ(received.animationTime(), 0.0);
     clock_.play();
+    clock_.tick();
     clock_.tick();
     EXPECT_EQ(received.animationTime(), 0.5);
     EXPECT_TRUE(reports_.empty());
@@ -107,6 +110,43 @@ TEST_F(HostCallbacksTest, AnswersZeroForUnknownIdsAndReportsMisuse)
     EXPECT_TRUE(mentions("model id 3, but its id is 7"));
     EXPECT_TRUE(mentions("id 40 with no label"));
     EXPECT_EQ(monitor_.reservedCalls(), 0);
+}
+
+// Each odd registration gets one warning line, and is still made.
+TEST_F(HostCallbacksTest, WarnsOfRegistrationsOutsideInitAndOfSlidersWithOddRanges)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        bool inInit;
+        int id;
+        float minimum, maximum, initial;
+        const char* warning;  // null: none
+    } cases[] = {
+        {true, 1, 0, 1, 0.5f, nullptr},
+        {true, 2, 5, 1, 2, "slider id 2 (\"s2\") with minimum 5 above its maximum 1"},
+        {true, 3, 0, inf, 0, "slider id 3 (\"s3\") with a value that is not a finite number: minimum 0, maximum inf"},
+        {true, 4, 0, 1, nan, "slider id 4 (\"s4\") with a value that is not a finite number: minimum 0, maximum 1, "
+                             "initial nan"},
+        {false, 5, 0, 1, 0, "registered slider id 5 (\"s5\") outside init"},
+    };
+    for (const auto& c : cases) {
+        reports_.clear();
+        state_.inInit = c.inInit;
+        const std::string label = "s" + std::to_string(c.id);
+        received.addSlider(c.id, label.c_str(), c.minimum, c.maximum, 0.1f, c.initial);
+        EXPECT_NE(panel_.findById(c.id), nullptr) << label << " is still registered";
+        if (c.warning == nullptr) {
+            EXPECT_TRUE(reports_.empty()) << label;
+            continue;
+        }
+        ASSERT_EQ(reports_.size(), 1u) << label;
+        EXPECT_NE(reports_[0].find(c.warning), std::string::npos) << reports_[0];
+    }
+    reports_.clear();
+    received.addButton(6, "late", 0);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find("registered button id 6 (\"late\") outside init"), std::string::npos) << reports_[0];
 }
 
 TEST(HostCallbacksUnbound, AnswerZeroAndRegisterNothing)

@@ -131,7 +131,31 @@ INSTANTIATE_TEST_SUITE_P(
                 "demo.session:1: '' is not a plain file name in the work folder (no '/', not '.' or '..')"},
         BadLine{"temp empty\n", "demo.session:1: unknown command 'temp' (known: file, set, press, release, click, "
                                 "edit, play, pause, rewind)"},
-        BadLine{"\"set\" rotation 1\n", "demo.session:1: a line starts with a command, not a quoted label"}));
+        BadLine{"\"set\" rotation 1\n", "demo.session:1: a line starts with a command, not a quoted label"},
+        // Bytes that would not print are shown escaped; well-formed UTF-8 as it is.
+        BadLine{"j\x1b[2Jump\n", "demo.session:1: unknown command 'j\\x1B[2Jump' (known: file, set, press, release, "
+                                 "click, edit, play, pause, rewind)"},
+        BadLine{"set x \xc3\xa9\xff\xc3\n", "demo.session:1: '\xc3\xa9\\xFF\\xC3' is not a number"},
+        // Only the first byte-order mark is dropped.
+        BadLine{"\xef\xbb\xbf\xef\xbb\xbf" "edit 1\n", "demo.session:1: unknown command '\xef\xbb\xbf" "edit' (known: "
+                                                      "file, set, press, release, click, edit, play, pause, rewind)"}));
+
+// A byte-order mark (an editor's, say) is no part of the first line; a
+// subnormal value is a number like any other.
+TEST(SessionParser, ReadsPastAByteOrderMarkAndTakesSubnormalNumbers)
+{
+    Session session;
+    std::string error;
+    ASSERT_TRUE(parseSession("\xef\xbb\xbf" "file temp.txt\nset 15 1e-320\nset 15 -4.9e-324\nedit 1\n", "s",
+                             &session, &error))
+        << error;
+    ASSERT_EQ(session.files.size(), 1u);
+    EXPECT_EQ(session.files[0].name, "temp.txt");
+    ASSERT_EQ(session.commands.size(), 3u);
+    EXPECT_EQ(session.commands[0].value, 1e-320);
+    EXPECT_EQ(session.commands[1].value, -4.9e-324);
+    EXPECT_EQ(session.commands[0].valueText, "1e-320");
+}
 
 TEST(SessionParser, ANulByteInsideANumberIsNoNumber)
 {

@@ -56,7 +56,8 @@ TEST_F(SessionRunnerTest, EditsPlaysPausesAndRewindsFrameByFrame)
 {
     const auto frames = run("edit 2\nplay 3\npause\nedit 1\nplay\nrewind\nplay 0.2s\n");
     ASSERT_EQ(frames.size(), 8u);
-    const double times[] = {0, 0, 0.1, 0.2, 0.3, 0.3, 0.1, 0.2};
+    // After the rewind the first frame shows time 0 again.
+    const double times[] = {0, 0, 0.1, 0.2, 0.3, 0.3, 0, 0.1};
     const bool playing[] = {false, false, true, true, true, false, true, true};
     for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_NEAR(frames[i].time, times[i], 1e-12) << "frame " << i;
@@ -100,6 +101,55 @@ INSTANTIATE_TEST_SUITE_P(
         Unresolvable{"set save 1\n", "t.session:1: \"save\" is a button; use press, release or click"},
         Unresolvable{"press 15\n", "t.session:1: \"start(X)\" is a slider; use 'set'"},
         Unresolvable{"set \"start(X)\" 5.5\n", "t.session:1: 5.5 is outside the range of \"start(X)\", -5 to 5"},
-        Unresolvable{"set \"start(X)\" -7\n", "t.session:1: -7 is outside the range of \"start(X)\", -5 to 5"}));
+        Unresolvable{"set \"start(X)\" -7\n", "t.session:1: -7 is outside the range of \"start(X)\", -5 to 5"},
+        // The value as written, not as printed back: 5.0000001 is not "5".
+        Unresolvable{"set \"start(X)\" 5.0000001\n",
+                     "t.session:1: 5.0000001 is outside the range of \"start(X)\", -5 to 5"},
+        Unresolvable{"set \"start\x01(X)\xff\" 1\n",
+                     "t.session:1: the plug-in registered no control \"start\\x01(X)\\xFF\" (its sliders: "
+                     "\"start(X)\")"}));
+
+// The frames a session draws, counted before anything is loaded: each
+// `play Ts` and the whole session are capped as `edit N` is.
+TEST(SessionFrameCount, CapsEveryPlayAndTheWholeSessionAndRefusesNoFrameAtAll)
+{
+    const struct {
+        const char* text;
+        double step;
+        long long frames;     // when counted
+        const char* error;    // when refused
+    } cases[] = {
+        {"edit 2\nclick save\nplay 1s\n", 0.1, 14, nullptr},
+        {"play 166666.65s\n", 1.0 / 60, 9999999, nullptr},
+        {"play 1e300s\n", 1.0 / 60, 0, "t:1: this asks for more than 10000000 frames at 0.0166667 s per frame"},
+        {"play 2e17s\n", 1.0 / 60, 0, "t:1: this asks for more than 10000000 frames at 0.0166667 s per frame"},
+        {"edit 1\nplay 1s\n", 1e-9, 0, "t:2: this asks for more than 10000000 frames at 1e-09 s per frame"},
+        {"edit 9999999\nedit 1\nedit 1\n", 0.1, 0, "t:3: this takes the session beyond 10000000 frames"},
+        {"", 0.1, 0, "t: the session draws no frame (it needs an edit, a click, or a play with a count)"},
+        {"set x 1\nplay\nrewind\n", 0.1, 0,
+         "t: the session draws no frame (it needs an edit, a click, or a play with a count)"},
+    };
+    for (const auto& c : cases) {
+        Session session;
+        std::string error;
+        ASSERT_TRUE(parseSession(c.text, "t", &session, &error)) << error;
+        long long frames = -1;
+        const bool counted = countSessionFrames(session, c.step, &frames, &error);
+        EXPECT_EQ(counted, c.error == nullptr) << c.text;
+        EXPECT_EQ(counted ? frames : 0, c.frames) << c.text;
+        EXPECT_EQ(counted ? "" : error, c.error == nullptr ? "" : c.error) << c.text;
+    }
+    // 200 lines of play 1.5e17s once overflowed a signed sum.
+    std::string many;
+    for (int i = 0; i < 200; ++i) {
+        many += "play 1.5e17s\n";
+    }
+    Session session;
+    std::string error;
+    long long frames = 0;
+    ASSERT_TRUE(parseSession(many, "t", &session, &error));
+    EXPECT_FALSE(countSessionFrames(session, 1.0 / 60, &frames, &error));
+    EXPECT_EQ(error, "t:1: this asks for more than 10000000 frames at 0.0166667 s per frame");
+}
 
 }  // namespace

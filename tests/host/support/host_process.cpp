@@ -1,19 +1,26 @@
 #include "tests/host/support/host_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
 
-HostRun runProcess(const HostInvocation& invocation)
+RunningHost::RunningHost(const HostInvocation& invocation) : timeoutSeconds_(invocation.timeoutSeconds)
 {
-    ScopedTempDir capture(ScopedTempDir::Enter::No);
-    const std::string outPath = capture.file("stdout");
-    const std::string errPath = capture.file("stderr");
-    const std::string inPath = capture.file("stdin");
+    char pattern[] = "/tmp/host-run-XXXXXX";
+    captureDir_ = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+    const std::string outPath = captureDir_ + "/stdout";
+    const std::string errPath = captureDir_ + "/stderr";
+    const std::string inPath = captureDir_ + "/stdin";
     writeTextFile(inPath, invocation.stdinText);
 
     // Everything the child needs is built before fork: only async-signal-safe
@@ -43,8 +50,11 @@ HostRun runProcess(const HostInvocation& invocation)
     }
     argv.push_back(nullptr);
 
-    const pid_t child = fork();
-    if (child == 0) {
+    child_ = fork();
+    if (child_ == 0) {
+        // A child that crashes on purpose leaves no core file behind.
+        const struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         const int in = open(inPath.c_str(), O_RDONLY);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -55,12 +65,45 @@ HostRun runProcess(const HostInvocation& invocation)
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    HostRun run;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
+}
+
+RunningHost::~RunningHost()
+{
+    if (!waited_) {
+        wait();
     }
-    run.out = readTextFile(outPath);
-    run.err = readTextFile(errPath);
+    std::system(("rm -rf '" + captureDir_ + "'").c_str());
+}
+
+HostRun RunningHost::wait()
+{
+    HostRun run;
+    waited_ = true;
+    if (child_ <= 0) {
+        return run;
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
+    pid_t done = 0;
+    while ((done = waitpid(child_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (done == 0) {
+        kill(child_, SIGKILL);
+        waitpid(child_, &status, 0);
+        run.err = "(killed after " + std::to_string(timeoutSeconds_) + " s)\n";
+    } else if (WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        run.signal = WTERMSIG(status);
+    }
+    run.out = readTextFile(captureDir_ + "/stdout");
+    run.err += readTextFile(captureDir_ + "/stderr");
     return run;
+}
+
+HostRun runProcess(const HostInvocation& invocation)
+{
+    RunningHost host(invocation);
+    return host.wait();
 }
