@@ -279,8 +279,8 @@ std::map<std::string, std::string> snapshot(const std::string& path)
 }
 
 // Runs the host refuses before any frame, each in a folder holding a
-// waypoint file, a folder, an old frame file, a FIFO and a link to the
-// session. Each must exit with its status and message, draw no frame, and
+// waypoint file, a folder, an old frame file, a FIFO, a link to the session
+// and a copy of the probe plug-in. Each must exit with its status and message, draw no frame, and
 // leave every file as it was: none made, none changed, none removed.
 struct Refusal {
     const char* why;
@@ -302,6 +302,7 @@ TEST_P(HostRefusal, ExitsBeforeAnyFrameAndChangesNoFile)
     writeTextFile(dir_.file("frames/frame-00000.png"), "an earlier run's");
     ASSERT_EQ(mkfifo(dir_.file("fifo.txt").c_str(), 0600), 0);
     ASSERT_EQ(symlink("s.session", dir_.file("link").c_str()), 0);
+    ASSERT_EQ(std::system(("cp " + kProbe + " " + dir_.file("plugin.so")).c_str()), 0);
     std::vector<std::string> args = {"--headless"};
     if (c.session != nullptr) {
         args.push_back("--session");
@@ -365,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "--trace notes.txt: that is the work folder's notes.txt"},
         Refusal{"OneFileForTwoOutputs", {"--gif", "same", "--trace", "folder/../same"}, "edit 3\n", 2,
                 "--trace folder/../same: the same file as --gif same"},
-        Refusal{"OutputOverThePlugin", {"--gif", kProbe, kProbe}, "edit 3\n", 2, ": that is the plug-in"},
+        Refusal{"OutputOverThePlugin", {"--gif", "plugin.so", "./plugin.so"}, "edit 3\n", 2, ": that is the plug-in"},
         // Combinations that would explode.
         Refusal{"HugeSheet", {"--size", "8192x8192", "--sheet", "s.png", "--sheet-count", "400", "--sheet-columns",
                               "40"},
