@@ -1,6 +1,8 @@
 #include "host/surface/headless_surface.h"
 
+#include <EGL/egl.h>
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 std::unique_ptr<HeadlessSurface> HeadlessSurface::create(int width, int height, ControlPanel& panel,
                                                          std::string* error)
@@ -27,8 +29,26 @@ Image HeadlessSurface::capture()
     return image;
 }
 
-// Waits for the frame to be drawn. Without a picture read back nothing else
-// waits for the renderer, and the software renderer queues every frame's
-// commands and their memory, so a long run without outputs would grow
-// without bound.
-void HeadlessSurface::finishFrame(const FrameRecord&) { glFinish(); }
+// Keeps at most two frames in the renderer. Without a picture read back
+// nothing else waits for it, and the software renderer queues every frame's
+// commands and their memory while it falls behind, so a long run without
+// outputs grew without bound. Waiting for the frame before this one, rather
+// than for this one, lets the plug-in's next frame overlap the rasteriser's
+// work on this one.
+void HeadlessSurface::finishFrame(const FrameRecord&)
+{
+    static const auto fenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(eglGetProcAddress("glFenceSync"));
+    static const auto clientWaitSync =
+        reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(eglGetProcAddress("glClientWaitSync"));
+    static const auto deleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(eglGetProcAddress("glDeleteSync"));
+    if (fenceSync == nullptr || clientWaitSync == nullptr || deleteSync == nullptr) {
+        glFinish();
+        return;
+    }
+    GLsync drawn = fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (previousFrame_ != nullptr) {
+        clientWaitSync(static_cast<GLsync>(previousFrame_), GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        deleteSync(static_cast<GLsync>(previousFrame_));
+    }
+    previousFrame_ = drawn;
+}

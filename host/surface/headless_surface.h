@@ -30,4 +30,5 @@ private:
 
     std::unique_ptr<HeadlessContext> context_;
     PanelButtonPresser buttons_;
+    void* previousFrame_ = nullptr;  // the fence after the frame before this one (a GLsync)
 };
