@@ -2,7 +2,7 @@
 # Installs the build into a fresh prefix, builds a plug-in against the
 # installed boundary alone, and runs it and the shipped plug-in in the
 # installed host, from a folder that has nothing to do with the build.
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 build_dir=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
@@ -25,11 +25,14 @@ cmake --build "$work/tiny" >/dev/null || fail "the tiny plug-in does not build a
 
 mkdir "$work/run"
 cd "$work/run"
-printf 'edit 2\n' >session.txt
-listed=$("$prefix/bin/modeler-host" --headless --session session.txt --list-controls "$work/tiny/tiny_plugin.so")
+version=$("$prefix/bin/modeler-host" --version)
+[ "$version" = "modeler-host $3" ] || fail "--version says '$version', not 'modeler-host $3'"
+# Listing initialises the plug-in and does nothing else: no frame, no file.
+listed=$("$prefix/bin/modeler-host" --headless --list-controls "$work/tiny/tiny_plugin.so")
 grep -qF 'model "tiny": 1 sliders, 0 buttons' <<<"$listed" || fail "tiny plug-in not listed: $listed"
 grep -qF 'slider 1 "red" 0..1' <<<"$listed" || fail "tiny plug-in's slider not listed: $listed"
 
-listed=$("$prefix/bin/modeler-host" --headless --session session.txt --list-controls)
+listed=$("$prefix/bin/modeler-host" --headless --list-controls)
 grep -qF 'model "spring": 13 sliders, 2 buttons' <<<"$listed" || fail "the installed libspring.so not found: $listed"
+[ -z "$(ls -A)" ] || fail "listing the controls wrote into the current folder: $(ls -A)"
 echo "installed, built a plug-in against the package, ran both in the installed host"
