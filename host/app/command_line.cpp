@@ -172,18 +172,21 @@ const std::vector<OptionSpec>& options()
         {kPictures, "--trace", nullptr, "FILE",
          "CSV ('-': stdout), one line per drawing-library call:\n"
          "  frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n"
-         "mode is playing or editing (the clock running or\n"
-         "not); kind is box, sphere,\n"
-         "cylinder or diffuse_color, with its arguments (unused\n"
-         "ones empty); x,y,z: the modelview's translation at the\n"
-         "call; a frame with no call has one line, call empty",
+         "mode: playing or editing (the clock running or not);\n"
+         "kind: box, sphere, cylinder or diffuse_color, with\n"
+         "its arguments (unused ones empty); x,y,z: the\n"
+         "modelview's translation at the call; a frame with no\n"
+         "call has one line, call empty",
          text(&HostOptions::trace)},
         {kPictures, "--screenshot", nullptr,
          "FILE", "PNG of the last frame (window: the whole window)", text(&HostOptions::screenshot)},
         {kPictures, "--no-progress", nullptr,
          nullptr, "no progress bar (it only shows on a terminal)", setTo(&HostOptions::progress, false)},
 
-        {kClock, "--step", nullptr, "SECONDS", "animation time per frame (default 1/60)", storeStep},
+        {kClock, "--step", nullptr, "SECONDS",
+         "animation time per frame, a number or a fraction\n"
+         "(default 1/60)",
+         storeStep},
 
         {kWindow, "--close", nullptr, nullptr,
          "close the window once the session is over\n"
@@ -320,7 +323,10 @@ control panel from the sliders and buttons the plug-in registers, and calls
 redraw_driver once per frame with an animation clock that advances by a fixed
 step per frame, so every run is reproducible.
 
-PLUGIN.so defaults to the libspring.so built with this host.
+PLUGIN.so defaults to the libspring.so built with this host; a PLUGIN.so or
+--modeler FILE without a slash is that file in the current folder. Headless,
+a run needs --session, --demo or --list-controls; the host never writes into
+the current folder unasked.
 )";
     const char* section = nullptr;
     for (const OptionSpec& spec : options()) {

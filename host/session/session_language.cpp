@@ -1,5 +1,7 @@
 #include "host/session/session_language.h"
 
+#include "host/session/session.h"
+
 namespace {
 
 constexpr int kSyntaxColumn = 24;  // as the options in --help
@@ -25,7 +27,9 @@ const std::vector<SessionCommandHelp>& sessionCommandHelp()
          "start the clock and draw N frames, or T seconds'\n"
          "worth of frames (play 2.5s)"},
         {"pause", "pause", "stop the clock: time stands still"},
-        {"rewind", "rewind", "time back to 0; the clock keeps playing or pausing"},
+        {"rewind", "rewind",
+         "time back to 0, shown by the next frame; the clock\n"
+         "keeps playing or pausing"},
     };
     return commands;
 }
@@ -62,7 +66,9 @@ std::string sessionLanguageHelp()
         "blanks or quotes (\"read file\"; \"start(X)\" or start(X)), or a control id\n"
         "(a plain integer). Commands between two frames all take effect before the\n"
         "later one. A bad line, in its syntax or against the plug-in's panel, stops\n"
-        "the host before any frame with FILE:LINE: message and exit status 2.\n"
+        "the host before any frame with FILE:LINE: message and exit status 2, and\n"
+        "leaves every file as it was. A session draws 1 to " +
+        std::to_string(kMaxSessionFrames) + " frames in all.\n"
         "In a window, presses are mouse clicks on the panel's buttons.\n";
     return text;
 }
