@@ -251,6 +251,10 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.size() < 2 || arg[0] != '-') {
+            if (arg.empty()) {
+                *error = "an empty plug-in name";
+                return false;
+            }
             if (!options->plugin.empty()) {
                 *error = "one plug-in at a time: '" + options->plugin + "' and '" + arg + "'";
                 return false;
@@ -291,6 +295,10 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
             *error = name + " wants " + wants + "; got '" + value + "'";
             return false;
         }
+    }
+    if (given.count("--headless") != 0 && given.count("--window") != 0) {
+        *error = "--headless and --window both choose the mode; give one";
+        return false;
     }
     if (options->demo && !options->session.empty()) {
         *error = "--demo and --session both name a session; give one";

@@ -1,6 +1,7 @@
 // modeler-host: the stand-in modeler host. See --help.
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "host/app/command_line.h"
@@ -14,5 +15,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "modeler-host: %s\n", error.c_str());
         return kExitBadInput;
     }
-    return runHost(options);
+    // Every size the user controls is bounded before anything is allocated;
+    // should memory still run out, the user gets a line, not an abort.
+    try {
+        return runHost(options);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "modeler-host: out of memory\n");
+        return kExitRuntimeFailure;
+    }
 }

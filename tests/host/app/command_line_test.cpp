@@ -78,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"--trace", ""}, "option --trace needs a value; got an empty one"},
         BadArguments{{"--gif", "a.gif", "--gif=b.gif"}, "option --gif is given twice"},
         BadArguments{{"--headless", "--headless"}, "option --headless is given twice"},
+        BadArguments{{"--headless", "--window"}, "--headless and --window both choose the mode; give one"},
+        BadArguments{{""}, "an empty plug-in name"},
         BadArguments{{"--step", "10", "--gif-every", "1000", "--gif", "a.gif"},
                      "--gif-every 1000 with this --step shows each GIF frame for 10000 s, longer than a GIF frame "
                      "can show (655.35 s)"},

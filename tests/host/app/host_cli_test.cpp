@@ -322,7 +322,12 @@ TEST_P(HostRefusal, ExitsBeforeAnyFrameAndChangesNoFile)
 
     const HostRun run = host(args);
     EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    // "{dir}" stands for the test's folder, as messages name it.
+    std::string message = c.message;
+    if (message.find("{dir}") != std::string::npos) {
+        message.replace(message.find("{dir}"), 5, dir_.path());
+    }
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
     EXPECT_EQ(lines(run.err).size(), c.errLines) << run.err;
     EXPECT_FALSE(fileExists(dir_.file("probe.log"))) << "no frame may run";
     EXPECT_EQ(snapshot(dir_.path()), before) << "a refused run changes no file";
@@ -376,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Files the host writes for the plug-in are regular files only: a FIFO
         // is refused at once, never waited on.
         Refusal{"SessionFileIsAFifo", {}, "file temp.txt \"1 2 3\"\nfile fifo.txt \"x\"\nedit 1\n", 1,
-                "fifo.txt: it is a FIFO, not a regular file"},
+                "cannot write {dir}/fifo.txt: it is a FIFO, not a regular file"},
         Refusal{"EmptyValue", {"--gif="}, "edit 1\n", 2, "option --gif needs a value; got an empty one"},
         Refusal{"OptionTwice", {"--gif", "a.gif", "--gif", "b.gif"}, "edit 1\n", 2, "option --gif is given twice"},
         Refusal{"DataEntryPoint", {kPlugins + "/libdata_entry_plugin.so"}, "edit 1\n", 2,
