@@ -226,7 +226,7 @@ bool HostRun::fail(int status, const std::string& line)
 
 std::string HostRun::fromStart(const std::string& path) const
 {
-    if (path.empty() || path[0] == '/' || path == "-") {
+    if (path.empty() || path[0] == '/') {
         return path;
     }
     return start_ + "/" + path;
@@ -270,14 +270,14 @@ std::vector<OutputPath> HostRun::outputPaths() const
 {
     std::vector<OutputPath> paths;
     const auto add = [&](const char* option, const std::string& path, bool folder) {
-        if (!path.empty() && path != "-") {
+        if (!path.empty()) {
             paths.push_back({option, path, fromStart(path), folder});
         }
     };
     add("--gif", options_.gif, false);
     add("--sheet", options_.sheet, false);
     add("--screenshot", options_.screenshot, false);
-    add("--trace", options_.trace, false);
+    add("--trace", options_.trace == "-" ? std::string() : options_.trace, false);  // "-": stdout
     add("--frames-dir", options_.framesDir, true);
     return paths;
 }
@@ -469,7 +469,7 @@ bool HostRun::openOutputs()
         }
     }
     if (!options_.trace.empty()) {
-        trace_ = TraceWriter::open(fromStart(options_.trace), &error_);
+        trace_ = TraceWriter::open(options_.trace == "-" ? options_.trace : fromStart(options_.trace), &error_);
         if (!trace_) {
             return fail(kExitRuntimeFailure, error_);
         }
