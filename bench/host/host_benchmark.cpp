@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kRunFrames = 705;  // the demo's play: hops, hover, fall
+constexpr int kRunFrames = 696;  // the demo's play: hops, hover, fall
 
 class BenchHost {
 public:

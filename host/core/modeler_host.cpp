@@ -6,7 +6,7 @@
 #include <cstring>
 
 ModelerHost::ModelerHost(const HostSetup& setup, BoundaryMonitor::Reporter reporter)
-    : setup_(setup), clock_(setup.step), monitor_(std::move(reporter))
+    : setup_(setup), clock_(setup.step), camera_(setup.camera), monitor_(std::move(reporter))
 {
     callbackState_.panel = &panel_;
     callbackState_.clock = &clock_;

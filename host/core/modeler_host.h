@@ -29,6 +29,8 @@ struct HostSetup {
     std::string modelerPath;
     double step = AnimationClock::kDefaultStep;
     int modelId = 1;  // handed to assignID and to every redraw_driver
+    Camera camera;    // the view the run starts from
+    int samples = 4;  // anti-aliasing samples per pixel; 1 draws without
 };
 
 // What one frame was: its number (from 0), the animation time the plug-in

@@ -5,7 +5,7 @@
 // creature where the camera puts them.
 //
 // The demo: 68 editing frames (edit 20, then four times edit 10 and a
-// two-frame click), then 11.75 s of play at 1/60 s, 705 frames. Waypoints in
+// two-frame click), then 11.6 s of play at 1/60 s, 696 frames. Waypoints in
 // scene coordinates: A (-4.5, -0.9, -28), B (-3, -0.9, -21.5),
 // C (0.5, -0.9, -21.5), D (4.5, -0.9, -21.5). A hop of length d pushed at
 // 1 unit/s^2 and braked from its midpoint takes 2 sqrt(d) s: A-B 6.67 units,
@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int kEditingFrames = 68;
-constexpr int kPlayingFrames = 705;
+constexpr int kPlayingFrames = 696;
 constexpr int kFrames = kEditingFrames + kPlayingFrames;
 constexpr double kStep = 1.0 / 60.0;
 
@@ -133,7 +133,7 @@ TEST_F(GoldenDemo, RunsCleanlyEditingFirstThenPlaying)
         EXPECT_EQ(r.playing, r.frame >= kEditingFrames) << "frame " << r.frame;
         EXPECT_EQ(r.eyes, 2) << "frame " << r.frame;
     }
-    EXPECT_NEAR(rows_->back().time, 11.75, 1e-6);
+    EXPECT_NEAR(rows_->back().time, 11.6, 1e-6);
     // The saves went into "temp.txt" in the plug-in's record format.
     EXPECT_EQ(readFile(dir_->file("temp.txt")),
               "-4.500000 -0.900000 -28.000000\n -3.000000 -0.900000 -21.500000\n "
