@@ -80,7 +80,7 @@ private:
             std::fprintf(stderr, "bench_host: %s\n", error.c_str());
             std::exit(1);
         }
-        surface_ = HeadlessSurface::create(kWidth, kHeight, host_->panel(), &error);
+        surface_ = HeadlessSurface::create(kWidth, kHeight, 1, host_->panel(), &error);
         if (!surface_) {
             std::fprintf(stderr, "bench_host: %s\n", error.c_str());
             std::exit(1);

@@ -91,6 +91,13 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
                 *error = "--size wants WIDTHxHEIGHT, each 16 to 8192, as in 640x480; got '" + text + "'";
                 return false;
             }
+            o.sizeGiven = true;
+        } else if (name == "--samples") {
+            ok = takeValue(&text);
+            if (ok && !parseInt(text, 1, 64, &o.samples)) {
+                *error = "--samples wants a whole number from 1 to 64; got '" + text + "'";
+                return false;
+            }
         } else if (name == "--step") {
             ok = takeValue(&text);
             char* end = nullptr;
@@ -187,7 +194,9 @@ Session:
                         output paths stay relative to the starting directory
 
 Pictures and trace (headless or window; the view only, without the panel):
-  --size WxH            framebuffer size (default 640x480); the window's size
+  --size WxH            the picture's size (default 640x480); in a window,
+                        the window's (default 1280x720: view and panel)
+  --samples N           anti-aliasing samples per pixel (default 4; 1: off)
   --gif FILE            animated GIF of the frames
   --gif-every N         keep every Nth frame in the GIF (default 2)
   --sheet FILE          contact-sheet PNG of evenly spaced session frames
@@ -237,7 +246,7 @@ Session language: one command per line; # starts a comment.
 CONTROL is a label as registered, quoted when it holds blanks or quotes
 ("read file", "start(X)" or start(X)), or a control id (a plain integer).
 A bad line stops the host with FILE:LINE: message and exit status 2.
-In a window, presses are mouse clicks on the panel's buttons.
+In a window, presses go to the panel's buttons as a mouse press does.
 
 Exit status: 0 done; 1 could not render or write; 2 bad input (options,
 session, plug-in or drawing library not loadable, entry point missing);

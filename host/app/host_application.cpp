@@ -162,6 +162,7 @@ int runHost(const HostOptions& options)
         setup.modelerPath = "libmodeler.so";
     }
     setup.step = options.step;
+    setup.samples = options.samples;
     std::unique_ptr<ModelerHost> host =
         ModelerHost::load(setup, [](const std::string& line) { say("warning: " + line); }, &error);
     if (!host) {
@@ -177,11 +178,12 @@ int runHost(const HostOptions& options)
 
     std::unique_ptr<FrameSurface> made;
     if (headless) {
-        made = HeadlessSurface::create(options.width, options.height, host->panel(), &error);
+        made = HeadlessSurface::create(options.width, options.height, setup.samples, host->panel(), &error);
     } else {
         WindowOptions window;
-        window.width = options.width;
-        window.height = options.height;
+        window.width = options.sizeGiven ? options.width : 1280;
+        window.height = options.sizeGiven ? options.height : 720;
+        window.samples = setup.samples;
         window.closeAfterSession = options.close;
         window.keepScreenshot = !options.screenshot.empty();
         window.listWidgets = options.listControls;

@@ -56,9 +56,10 @@ public:
     // Returns init's result.
     bool initialise();
 
-    // Clears the framebuffer of width x height, sets the camera, advances the
-    // clock by one tick and calls redraw_driver.
-    FrameRecord drawFrame(int width, int height);
+    // Clears the area of width x height at (x, y) (GL pixels, origin bottom
+    // left), sets the camera for that area's aspect, advances the clock by
+    // one tick and calls redraw_driver.
+    FrameRecord drawFrame(int width, int height, int x = 0, int y = 0);
 
     // For measuring: wait for OpenGL to finish before and after redraw_driver,
     // so FrameRecord::pluginSeconds covers the plug-in's whole cost, its

@@ -1,5 +1,7 @@
 // The window, opened for real under a virtual X server (Xvfb) and driven by
-// sessions whose button presses are mouse clicks on the panel's buttons.
+// sessions, whose button presses go to the panel's buttons as a mouse press
+// does; the same sessions run headless must give the same "temp.txt" and
+// the same trace.
 
 #include <gtest/gtest.h>
 
@@ -24,7 +26,7 @@ protected:
     {
         writeFile(dir_.file("s.session"), sessionText);
         HostInvocation call;
-        call.args = {kXvfbRun, "-a", "-s", "-screen 0 1024x768x24", kHost, "--window", "--close",
+        call.args = {kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close",
                      "--list-controls", "--modeler", kModeler, "--session", dir_.file("s.session"),
                      "--screenshot", dir_.file("shot.png"), plugin};
         call.workdir = dir_.path();
@@ -77,25 +79,34 @@ TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWayp
     Image shot;
     std::string error;
     ASSERT_TRUE(readPng(dir_.file("shot.png"), &shot, &error)) << error;
-    EXPECT_EQ(shot.width, 640);
-    EXPECT_EQ(shot.height, 480);
+    // The default window: the panel's column on the left, the view beside it.
+    EXPECT_EQ(shot.width, 1280);
+    EXPECT_EQ(shot.height, 720);
     std::set<unsigned> colours;
     int platform = 0;
     int creature = 0;
+    int viewBackground = 0;
     for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
             const std::uint8_t* p = shot.pixel(x, y);
+            const bool sceneBackground = p[0] == 28 && p[1] == 31 && p[2] == 38;
+            if (x < 300) {
+                ASSERT_FALSE(sceneBackground) << "the 3-D view shows under the panel at " << x << "," << y;
+                continue;
+            }
+            viewBackground += x >= 330 && sceneBackground;
             colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
             platform += p[2] > 110 && p[1] > 90 && p[0] < 110 && p[2] > p[0] + 40;
             creature += p[0] > 140 && p[2] > 140 && p[1] < 120;
         }
     }
+    EXPECT_GT(viewBackground, 950 * 720 / 3) << "the view does not fill the window beside the panel";
     EXPECT_GT(colours.size(), 50u) << "a blank or flat screenshot";
     EXPECT_GT(platform, 5000) << "the platform's colour is missing";
     EXPECT_GT(creature, 500) << "the creature's colour is missing";
 }
 
-TEST_F(WindowTest, AScriptedClickPressesTheButtonThroughTheGuiAndTheSlidersReachThePlugin)
+TEST_F(WindowTest, AScriptedClickPressesTheButtonThroughThePanelAndTheSlidersReachThePlugin)
 {
     const HostRun run = openWindow(kPlugins + "/libprobe_plugin.so", "edit 2\nset alpha 6.5\nclick go\nedit 3\n");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -118,5 +129,76 @@ TEST_F(WindowTest, AScriptedClickPressesTheButtonThroughTheGuiAndTheSlidersReach
     EXPECT_GE(pressedFrames, 1) << "the click never reached the plug-in";
     EXPECT_TRUE(releasedAfterPress) << "the button stayed down";
 }
+
+// Sessions that start from no "temp.txt" and press buttons in the ways that
+// once lost presses in the window: clicks between edits, a click as the very
+// first command, back-to-back clicks with a slider move between them.
+struct SameAsHeadless {
+    const char* name;
+    const char* session;
+    const char* savedRecords;  // what "temp.txt" must hold afterwards
+};
+
+const SameAsHeadless kSameAsHeadless[] = {
+    {"ThreeClicksBetweenEdits", "edit 5\nclick save\nclick save\nclick save\nedit 5\n",
+     "0.000000 -0.900000 -20.000000\n 0.000000 -0.900000 -20.000000\n 0.000000 -0.900000 -20.000000\n "},
+    {"ClickAsTheFirstCommand", "click save\nedit 2\n", "0.000000 -0.900000 -20.000000\n "},
+    {"BackToBackClicksWithASetBetween", "click save\nset \"start(X)\" -1\nclick save\n",
+     "0.000000 -0.900000 -20.000000\n -1.000000 -0.900000 -20.000000\n "},
+    {"PressHeldOverFramesThenPlayAndRewind",
+     "set \"start(X)\" 1\nset \"start(Z)\" -5\nedit 2\npress save\nedit 3\nrelease save\nedit 1\n"
+     "set \"start(X)\" -1\nclick save\nplay 40\nrewind\nplay 5\npause\nedit 2\n",
+     "1.000000 -0.900000 -25.000000\n -1.000000 -0.900000 -25.000000\n "},
+};
+
+class WindowMatchesHeadless : public ::testing::TestWithParam<SameAsHeadless> {
+protected:
+    struct Outcome {
+        HostRun run;
+        std::string temp;
+        std::string trace;
+    };
+
+    // One run in a fresh directory, so it starts without "temp.txt".
+    static Outcome runIn(const std::vector<std::string>& mode, const std::string& session)
+    {
+        TempDir dir;
+        writeFile(dir.file("s.session"), session);
+        HostInvocation call;
+        call.args = mode;
+        for (const char* arg : {"--modeler", kModeler.c_str(), "--session", "s.session", "--trace", "t.csv",
+                                SPRING_PLUGIN}) {
+            call.args.push_back(arg);
+        }
+        call.workdir = dir.path();
+        Outcome outcome{runProcess(call), "", ""};
+        if (fileExists(dir.file("temp.txt"))) {
+            outcome.temp = readFile(dir.file("temp.txt"));
+        }
+        if (fileExists(dir.file("t.csv"))) {
+            outcome.trace = readFile(dir.file("t.csv"));
+        }
+        return outcome;
+    }
+};
+
+TEST_P(WindowMatchesHeadless, AtEveryWindowSize)
+{
+    const Outcome headless = runIn({kHost, "--headless"}, GetParam().session);
+    ASSERT_EQ(headless.run.status, 0) << headless.run.err;
+    EXPECT_EQ(headless.temp, GetParam().savedRecords);
+    ASSERT_FALSE(headless.trace.empty());
+    for (const char* size : {"320x240", "1280x720"}) {
+        const Outcome window = runIn({kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close",
+                                      "--size", size},
+                                     GetParam().session);
+        ASSERT_EQ(window.run.status, 0) << size << ": " << window.run.err;
+        EXPECT_EQ(window.temp, headless.temp) << "window " << size;
+        EXPECT_EQ(window.trace, headless.trace) << "window " << size;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, WindowMatchesHeadless, ::testing::ValuesIn(kSameAsHeadless),
+                         [](const ::testing::TestParamInfo<SameAsHeadless>& info) { return info.param.name; });
 
 }  // namespace
