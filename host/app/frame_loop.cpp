@@ -37,7 +37,7 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
                 result.ok = false;
             }
             if (toSheet) {
-                outputs.sheet->add(record.index, picture);
+                outputs.sheet->add(record.index, picture, record.time);
             }
             if (toFrames) {
                 char name[32];
