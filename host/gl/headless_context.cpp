@@ -267,8 +267,9 @@ std::vector<std::uint8_t> HeadlessContext::readPixels() const
         for (int x = 0; x < width_; ++x) {
             unsigned sum[4] = {0, 0, 0, 0};
             for (int dy = 0; dy < scale_; ++dy) {
-                const std::uint8_t* p =
-                    &bottomUp[static_cast<std::size_t>(sourceRow + dy) * readRowBytes + static_cast<std::size_t>(x) * scale_ * 4];
+                const std::size_t offset = static_cast<std::size_t>(sourceRow + dy) * readRowBytes +
+                                           static_cast<std::size_t>(x) * scale_ * 4;
+                const std::uint8_t* p = &bottomUp[offset];
                 for (int dx = 0; dx < scale_; ++dx, p += 4) {
                     for (int c = 0; c < 4; ++c) {
                         sum[c] += p[c];

@@ -154,7 +154,8 @@ TEST_F(RealPlugin, AntiAliasesWithFourSamplesUnlessToldOne)
         pictures.push_back(picture);
     }
     EXPECT_GT(colours[1].size(), colours[0].size() + 20) << "four samples blend the edges";
-    for (const auto& [x, y] : {std::pair<int, int>{2, 2}, std::pair<int, int>{60, 80}, std::pair<int, int>{80, 94}}) {
+    const std::pair<int, int> flat[] = {{2, 2}, {60, 80}, {80, 94}};  // background, top, front
+    for (const auto& [x, y] : flat) {
         for (int c = 0; c < 3; ++c) {
             EXPECT_EQ(pictures[0].pixel(x, y)[c], pictures[1].pixel(x, y)[c]) << "at " << x << "," << y;
         }
