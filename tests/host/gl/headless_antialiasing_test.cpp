@@ -6,14 +6,26 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/gl/headless_context.h"
 
 namespace {
 
 constexpr int kSize = 64;
+
+// Every context is kept until the process ends: tearing EGL down unloads
+// Mesa's driver, and the leak checker could then no longer tell the
+// driver's own allocations from ours.
+HeadlessContext* kept(std::unique_ptr<HeadlessContext> context)
+{
+    static auto* const contexts = new std::vector<HeadlessContext*>();  // never destroyed, so still reachable
+    contexts->push_back(context.release());
+    return contexts->back();
+}
 
 struct Drawn {
     std::set<unsigned> colours;
@@ -25,10 +37,10 @@ struct Drawn {
 Drawn drawTriangle(const Antialiasing& antialiasing)
 {
     std::string error;
-    std::unique_ptr<HeadlessContext> context = HeadlessContext::create(kSize, kSize, antialiasing, &error);
+    HeadlessContext* context = kept(HeadlessContext::create(kSize, kSize, antialiasing, &error));
     EXPECT_NE(context, nullptr) << error;
     Drawn drawn;
-    if (!context) {
+    if (context == nullptr) {
         return drawn;
     }
     context->makeCurrent();
@@ -90,7 +102,7 @@ TEST(HeadlessAntialiasing, SupersamplingDrawsLargerAndReportsHowMuch)
     nine.samples = 9;
     nine.supersampleOnly = true;
     std::string error;
-    const auto context = HeadlessContext::create(50, 30, nine, &error);
+    HeadlessContext* context = kept(HeadlessContext::create(50, 30, nine, &error));
     ASSERT_NE(context, nullptr) << error;
     EXPECT_EQ(context->scale(), 3);
     EXPECT_EQ(context->drawWidth(), 150);
