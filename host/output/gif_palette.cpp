@@ -10,7 +10,7 @@ namespace {
 using Colour = std::array<std::uint8_t, 3>;
 
 constexpr std::size_t kPaletteSize = 256;
-// Entries left to the median cut when a picture has more colours than fit:
+// Entries left to the other colours when a picture has more than fit:
 // enough to follow the blended edges (anti-aliased demo frames have about
 // 500 colours), few enough that every colour covering a real area keeps its own.
 constexpr std::size_t kSharedEntries = 96;
@@ -23,90 +23,42 @@ struct Counted {
     long long count;
 };
 
-// Median cut: split the box with the widest spread along that channel, at
-// the weighted median, until there are `boxes` boxes; each box's entry is
-// its weighted mean. Choosing by spread alone, not spread times pixels, keeps
-// rare outlying shades from being pulled far off (the largest error of a
-// demo frame drops from 38 to 11).
-std::vector<Colour> medianCut(std::vector<Counted> colours, std::size_t boxes)
+// How far apart two colours are: the largest difference in any channel.
+int channelDistance(unsigned a, const Colour& b)
 {
-    struct Box {
-        std::size_t begin, end;
-    };
-    std::vector<Box> work{{0, colours.size()}};
-    const auto channel = [](unsigned colour, int c) { return int(colour >> (16 - 8 * c) & 0xff); };
-    const auto widest = [&](const Box& box, int* which) {
-        int best = -1;
-        for (int c = 0; c < 3; ++c) {
-            int low = 255, high = 0;
-            for (std::size_t i = box.begin; i < box.end; ++i) {
-                low = std::min(low, channel(colours[i].colour, c));
-                high = std::max(high, channel(colours[i].colour, c));
-            }
-            if (high - low > best) {
-                best = high - low;
-                *which = c;
-            }
-        }
-        return best;
-    };
-    while (work.size() < boxes) {
-        std::size_t pick = work.size();
-        int pickSpread = 0;
-        int pickChannel = 0;
-        for (std::size_t b = 0; b < work.size(); ++b) {
-            if (work[b].end - work[b].begin < 2) {
-                continue;
-            }
-            int c = 0;
-            const int spread = widest(work[b], &c);
-            if (spread > pickSpread) {
-                pick = b;
-                pickSpread = spread;
-                pickChannel = c;
-            }
-        }
-        if (pick == work.size()) {
-            break;  // every box holds a single colour
-        }
-        Box& box = work[pick];
-        std::sort(colours.begin() + static_cast<long>(box.begin), colours.begin() + static_cast<long>(box.end),
-                  [&](const Counted& a, const Counted& b) {
-                      return channel(a.colour, pickChannel) < channel(b.colour, pickChannel);
-                  });
-        long long total = 0;
-        for (std::size_t i = box.begin; i < box.end; ++i) {
-            total += colours[i].count;
-        }
-        long long running = 0;
-        std::size_t split = box.begin + 1;
-        for (std::size_t i = box.begin; i + 1 < box.end; ++i) {
-            running += colours[i].count;
-            split = i + 1;
-            if (2 * running >= total) {
-                break;
-            }
-        }
-        const Box upper{split, box.end};
-        box.end = split;
-        work.push_back(upper);
-    }
-    std::vector<Colour> entries;
-    for (const Box& box : work) {
-        double sum[3] = {0, 0, 0};
-        double weight = 0;
-        for (std::size_t i = box.begin; i < box.end; ++i) {
-            for (int c = 0; c < 3; ++c) {
-                sum[c] += channel(colours[i].colour, c) * static_cast<double>(colours[i].count);
-            }
-            weight += static_cast<double>(colours[i].count);
-        }
-        if (weight > 0) {
-            entries.push_back({std::uint8_t(sum[0] / weight + 0.5), std::uint8_t(sum[1] / weight + 0.5),
-                               std::uint8_t(sum[2] / weight + 0.5)});
+    const int dr = std::abs(int(a >> 16 & 0xff) - b[0]);
+    const int dg = std::abs(int(a >> 8 & 0xff) - b[1]);
+    const int db = std::abs(int(a & 0xff) - b[2]);
+    return std::max(dr, std::max(dg, db));
+}
+
+// Fills `palette` up to kPaletteSize from `rest` by farthest point: each new
+// entry is the colour farthest from every entry so far. That keeps the
+// largest error of any colour small, rare outlying shades included, where a
+// median cut would average them away.
+void addFarthestColours(const std::vector<Counted>& rest, std::vector<Colour>* palette)
+{
+    std::vector<int> distance(rest.size(), std::numeric_limits<int>::max());
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        for (const Colour& entry : *palette) {
+            distance[i] = std::min(distance[i], channelDistance(rest[i].colour, entry));
         }
     }
-    return entries;
+    while (palette->size() < kPaletteSize && !rest.empty()) {
+        std::size_t farthest = 0;
+        for (std::size_t i = 1; i < rest.size(); ++i) {
+            if (distance[i] > distance[farthest]) {
+                farthest = i;
+            }
+        }
+        if (distance[farthest] == 0) {
+            break;
+        }
+        palette->push_back(colourOf(rest[farthest].colour));
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            distance[i] = std::min(distance[i], channelDistance(rest[i].colour, palette->back()));
+        }
+    }
 }
 
 std::uint8_t nearest(const std::vector<Colour>& palette, int r, int g, int b)
@@ -160,10 +112,8 @@ IndexedPicture indexColours(const Image& image, int x0, int y0, int width, int h
         out.palette.push_back(colourOf(colours[i].colour));
     }
     if (colours.size() > exactCount) {
-        const std::vector<Counted> rest(colours.begin() + static_cast<long>(exactCount), colours.end());
-        for (const Colour& shared : medianCut(rest, kSharedEntries)) {
-            out.palette.push_back(shared);
-        }
+        addFarthestColours(std::vector<Counted>(colours.begin() + static_cast<long>(exactCount), colours.end()),
+                           &out.palette);
     }
 
     // Floyd-Steinberg over the pixels without an exact entry only: their

@@ -4,8 +4,8 @@
 // A picture with 256 colours or fewer keeps every one of them exactly. With
 // more, the colours covering the most pixels keep exact entries, so flat
 // areas come out colour-exact (white stays 255, no bands across a face),
-// and the remaining entries are found by median cut over the rest, weighted
-// by how many pixels have each colour. Only pixels whose colour has no exact
+// and the remaining entries go to the rest of the colours, each new one the
+// colour farthest from all entries so far, so no colour is left far off. Only pixels whose colour has no exact
 // entry are dithered (Floyd-Steinberg), and their error spreads only onto
 // other such pixels, never into the flat areas.
 

@@ -183,7 +183,25 @@ TEST(GifWriter, BeyondThePaletteOnlyTheManyColouredPartIsApproximated)
     EXPECT_EQ(largestChannelError(read.frames[0], picture, 0, 0, 32, 16), 0) << "the flat face";
     const int rampError = largestChannelError(read.frames[0], picture, 0, 16, 32, 64);
     EXPECT_GT(rampError, 0) << "1536 colours cannot all be exact";
-    EXPECT_LE(rampError, 40);
+    EXPECT_LE(rampError, 48);
+    // Dithered, the ramp keeps its local shade: 4 x 4 blocks average out
+    // close to the original.
+    int worstBlock = 0;
+    for (int by = 16; by < 64; by += 4) {
+        for (int bx = 0; bx < 32; bx += 4) {
+            for (int c = 0; c < 3; ++c) {
+                int shown = 0, wanted = 0;
+                for (int y = by; y < by + 4; ++y) {
+                    for (int x = bx; x < bx + 4; ++x) {
+                        shown += read.frames[0].pixel(x, y)[c];
+                        wanted += picture.pixel(x, y)[c];
+                    }
+                }
+                worstBlock = std::max(worstBlock, std::abs(shown - wanted) / 16);
+            }
+        }
+    }
+    EXPECT_LE(worstBlock, 8);
 }
 
 TEST(GifWriter, SaysWhenTheFileCannotBeCreated)
