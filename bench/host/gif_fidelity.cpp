@@ -56,6 +56,7 @@ int main(int argc, char** argv)
     }
     std::vector<double> gifColours, pngColours, worst, exactFrames;
     int overallWorst = 0;
+    long long pixels = 0, exactPixels = 0;
     for (std::size_t k = 0; k < gif.frames.size(); ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%05zu.png", k * static_cast<std::size_t>(every));
@@ -71,9 +72,13 @@ int main(int argc, char** argv)
         }
         int frameWorst = 0;
         for (std::size_t i = 0; i < source.rgba.size(); i += 4) {
+            int pixelWorst = 0;
             for (int c = 0; c < 3; ++c) {
-                frameWorst = std::max(frameWorst, std::abs(int(source.rgba[i + c]) - int(shown.rgba[i + c])));
+                pixelWorst = std::max(pixelWorst, std::abs(int(source.rgba[i + c]) - int(shown.rgba[i + c])));
             }
+            frameWorst = std::max(frameWorst, pixelWorst);
+            exactPixels += pixelWorst == 0;
+            ++pixels;
         }
         overallWorst = std::max(overallWorst, frameWorst);
         gifColours.push_back(static_cast<double>(distinctColours(shown)));
@@ -90,5 +95,6 @@ int main(int argc, char** argv)
                 gif.globalPalette ? "one global" : "per-frame");
     std::printf("median colours per frame: GIF %.0f, PNG %.0f\n", median(gifColours), median(pngColours));
     std::printf("largest channel error: median over frames %.0f, worst %d\n", median(worst), overallWorst);
+    std::printf("pixels shown in exactly their colour: %.2f %%\n", 100.0 * exactPixels / std::max(1LL, pixels));
     return 0;
 }
