@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -24,6 +26,7 @@
 
 #include "host/core/camera.h"
 #include "host/output/contact_sheet.h"
+#include "host/output/gif_reader.h"
 #include "host/output/png_file.h"
 #include "tests/host/support/host_process.h"
 
@@ -73,7 +76,8 @@ protected:
         dir_ = new TempDir();
         HostInvocation call;
         call.args = {MODELER_HOST_EXECUTABLE, "--headless", "--demo", "--modeler", MODELER_LIBRARY,
-                     "--trace", "t.csv", "--sheet", "sheet.png", SPRING_PLUGIN};
+                     "--trace", "t.csv", "--sheet", "sheet.png", "--gif", "demo.gif", "--frames-dir", "frames",
+                     SPRING_PLUGIN};
         call.workdir = dir_->path();
         run_ = new HostRun(runProcess(call));
         std::istringstream in(readFile(dir_->file("t.csv")));
@@ -286,6 +290,41 @@ TEST_F(GoldenDemo, TheContactSheetShowsThePlatformAndTheCreatureWhereTheCameraPu
         }
     }
     EXPECT_EQ(creatureCells, 12) << "the creature stays in view to the end";
+}
+
+// The GIF against the frames it was made from (every second one): nearly
+// every pixel exactly its colour, none far off, and white still 255.
+TEST_F(GoldenDemo, TheGifKeepsTheFramesColours)
+{
+    GifFrames gif;
+    std::string error;
+    ASSERT_TRUE(readGif(dir_->file("demo.gif"), &gif, &error)) << error;
+    ASSERT_EQ(static_cast<int>(gif.frames.size()), (kFrames + 1) / 2);
+    for (std::size_t k = 0; k < gif.frames.size(); k += 40) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frames/frame-%05zu.png", 2 * k);
+        Image source;
+        ASSERT_TRUE(readPng(dir_->file(name), &source, &error)) << error;
+        const Image& shown = gif.frames[k];
+        ASSERT_EQ(shown.width, source.width);
+        long long exact = 0, white = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < source.rgba.size(); i += 4) {
+            int pixelWorst = 0;
+            for (int c = 0; c < 3; ++c) {
+                pixelWorst = std::max(pixelWorst, std::abs(int(source.rgba[i + c]) - int(shown.rgba[i + c])));
+            }
+            worst = std::max(worst, pixelWorst);
+            exact += pixelWorst == 0;
+            if (source.rgba[i] == 255 && source.rgba[i + 1] == 255 && source.rgba[i + 2] == 255) {
+                ++white;
+                EXPECT_EQ(pixelWorst, 0) << "GIF frame " << k << ": white must stay 255";
+            }
+        }
+        EXPECT_GT(exact, static_cast<long long>(source.rgba.size() / 4 * 99 / 100)) << "GIF frame " << k;
+        EXPECT_LE(worst, 8) << "GIF frame " << k;
+        EXPECT_GT(white, 0) << "frame " << 2 * k << " shows the eyes' white";
+    }
 }
 
 }  // namespace
