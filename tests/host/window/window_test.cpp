@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/core/camera.h"
 #include "host/output/png_file.h"
 #include "tests/host/support/host_process.h"
 
@@ -104,6 +106,38 @@ TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWayp
     EXPECT_GT(colours.size(), 50u) << "a blank or flat screenshot";
     EXPECT_GT(platform, 5000) << "the platform's colour is missing";
     EXPECT_GT(creature, 500) << "the creature's colour is missing";
+
+    // The view is the 960 x 720 right of the 320-wide panel, projected with
+    // its own aspect: the platform shows where the camera puts it, and just
+    // left of its front face there is only the background (with the window's
+    // aspect instead, the front face would start 100 pixels further right).
+    const Camera camera;
+    const auto projection = camera.projectionMatrix(960.0 / 720.0);
+    struct Probe {
+        std::array<double, 3> at;
+        bool platform;
+    };
+    for (const Probe& probe : {Probe{{-8, -2, -21}, true}, Probe{{-1, -2, -45}, true}, Probe{{-9.2, -2.5, -17}, true},
+                               Probe{{-10.9, -2.5, -17}, false}}) {
+        double clip[4];
+        for (int row = 0; row < 4; ++row) {
+            clip[row] = projection[row] * probe.at[0] + projection[4 + row] * probe.at[1] +
+                        projection[8 + row] * probe.at[2] + projection[12 + row];
+        }
+        const int px = 320 + static_cast<int>((clip[0] / clip[3] + 1) / 2 * 960);
+        const int py = static_cast<int>((1 - clip[1] / clip[3]) / 2 * 720);
+        int matching = 0;
+        for (int y = py - 3; y <= py + 3; ++y) {
+            for (int x = px - 3; x <= px + 3; ++x) {
+                const std::uint8_t* p = shot.pixel(x, y);
+                const bool isPlatform = p[2] > 110 && p[1] > 90 && p[0] < 110 && p[2] > p[0] + 40;
+                const bool isBackground = p[0] == 28 && p[1] == 31 && p[2] == 38;
+                matching += probe.platform ? isPlatform : isBackground;
+            }
+        }
+        EXPECT_EQ(matching, 49) << (probe.platform ? "no platform" : "not the background") << " at " << px << ","
+                                << py;
+    }
 }
 
 TEST_F(WindowTest, AScriptedClickPressesTheButtonThroughThePanelAndTheSlidersReachThePlugin)
