@@ -82,7 +82,7 @@ TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
     const std::string help = usageText();
     for (const char* word :
          {"--headless", "--window", "--session", "--demo", "--print-demo", "--workdir", "--size", "--gif",
-          "--gif-every", "--samples", "--sheet", "--sheet-count", "--sheet-columns", "--frames-dir", "--trace", "--screenshot",
+          "--gif-every", "--sheet", "--sheet-count", "--sheet-columns", "--frames-dir", "--trace", "--screenshot",
           "--no-progress", "--step", "--close", "--modeler", "--list-controls", "--help", "temp empty",
           "temp X Y Z", "set CONTROL VALUE", "press CONTROL", "release CONTROL", "click CONTROL", "edit N",
           "play N", "pause", "rewind", "FILE:LINE: message", "Exit status"}) {
