@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 600
 
-.PHONY: all bootstrap build test asan bench fuzz soak demo demo-build install valgrind clean
+.PHONY: all bootstrap build test asan bench fuzz soak demo demo-build docs install valgrind clean
 
 all: build
 
@@ -45,6 +45,11 @@ demo-build:
 demo: demo-build
 	@mkdir -p out
 	@build/release/bin/modeler-host --headless --demo --workdir out --gif out/demo.gif --sheet out/demo.png
+
+# The README's picture, docs/demo.gif: the demo at half size, every fourth frame.
+docs: build
+	@mkdir -p out/docs
+	@build/release/bin/modeler-host --headless --demo --workdir out/docs --size 320x240 --gif-every 4 --gif docs/demo.gif
 
 # The demo run under valgrind's memcheck; only Mesa's own reports are suppressed.
 valgrind: build

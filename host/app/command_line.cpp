@@ -79,6 +79,7 @@ bool storeSize(HostOptions& o, const std::string& value, std::string* wants)
 {
     *wants = "WIDTHxHEIGHT, each 16 to 8192, as in 640x480";
     const std::size_t x = value.find('x');
+    o.sizeGiven = true;
     return x != std::string::npos && parseInt(value.substr(0, x), 16, 8192, &o.width) &&
            parseInt(value.substr(x + 1), 16, 8192, &o.height);
 }
@@ -123,7 +124,11 @@ const std::vector<OptionSpec>& options()
          text(&HostOptions::workdir)},
 
         {kPictures, "--size", nullptr, "WxH",
-         "framebuffer size (default 640x480); the window's size", storeSize},
+         "the picture's size (default 640x480); in a window,\n"
+         "the window's (default 1280x720: view and panel)",
+         storeSize},
+        {kPictures, "--samples", nullptr, "N",
+         "anti-aliasing samples per pixel (default 4; 1: off)", wholeNumber(&HostOptions::samples, 1, 64)},
         {kPictures, "--gif", nullptr, "FILE",
          "animated GIF of the frames", text(&HostOptions::gif)},
         {kPictures, "--gif-every", nullptr, "N",
@@ -153,7 +158,7 @@ const std::vector<OptionSpec>& options()
 
         {kWindow, "--close", nullptr, nullptr,
          "close the window once the session is over\n"
-         "Keys: Space plays or pauses, R rewinds.\n"
+         "Keys: Space plays or pauses, R rewinds, S steps once.\n"
          "Mouse: drag the view to orbit, wheel to zoom.",
          setTo(&HostOptions::close, true)},
 

@@ -19,6 +19,8 @@ struct HostOptions {
 
     int width = 640;
     int height = 480;
+    bool sizeGiven = false;  // without --size a window opens at 1280x720
+    int samples = 4;        // anti-aliasing samples per pixel; 1: none
     double step = AnimationClock::kDefaultStep;
 
     std::string gif;

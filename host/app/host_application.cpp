@@ -201,6 +201,7 @@ bool HostRun::loadPlugin()
         setup.modelerPath = "libmodeler.so";
     }
     setup.step = options_.step;
+    setup.samples = options_.samples;
     host_ = ModelerHost::load(setup, [](const std::string& line) { say("warning: " + line); }, &error_);
     return host_ != nullptr || fail(kExitBadInput, error_);
 }
@@ -218,11 +219,12 @@ bool HostRun::openSurface()
 {
     std::unique_ptr<FrameSurface> made;
     if (headless_) {
-        made = HeadlessSurface::create(options_.width, options_.height, host_->panel(), &error_);
+        made = HeadlessSurface::create(options_.width, options_.height, options_.samples, host_->panel(), &error_);
     } else {
         WindowOptions window;
-        window.width = options_.width;
-        window.height = options_.height;
+        window.width = options_.sizeGiven ? options_.width : 1280;
+        window.height = options_.sizeGiven ? options_.height : 720;
+        window.samples = options_.samples;
         window.closeAfterSession = options_.close;
         window.keepScreenshot = !options_.screenshot.empty();
         window.listWidgets = options_.listControls;

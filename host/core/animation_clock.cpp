@@ -2,7 +2,9 @@
 
 bool AnimationClock::tick()
 {
-    if (!playing_) {
+    const bool step = playing_ || stepPending_;
+    stepPending_ = false;
+    if (!step) {
         return false;
     }
     ++ticks_;

@@ -15,6 +15,9 @@ public:
     void pause() { playing_ = false; }  // time stands still
     void togglePlaying() { playing_ = !playing_; }
     void rewind() { ticks_ = 0; }       // time back to 0; playing or paused as before
+    // Paused: the next tick moves one step all the same (a single step).
+    // Playing: no effect, every tick steps anyway.
+    void stepOnce() { stepPending_ = !playing_; }
 
     // Starts a frame: one step forward while playing. Returns whether time moved.
     bool tick();
@@ -29,4 +32,5 @@ private:
     double step_;
     long long ticks_ = 0;
     bool playing_ = false;
+    bool stepPending_ = false;
 };

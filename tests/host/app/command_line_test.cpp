@@ -27,6 +27,8 @@ TEST(CommandLine, DefaultsAreTheDocumentedOnes)
     EXPECT_DOUBLE_EQ(o.step, 1.0 / 60.0);
     EXPECT_EQ(o.gifEvery, 2);
     EXPECT_EQ(o.sheetCount, 12);
+    EXPECT_EQ(o.samples, 4);
+    EXPECT_FALSE(o.sizeGiven) << "a window then opens at its own default size";
     EXPECT_TRUE(o.plugin.empty());
 }
 
@@ -41,6 +43,7 @@ TEST(CommandLine, TakesValuesSeparateOrAfterEquals)
     EXPECT_EQ(o.mode, HostOptions::Mode::Headless);
     EXPECT_EQ(o.width, 320);
     EXPECT_EQ(o.height, 200);
+    EXPECT_TRUE(o.sizeGiven);
     EXPECT_EQ(o.gif, "a.gif");
     EXPECT_DOUBLE_EQ(o.step, 0.02);
     EXPECT_EQ(o.sheetCount, 6);
@@ -72,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"--size=0x480"}, "--size wants WIDTHxHEIGHT, each 16 to 8192, as in 640x480; got '0x480'"},
         BadArguments{{"--step", "-1"}, "--step wants seconds per frame, above 0 and at most 10; got '-1'"},
         BadArguments{{"--gif-every", "0"}, "--gif-every wants a whole number from 1 to 1000; got '0'"},
+        BadArguments{{"--samples", "0"}, "--samples wants a whole number from 1 to 64; got '0'"},
         BadArguments{{"--headless=yes"}, "option --headless takes no value"},
         BadArguments{{"a.so", "b.so"}, "one plug-in at a time: 'a.so' and 'b.so'"},
         BadArguments{{"--demo", "--session", "s"}, "--demo and --session both name a session; give one"}));

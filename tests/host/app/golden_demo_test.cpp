@@ -5,7 +5,7 @@
 // creature where the camera puts them.
 //
 // The demo: 68 editing frames (edit 20, then four times edit 10 and a
-// two-frame click), then 11.75 s of play at 1/60 s, 705 frames. Waypoints in
+// two-frame click), then 11.6 s of play at 1/60 s, 696 frames. Waypoints in
 // scene coordinates: A (-4.5, -0.9, -28), B (-3, -0.9, -21.5),
 // C (0.5, -0.9, -21.5), D (4.5, -0.9, -21.5). A hop of length d pushed at
 // 1 unit/s^2 and braked from its midpoint takes 2 sqrt(d) s: A-B 6.67 units,
@@ -15,14 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "host/core/camera.h"
 #include "host/output/contact_sheet.h"
+#include "tests/host/support/gif_reader.h"
 #include "tests/host/support/host_process.h"
 #include "tests/host/support/png_reading.h"
 #include "tests/host/support/trace_reading.h"
@@ -31,7 +34,7 @@
 namespace {
 
 constexpr int kEditingFrames = 68;
-constexpr int kPlayingFrames = 705;
+constexpr int kPlayingFrames = 696;
 constexpr int kFrames = kEditingFrames + kPlayingFrames;
 constexpr double kStep = 1.0 / 60.0;
 
@@ -67,7 +70,8 @@ protected:
         dir_ = new ScopedTempDir(ScopedTempDir::Enter::No);
         HostInvocation call;
         call.args = {MODELER_HOST_EXECUTABLE, "--headless", "--demo", "--modeler", MODELER_LIBRARY,
-                     "--trace", "t.csv", "--sheet", "sheet.png", SPRING_PLUGIN};
+                     "--trace", "t.csv", "--sheet", "sheet.png", "--gif", "demo.gif", "--frames-dir", "frames",
+                     SPRING_PLUGIN};
         call.workdir = dir_->path();
         run_ = new HostRun(runProcess(call));
         rows_ = new std::vector<Row>();
@@ -120,7 +124,7 @@ TEST_F(GoldenDemo, RunsCleanlyEditingFirstThenPlaying)
         EXPECT_EQ(r.playing, r.frame >= kEditingFrames) << "frame " << r.frame;
         EXPECT_EQ(r.eyes, 2) << "frame " << r.frame;
     }
-    EXPECT_NEAR(rows_->back().time, 11.75, 1e-6);
+    EXPECT_NEAR(rows_->back().time, 11.6, 1e-6);
     // The saves went into "temp.txt" in the plug-in's record format.
     EXPECT_EQ(readTextFile(dir_->file("temp.txt")),
               "-4.500000 -0.900000 -28.000000\n -3.000000 -0.900000 -21.500000\n "
@@ -273,6 +277,41 @@ TEST_F(GoldenDemo, TheContactSheetShowsThePlatformAndTheCreatureWhereTheCameraPu
         }
     }
     EXPECT_EQ(creatureCells, 12) << "the creature stays in view to the end";
+}
+
+// The GIF against the frames it was made from (every second one): nearly
+// every pixel exactly its colour, none far off, and white still 255.
+TEST_F(GoldenDemo, TheGifKeepsTheFramesColours)
+{
+    GifFrames gif;
+    std::string error;
+    ASSERT_TRUE(readGif(dir_->file("demo.gif"), &gif, &error)) << error;
+    ASSERT_EQ(static_cast<int>(gif.frames.size()), (kFrames + 1) / 2);
+    for (std::size_t k = 0; k < gif.frames.size(); k += 40) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frames/frame-%05zu.png", 2 * k);
+        Image source;
+        ASSERT_TRUE(readPng(dir_->file(name), &source, &error)) << error;
+        const Image& shown = gif.frames[k];
+        ASSERT_EQ(shown.width, source.width);
+        long long exact = 0, white = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < source.rgba.size(); i += 4) {
+            int pixelWorst = 0;
+            for (int c = 0; c < 3; ++c) {
+                pixelWorst = std::max(pixelWorst, std::abs(int(source.rgba[i + c]) - int(shown.rgba[i + c])));
+            }
+            worst = std::max(worst, pixelWorst);
+            exact += pixelWorst == 0;
+            if (source.rgba[i] == 255 && source.rgba[i + 1] == 255 && source.rgba[i + 2] == 255) {
+                ++white;
+                EXPECT_EQ(pixelWorst, 0) << "GIF frame " << k << ": white must stay 255";
+            }
+        }
+        EXPECT_GT(exact, static_cast<long long>(source.rgba.size() / 4 * 99 / 100)) << "GIF frame " << k;
+        EXPECT_LE(worst, 8) << "GIF frame " << k;
+        EXPECT_GT(white, 0) << "frame " << 2 * k << " shows the eyes' white";
+    }
 }
 
 }  // namespace

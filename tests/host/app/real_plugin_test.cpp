@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "tests/host/support/host_process.h"
+#include "tests/host/support/png_reading.h"
 #include "tests/host/support/trace_reading.h"
 #include "tests/support/expected_panel.h"
 #include "tests/support/temp_dir.h"
@@ -115,6 +118,37 @@ TEST_F(RealPlugin, ReadFileLoadsWaypointsThatTheRunThenHopsAlong)
     EXPECT_NEAR(midX(3), -3.0, 1.0) << "the run starts at the first loaded waypoint";
     EXPECT_NEAR(midX(frames.size() - 1), 0.0, 1.0) << "and ends at the second";
     EXPECT_NEAR(midZ(frames.size() - 1), -22.0, 1.0);
+}
+
+// The scene's edges: hard with one sample, blended with the default four;
+// either way the flat colours (the background, a face of the platform) stay exact.
+TEST_F(RealPlugin, AntiAliasesWithFourSamplesUnlessToldOne)
+{
+    std::vector<std::set<unsigned>> colours;
+    std::vector<Image> pictures;
+    for (const char* samples : {"1", "4"}) {
+        const HostRun run = host("edit 1\n", {"--size", "160x120", "--samples", samples, "--screenshot", "last.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        Image picture;
+        std::string error;
+        ASSERT_TRUE(readPng(dir_.file("last.png"), &picture, &error)) << error;
+        std::set<unsigned> seen;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const std::uint8_t* p = picture.pixel(x, y);
+                seen.insert(unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2]);
+            }
+        }
+        colours.push_back(seen);
+        pictures.push_back(picture);
+    }
+    EXPECT_GT(colours[1].size(), colours[0].size() + 20) << "four samples blend the edges";
+    const std::pair<int, int> flat[] = {{2, 2}, {60, 80}, {80, 94}};  // background, top, front
+    for (const auto& [x, y] : flat) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(pictures[0].pixel(x, y)[c], pictures[1].pixel(x, y)[c]) << "at " << x << "," << y;
+        }
+    }
 }
 
 }  // namespace
