@@ -17,8 +17,8 @@ Particle* ParticleSystem::allocateParticle()
         *p = Particle{};
         return p;
     }
-    if (usedInLastBlock_ == kBlockSize) {
-        blocks_.push_back(std::make_unique<Particle[]>(kBlockSize));
+    if (usedInLastBlock_ == kParticlesPerStorageBlock) {
+        blocks_.push_back(std::make_unique<Particle[]>(kParticlesPerStorageBlock));
         usedInLastBlock_ = 0;
     }
     return &blocks_.back()[usedInLastBlock_++];
@@ -100,9 +100,9 @@ bool ParticleSystem::collideWithPlane(Vector3 planePoint, Vector3 planeNormal, d
 
 int ParticleSystem::stateLength() const { return particleCount * 6; }
 
-void ParticleSystem::getStateRange(double* out, int begin, int end) const
+void ParticleSystem::getState(double* out) const
 {
-    for (int i = begin; i < end; ++i) {
+    for (int i = 0; i < particleCount; ++i) {
         const Particle& p = *particles[i];
         double* s = out + 6 * i;
         s[0] = p.position.x;
@@ -114,9 +114,9 @@ void ParticleSystem::getStateRange(double* out, int begin, int end) const
     }
 }
 
-void ParticleSystem::setStateRange(const double* in, int begin, int end)
+void ParticleSystem::setState(const double* in)
 {
-    for (int i = begin; i < end; ++i) {
+    for (int i = 0; i < particleCount; ++i) {
         Particle& p = *particles[i];
         const double* s = in + 6 * i;
         p.position = Vector3(s[0], s[1], s[2]);
@@ -124,9 +124,11 @@ void ParticleSystem::setStateRange(const double* in, int begin, int end)
     }
 }
 
-void ParticleSystem::writeDerivativeRange(double* out, int begin, int end) const
+void ParticleSystem::computeDerivative(double* out)
 {
-    for (int i = begin; i < end; ++i) {
+    clearForces();
+    applyForces();
+    for (int i = 0; i < particleCount; ++i) {
         const Particle& p = *particles[i];
         assert(p.mass != 0.0 && "computeDerivative: a particle has zero mass");
         double* d = out + 6 * i;
@@ -139,65 +141,45 @@ void ParticleSystem::writeDerivativeRange(double* out, int begin, int end) const
     }
 }
 
-void ParticleSystem::scaleRange(double* v, int begin, int end) const
+void ParticleSystem::scaleVector(double* v) const
 {
-    for (int k = 6 * begin; k < 6 * end; ++k) {
+    for (int k = 0; k < stateLength(); ++k) {
         v[k] *= timeStep;
     }
 }
 
-void ParticleSystem::addRange(const double* a, double* b, int begin, int end) const
+void ParticleSystem::addVectors(const double* a, double* b) const
 {
-    for (int k = 6 * begin; k < 6 * end; ++k) {
+    for (int k = 0; k < stateLength(); ++k) {
         b[k] = b[k] + a[k];
     }
 }
-
-void ParticleSystem::getState(double* out) const { getStateRange(out, 0, particleCount); }
-
-void ParticleSystem::setState(const double* in) { setStateRange(in, 0, particleCount); }
-
-void ParticleSystem::computeDerivative(double* out)
-{
-    clearForces();
-    applyForces();
-    writeDerivativeRange(out, 0, particleCount);
-}
-
-void ParticleSystem::scaleVector(double* v) const { scaleRange(v, 0, particleCount); }
-
-void ParticleSystem::addVectors(const double* a, double* b) const { addRange(a, b, 0, particleCount); }
 
 // Forward Euler: forces are evaluated once, at the start of the step, and the
 // position moves with the velocity from before the step:
 //   position' = position + timeStep * velocity
 //   velocity' = velocity + timeStep * force / mass
 //
-// The steps are computeDerivative(D), scaleVector(D), getState(S),
-// addVectors(D, S), setState(S). Every one after the force evaluation works
-// element by element, so they run block by block of particles: the same
-// operations on the same numbers in the same order per element, while a block
-// of particles and of S and D is still in cache. A large system is then not
-// walked five times over.
+// The state-vector route (computeDerivative, scaleVector, getState,
+// addVectors, setState) works element by element after the force evaluation,
+// so each particle's six elements are computed here directly: the same
+// operations on the same numbers, in registers instead of two arrays of six
+// doubles per particle that a large system would stream through memory.
 void ParticleSystem::eulerStep()
 {
-    const std::size_t n = static_cast<std::size_t>(stateLength());
-    // resize() only allocates when the system has grown past any earlier step.
-    stateScratch_.resize(n);
-    derivativeScratch_.resize(n);
-    double* s = stateScratch_.data();
-    double* d = derivativeScratch_.data();
-
     clearForces();
     applyForces();
-    constexpr int kParticlesPerBlock = 128;
-    for (int begin = 0; begin < particleCount; begin += kParticlesPerBlock) {
-        const int end = begin + kParticlesPerBlock < particleCount ? begin + kParticlesPerBlock : particleCount;
-        writeDerivativeRange(d, begin, end);
-        scaleRange(d, begin, end);
-        getStateRange(s, begin, end);
-        addRange(d, s, begin, end);
-        setStateRange(s, begin, end);
+    const double dt = timeStep;
+    for (Particle* p : particles) {
+        assert(p->mass != 0.0 && "eulerStep: a particle has zero mass");
+        const Vector3 v = p->velocity;
+        const Vector3 f = p->force;
+        p->position.x = p->position.x + v.x * dt;
+        p->position.y = p->position.y + v.y * dt;
+        p->position.z = p->position.z + v.z * dt;
+        p->velocity.x = v.x + (f.x / p->mass) * dt;
+        p->velocity.y = v.y + (f.y / p->mass) * dt;
+        p->velocity.z = v.z + (f.z / p->mass) * dt;
     }
     time = time + timeStep;
 }
