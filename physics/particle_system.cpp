@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
 
+#include "bulk_memory.h"
 #include "force.h"
 
 ParticleSystem::ParticleSystem(double timeStep_) : timeStep(timeStep_) {}
 
-ParticleSystem::~ParticleSystem() = default;
+ParticleSystem::~ParticleSystem()
+{
+    for (const StorageBlock& block : blocks_) {
+        releaseBulk(block.first, sizeof(Particle) * static_cast<std::size_t>(block.capacity));
+    }
+}
 
 Particle* ParticleSystem::allocateParticle()
 {
@@ -17,11 +24,14 @@ Particle* ParticleSystem::allocateParticle()
         *p = Particle{};
         return p;
     }
-    if (usedInLastBlock_ == kParticlesPerStorageBlock) {
-        blocks_.push_back(std::make_unique<Particle[]>(kParticlesPerStorageBlock));
+    if (blocks_.empty() || usedInLastBlock_ == blocks_.back().capacity) {
+        const int capacity = blocks_.empty() ? kFirstStorageBlockParticles
+                                             : std::min(2 * blocks_.back().capacity, kLargestStorageBlockParticles);
+        void* memory = allocateBulk(sizeof(Particle) * static_cast<std::size_t>(capacity));
+        blocks_.push_back({static_cast<Particle*>(memory), capacity});
         usedInLastBlock_ = 0;
     }
-    return &blocks_.back()[usedInLastBlock_++];
+    return new (blocks_.back().first + usedInLastBlock_++) Particle{};
 }
 
 void ParticleSystem::releaseParticle(Particle* p) { freeParticles_.push_back(p); }

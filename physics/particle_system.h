@@ -5,7 +5,6 @@
 // Particles and forces are identified by their position in `particles` and
 // `forces`, i.e. by the order in which they were added.
 
-#include <memory>
 #include <vector>
 
 #include "particle.h"
@@ -73,10 +72,18 @@ private:
     Particle* allocateParticle();
     void releaseParticle(Particle* p);
 
-    // Particles live in fixed-size blocks that never move, so the pointers in
-    // `particles` stay valid and neighbours in the list are neighbours in memory.
-    static constexpr int kParticlesPerStorageBlock = 256;
-    std::vector<std::unique_ptr<Particle[]>> blocks_;
-    int usedInLastBlock_ = kParticlesPerStorageBlock;
+    // Particles live in storage blocks that never move, so the pointers in
+    // `particles` stay valid and neighbours in the list are neighbours in
+    // memory. Each block holds twice the particles of the one before, up to
+    // the largest size: a small system stays small, a large one lies in few
+    // large blocks.
+    static constexpr int kFirstStorageBlockParticles = 256;
+    static constexpr int kLargestStorageBlockParticles = 65536;
+    struct StorageBlock {
+        Particle* first;
+        int capacity;
+    };
+    std::vector<StorageBlock> blocks_;
+    int usedInLastBlock_ = 0;
     std::vector<Particle*> freeParticles_;
 };
