@@ -7,6 +7,43 @@
 #include "bulk_memory.h"
 #include "force.h"
 
+namespace {
+
+// The step's loops reach forces and particles through lists of pointers. In
+// a system far larger than the caches the processor's own prefetching loses
+// the thread at every page, so a loop over a long list asks for the object it
+// will need some way ahead. Forces are objects the client allocated, a cache
+// line or two each; particles are denser, so a shorter lead serves them. The
+// distances were measured on million-particle lattices; lists shorter than
+// kLookAheadFrom fit the caches and take the plain loop. None of this changes
+// any result.
+constexpr std::size_t kLookAheadFrom = 4096;
+constexpr std::size_t kForcesAhead = 48;
+constexpr std::size_t kParticlesAhead = 32;
+
+// visit(i) for every i below n in order; on a long list, fetchAhead(i + ahead)
+// before visit(i) while such an index exists.
+template <class FetchAhead, class Visit>
+void forEachLookingAhead(std::size_t n, std::size_t ahead, FetchAhead fetchAhead, Visit visit)
+{
+    std::size_t i = 0;
+    if (n >= kLookAheadFrom) {
+        for (; i + ahead < n; ++i) {
+            fetchAhead(i + ahead);
+            visit(i);
+        }
+    }
+    for (; i < n; ++i) {
+        visit(i);
+    }
+}
+
+// Hints to start loading the cache line holding `address`.
+inline void prefetchForReading(const void* address) { __builtin_prefetch(address, 0); }
+inline void prefetchForWriting(const void* address) { __builtin_prefetch(address, 1); }
+
+}  // namespace
+
 ParticleSystem::ParticleSystem(double timeStep_) : timeStep(timeStep_) {}
 
 ParticleSystem::~ParticleSystem()
@@ -76,18 +113,27 @@ void ParticleSystem::deleteAllParticles()
 
 void ParticleSystem::clearForces()
 {
-    for (Particle* p : particles) {
-        p->force = Vector3();
-    }
+    forEachLookingAhead(
+        particles.size(), kParticlesAhead, [this](std::size_t i) { prefetchForWriting(&particles[i]->force); },
+        [this](std::size_t i) { particles[i]->force = Vector3(); });
 }
 
 void ParticleSystem::applyForces()
 {
-    for (Force* f : forces) {
-        if (f->enabled) {
-            f->apply();
-        }
-    }
+    forEachLookingAhead(
+        forces.size(), kForcesAhead,
+        [this](std::size_t i) {
+            // The flag and the fields a force reads span its first two lines.
+            const char* force = reinterpret_cast<const char*>(forces[i]);
+            prefetchForReading(force);
+            prefetchForReading(force + 64);
+        },
+        [this](std::size_t i) {
+            Force* f = forces[i];
+            if (f->enabled) {
+                f->apply();
+            }
+        });
 }
 
 // With n the (unit) plane normal and v the velocity:
@@ -180,16 +226,24 @@ void ParticleSystem::eulerStep()
     clearForces();
     applyForces();
     const double dt = timeStep;
-    for (Particle* p : particles) {
-        assert(p->mass != 0.0 && "eulerStep: a particle has zero mass");
-        const Vector3 v = p->velocity;
-        const Vector3 f = p->force;
-        p->position.x = p->position.x + v.x * dt;
-        p->position.y = p->position.y + v.y * dt;
-        p->position.z = p->position.z + v.z * dt;
-        p->velocity.x = v.x + (f.x / p->mass) * dt;
-        p->velocity.y = v.y + (f.y / p->mass) * dt;
-        p->velocity.z = v.z + (f.z / p->mass) * dt;
-    }
+    forEachLookingAhead(
+        particles.size(), kParticlesAhead,
+        [this](std::size_t i) {
+            // mass to force: the fields the update reads and writes.
+            prefetchForWriting(particles[i]);
+            prefetchForWriting(&particles[i]->force);
+        },
+        [this, dt](std::size_t i) {
+            Particle* p = particles[i];
+            assert(p->mass != 0.0 && "eulerStep: a particle has zero mass");
+            const Vector3 v = p->velocity;
+            const Vector3 f = p->force;
+            p->position.x = p->position.x + v.x * dt;
+            p->position.y = p->position.y + v.y * dt;
+            p->position.z = p->position.z + v.z * dt;
+            p->velocity.x = v.x + (f.x / p->mass) * dt;
+            p->velocity.y = v.y + (f.y / p->mass) * dt;
+            p->velocity.z = v.z + (f.z / p->mass) * dt;
+        });
     time = time + timeStep;
 }
