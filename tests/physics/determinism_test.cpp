@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "physics/drag_force.h"
@@ -38,12 +40,24 @@ private:
     std::mt19937_64 engine_;
 };
 
-constexpr int kSprungParticles = 200;  // joined by springs; never removed
-constexpr int kFreeParticles = 40;     // only under gravity, push and drag; removed and re-added
-constexpr int kSteps = 3000;
 constexpr double kMasses[] = {0.5, 1.0, 2.0, 3.5};
 
+struct Shape {
+    int sprungParticles;  // joined by springs; never removed
+    int freeParticles;    // only under gravity, push and drag; removed and re-added
+    int springs;          // two-particle springs drawn (a draw joining a particle to itself is skipped)
+    int steps;
+    int removalEvery;     // steps between removals
+    std::uint64_t hash;   // recorded from the engine as it was
+};
+
+void PrintTo(const Shape& shape, std::ostream* out)
+{
+    *out << shape.sprungParticles << " sprung particles, " << shape.springs << " springs, " << shape.steps << " steps";
+}
+
 struct RandomSystem {
+    const Shape shape;
     ParticleSystem system{0.002};
     std::vector<std::unique_ptr<Force>> owned;
     GravityForce* gravity = nullptr;
@@ -83,9 +97,10 @@ struct RandomSystem {
         return make<SpringForce>(damping, stiffness, distance * factor);
     }
 
-    RandomSystem()
+    explicit RandomSystem(const Shape& s) : shape(s)
     {
-        for (int i = 0; i < kSprungParticles + kFreeParticles; ++i) {
+        const int sprung = shape.sprungParticles;
+        for (int i = 0; i < sprung + shape.freeParticles; ++i) {
             addRandomParticle();
         }
         std::vector<Particle*>& p = system.particles;
@@ -107,9 +122,9 @@ struct RandomSystem {
 
         // Two-particle springs, the way the creature is built, with the push
         // and drag registered among them.
-        for (int k = 0; k < 300; ++k) {
-            Particle* a = p[random.below(kSprungParticles)];
-            Particle* b = p[random.below(kSprungParticles)];
+        for (int k = 0; k < shape.springs; ++k) {
+            Particle* a = p[random.below(sprung)];
+            Particle* b = p[random.below(sprung)];
             if (a == b) continue;
             SpringForce* spring = randomSpring(a, b);
             spring->addParticle(a);
@@ -123,9 +138,9 @@ struct RandomSystem {
 
         // One spring over many pairs, with a repeated pair and one whose ends
         // coincide.
-        SpringForce* web = randomSpring(p[0], p[kSprungParticles - 1]);
+        SpringForce* web = randomSpring(p[0], p[sprung - 1]);
         for (int i = 0; i < 60; ++i) {
-            web->addParticle(p[random.below(kSprungParticles)]);
+            web->addParticle(p[random.below(sprung)]);
         }
         for (int k = 0; k < 120; ++k) {
             const int first = random.below(60);
@@ -137,18 +152,14 @@ struct RandomSystem {
         system.addForce(web);
     }
 
-    int indexOf(const Particle* p) const
-    {
-        for (int i = 0; i < system.particleCount; ++i) {
-            if (system.particles[i] == p) return i;
-        }
-        return -1;
-    }
-
     // Every particle field, the clock, and each force's list as positions in
     // the system (addresses differ from run to run, positions do not).
     void mixState(std::uint64_t& h) const
     {
+        std::unordered_map<const Particle*, int> indexOf;
+        for (int i = 0; i < system.particleCount; ++i) {
+            indexOf.emplace(system.particles[i], i);
+        }
         mix(h, system.time);
         mix(h, system.timeStep);
         mix(h, system.particleCount);
@@ -168,7 +179,8 @@ struct RandomSystem {
             mix(h, f->particleCount);
             mix(h, f->particles.size());
             for (const Particle* q : f->particles) {
-                mix(h, indexOf(q));
+                const auto found = indexOf.find(q);
+                mix(h, found == indexOf.end() ? -1 : found->second);
             }
         }
     }
@@ -186,9 +198,20 @@ bool allFinite(const ParticleSystem& system)
     return true;
 }
 
-TEST(Determinism, SeededRandomSystemMatchesTheRecordedHash)
+// The small system runs long; the large one has lists long enough for the
+// step's look-ahead loops and particles in several storage blocks.
+const Shape kShapes[] = {
+    {200, 40, 300, 3000, 150, 0x67ba27049b959b39ull},
+    {4500, 300, 6000, 300, 30, 0x66f01d584289dcd2ull},
+};
+
+class Determinism : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(Determinism, SeededRandomSystemMatchesTheRecordedHash)
 {
-    RandomSystem r;
+    const Shape& shape = GetParam();
+    const int sprung = shape.sprungParticles;
+    RandomSystem r(shape);
     ASSERT_GT(r.stretched, 0);
     ASSERT_GT(r.compressed, 0);
     ParticleSystem& system = r.system;
@@ -198,7 +221,7 @@ TEST(Determinism, SeededRandomSystemMatchesTheRecordedHash)
     std::uint64_t h = kHashStart;
     int collisions = 0;
     int removals = 0;
-    for (int step = 0; step < kSteps; ++step) {
+    for (int step = 0; step < shape.steps; ++step) {
         system.timeStep = r.random.between(0.001, 0.004);
         system.eulerStep();
         for (Particle* p : system.particles) {
@@ -207,10 +230,11 @@ TEST(Determinism, SeededRandomSystemMatchesTheRecordedHash)
         }
         // Remove a free particle now and then (it leaves every force's list),
         // and add a fresh one in its storage under gravity.
-        if (step % 150 == 75 && system.particleCount > kSprungParticles) {
-            system.removeParticle(kSprungParticles + r.random.below(system.particleCount - kSprungParticles));
+        const int half = shape.removalEvery / 2;
+        if (step % shape.removalEvery == half && system.particleCount > sprung) {
+            system.removeParticle(sprung + r.random.below(system.particleCount - sprung));
             ++removals;
-            if (step % 300 == 75) {
+            if (step % (2 * shape.removalEvery) == half) {
                 r.addRandomParticle();
                 r.gravity->addParticle(system.particles.back());
             }
@@ -224,9 +248,14 @@ TEST(Determinism, SeededRandomSystemMatchesTheRecordedHash)
 
     ASSERT_TRUE(allFinite(system));
     EXPECT_GT(collisions, 100);
-    EXPECT_EQ(removals, 20);
-    EXPECT_LT(system.particleCount, kSprungParticles + kFreeParticles);
-    EXPECT_EQ(h, 0x67ba27049b959b39ull) << std::hex << "hash 0x" << h;
+    EXPECT_EQ(removals, shape.steps / shape.removalEvery);
+    EXPECT_LT(system.particleCount, sprung + shape.freeParticles);
+    EXPECT_EQ(h, shape.hash) << std::hex << "hash 0x" << h;
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, Determinism, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return info.param.sprungParticles < 1000 ? "Small" : "Large";
+                         });
 
 }  // namespace

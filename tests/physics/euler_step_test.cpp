@@ -137,7 +137,7 @@ struct ChainSystem {
 
 TEST(EulerStep, EqualsTheStateVectorStepsDoneOneAfterAnother)
 {
-    for (int count : {1, 127, 128, 129, 300}) {
+    for (int count : {1, 127, 128, 129, 300, 5000}) {
         SCOPED_TRACE(count);
         ChainSystem stepped(count);
         ChainSystem manual(count);
