@@ -8,8 +8,8 @@
 struct Particle;
 class ParticleSystem;
 
-// Most forces act on a particle or two (a spring on its two ends); those are
-// kept inside the force, longer lists on the heap.
+// A spring usually acts on its two ends: up to two particles are kept inside
+// the force itself, a longer list on the heap.
 using ParticleList = SmallList<Particle*, 2>;
 
 class Force {
