@@ -48,14 +48,14 @@ TEST(EulerStepAllocation, SteadyStepsAllocateNothing)
     system.addForce(&gravity);
     system.addForce(&spring);
 
-    system.eulerStep();  // the first step sizes the scratch arrays
+    system.eulerStep();
     const long before = allocations.load();
     for (int i = 0; i < 1000; ++i) {
         system.eulerStep();
     }
     EXPECT_EQ(allocations.load() - before, 0);
 
-    // Growing the system resizes the scratch once, then it is steady again.
+    // Growing the system allocates in addParticle, never in the steps after it.
     system.addParticle({0, 5, 0}, {}, 1.0, -1, 0.0, 0.1);
     system.eulerStep();
     const long afterGrowth = allocations.load();
