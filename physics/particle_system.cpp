@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <new>
+#include <type_traits>
 
 #include "bulk_memory.h"
 #include "force.h"
@@ -43,6 +44,10 @@ inline void prefetchForReading(const void* address) { __builtin_prefetch(address
 inline void prefetchForWriting(const void* address) { __builtin_prefetch(address, 1); }
 
 }  // namespace
+
+// Storage blocks are raw memory: particles are constructed in place and the
+// blocks released without running destructors.
+static_assert(std::is_trivially_destructible<Particle>::value, "particles are released with their block");
 
 ParticleSystem::ParticleSystem(double timeStep_) : timeStep(timeStep_) {}
 
