@@ -202,6 +202,7 @@ bool HostRun::loadPlugin()
     }
     setup.step = options_.step;
     setup.samples = options_.samples;
+    setup.camera = options_.camera;
     host_ = ModelerHost::load(setup, [](const std::string& line) { say("warning: " + line); }, &error_);
     return host_ != nullptr || fail(kExitBadInput, error_);
 }
@@ -255,7 +256,8 @@ bool HostRun::initialisePlugin()
     if (!session_) {
         return true;
     }
-    runner_ = std::make_unique<SessionRunner>(*session_, host_->panel(), host_->clock(), surface_->buttons());
+    runner_ = std::make_unique<SessionRunner>(*session_, host_->panel(), host_->clock(), surface_->buttons(),
+                                             host_->camera());
     if (runner_->valid()) {
         return true;
     }
