@@ -131,6 +131,7 @@ private:
     std::unique_ptr<ContactSheet> sheet_;
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<ProgressBar> progress_;
+    std::unique_ptr<SessionRecorder> recorder_;
     FrameOutputs outputs_;
     long long framesDrawn_ = 0;
 };
@@ -296,6 +297,14 @@ bool HostRun::openOutputs()
         }
         outputs_.trace = trace_.get();
     }
+    if (!options_.record.empty()) {
+        recorder_ = SessionRecorder::open(fromStart(options_.record), host_->panel(), host_->clock(),
+                                          host_->camera(), session_.get(), &error_);
+        if (!recorder_) {
+            return fail(kExitRuntimeFailure, error_);
+        }
+        outputs_.recorder = recorder_.get();
+    }
     if (headless_ && runner_ && options_.progress && ProgressBar::stderrIsTerminal()) {
         progress_ = std::make_unique<ProgressBar>(runner_->totalFrames());
         outputs_.progress = progress_.get();
@@ -336,6 +345,9 @@ int HostRun::finish()
     }
     if (trace_) {
         finished(trace_->close(&error_), options_.trace + frames);
+    }
+    if (recorder_) {
+        finished(recorder_->close(&error_), options_.record + frames);
     }
     if (!options_.screenshot.empty()) {
         const Image shot = surface_->screenshot();
