@@ -186,4 +186,40 @@ TEST_F(RealPlugin, TheCameraOptionAndTheCameraCommandMoveTheView)
     EXPECT_EQ(movedApart, 3) << "the probes must tell the two views apart";
 }
 
+// A run recorded with --record and the recording replayed: the same frames,
+// drawing call for drawing call and pixel for pixel (the camera line moves
+// only the pictures). The recording carries the run's own --camera.
+TEST_F(RealPlugin, ARecordedRunReplaysFrameForFrame)
+{
+    const std::string session = "file temp.txt\nset \"start(X)\" 2\nedit 3\nclick save\nset \"start(X)\" -2\n"
+                                "click save\nplay 30\ncamera 40 25 30\nplay 10\nrewind\nplay 5\npause\nedit 2\n";
+    const HostRun recorded = host(session, {"--camera", "-10,12,35", "--record", "r.session", "--trace", "t1.csv",
+                                            "--screenshot", "1.png"});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_NE(recorded.out.find("wrote r.session (54 frames)"), std::string::npos) << recorded.out;
+    HostInvocation replay;
+    replay.args = {kHost, "--headless", "--modeler", kModeler, "--session", "r.session", "--trace", "t2.csv",
+                   "--screenshot", "2.png", kSpring};
+    replay.workdir = dir_.path();
+    const HostRun replayed = runProcess(replay);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const std::string trace = readTextFile(dir_.file("t1.csv"));
+    EXPECT_GT(trace.size(), 10000u);
+    EXPECT_EQ(readTextFile(dir_.file("t2.csv")), trace) << readTextFile(dir_.file("r.session"));
+    Image first, second;
+    std::string error;
+    ASSERT_TRUE(readPng(dir_.file("1.png"), &first, &error)) << error;
+    ASSERT_TRUE(readPng(dir_.file("2.png"), &second, &error)) << error;
+    EXPECT_EQ(first.rgba, second.rgba) << "the replay ends in the same view";
+}
+
+TEST_F(RealPlugin, ARecordingItCannotCreateStopsTheRunBeforeAnyFrame)
+{
+    const HostRun run = host("edit 2\n", {"--record", "no/such/dir/r.session", "--trace", "t.csv"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot create " + dir_.path() + "/no/such/dir/r.session"), std::string::npos) << run.err;
+    EXPECT_EQ(readTextFile(dir_.file("t.csv")), "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n")
+        << "no frame drawn";
+}
+
 }  // namespace

@@ -234,4 +234,36 @@ TEST_P(WindowMatchesHeadless, AtEveryWindowSize)
 INSTANTIATE_TEST_SUITE_P(Sessions, WindowMatchesHeadless, ::testing::ValuesIn(kSameAsHeadless),
                          [](const ::testing::TestParamInfo<SameAsHeadless>& info) { return info.param.name; });
 
+// What a window run does, recorded with --record, replays headless with the
+// same trace: the session's clicks reach the panel as a mouse press does and
+// are recorded from there, as a user's would be.
+TEST(WindowRecording, AWindowRunRecordedReplaysHeadlessWithTheSameTrace)
+{
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
+    writeTextFile(dir.file("s.session"),
+                  "file temp.txt\nedit 2\nset \"start(X)\" 1.5\nclick save\nclick save\nset \"start(Z)\" -3\n"
+                  "press save\nedit 2\nrelease save\ncamera 20 15 30\nplay 20\nrewind\nplay 4\npause\nedit 2\n");
+    HostInvocation window;
+    window.args = {kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close", "--modeler", kModeler,
+                   "--session", "s.session", "--record", "r.session", "--trace", "t1.csv", SPRING_PLUGIN};
+    window.workdir = dir.path();
+    const HostRun shown = runProcess(window);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const std::string recording = readTextFile(dir.file("r.session"));
+    for (const char* line : {"\npress \"save\"\nedit 1\nrelease \"save\"\n", "\ncamera 20 15 30 ", "\nrewind\n"}) {
+        EXPECT_NE(recording.find(line), std::string::npos) << line << " missing from:\n" << recording;
+    }
+
+    HostInvocation headless;
+    headless.args = {kHost, "--headless", "--modeler", kModeler, "--session", "r.session", "--trace", "t2.csv",
+                     SPRING_PLUGIN};
+    headless.workdir = dir.path();
+    const HostRun replayed = runProcess(headless);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const std::string trace = readTextFile(dir.file("t1.csv"));
+    EXPECT_NE(trace.find("\n33,"), std::string::npos) << "all 34 frames traced";
+    EXPECT_EQ(trace.find("\n34,"), std::string::npos) << "all 34 frames traced";
+    EXPECT_EQ(readTextFile(dir.file("t2.csv")), trace) << recording;
+}
+
 }  // namespace
