@@ -14,6 +14,7 @@
 #include "host/core/camera.h"
 #include "tests/host/support/host_process.h"
 #include "tests/host/support/png_reading.h"
+#include "tests/host/support/scene_probe.h"
 #include "tests/support/expected_panel.h"
 #include "tests/support/temp_dir.h"
 
@@ -90,14 +91,14 @@ TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWayp
     for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
             const std::uint8_t* p = shot.pixel(x, y);
-            const bool sceneBackground = p[0] == 28 && p[1] == 31 && p[2] == 38;
+            const bool sceneBackground = isBackgroundColour(p);
             if (x < 300) {
                 ASSERT_FALSE(sceneBackground) << "the 3-D view shows under the panel at " << x << "," << y;
                 continue;
             }
             viewBackground += x >= 330 && sceneBackground;
             colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
-            platform += p[2] > 110 && p[1] > 90 && p[0] < 110 && p[2] > p[0] + 40;
+            platform += isPlatformColour(p);
             creature += p[0] > 140 && p[2] > 140 && p[1] < 120;
         }
     }
@@ -110,30 +111,16 @@ TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWayp
     // its own aspect: the platform shows where the camera puts it, and just
     // left of its front face there is only the background (with the window's
     // aspect instead, the front face would start 100 pixels further right).
-    const Camera camera;
-    const auto projection = camera.projectionMatrix(960.0 / 720.0);
     struct Probe {
         std::array<double, 3> at;
         bool platform;
     };
     for (const Probe& probe : {Probe{{-8, -2, -21}, true}, Probe{{-1, -2, -45}, true}, Probe{{-9.2, -2.5, -17}, true},
                                Probe{{-10.9, -2.5, -17}, false}}) {
-        double clip[4];
-        for (int row = 0; row < 4; ++row) {
-            clip[row] = projection[row] * probe.at[0] + projection[4 + row] * probe.at[1] +
-                        projection[8 + row] * probe.at[2] + projection[12 + row];
-        }
-        const int px = 320 + static_cast<int>((clip[0] / clip[3] + 1) / 2 * 960);
-        const int py = static_cast<int>((1 - clip[1] / clip[3]) / 2 * 720);
-        int matching = 0;
-        for (int y = py - 3; y <= py + 3; ++y) {
-            for (int x = px - 3; x <= px + 3; ++x) {
-                const std::uint8_t* p = shot.pixel(x, y);
-                const bool isPlatform = p[2] > 110 && p[1] > 90 && p[0] < 110 && p[2] > p[0] + 40;
-                const bool isBackground = p[0] == 28 && p[1] == 31 && p[2] == 38;
-                matching += probe.platform ? isPlatform : isBackground;
-            }
-        }
+        const PicturePoint point = projectToPicture(Camera(), 960, 720, probe.at);
+        const int px = 320 + point.x;
+        const int py = point.y;
+        const int matching = countAround(shot, px, py, 3, probe.platform ? isPlatformColour : isBackgroundColour);
         EXPECT_EQ(matching, 49) << (probe.platform ? "no platform" : "not the background") << " at " << px << ","
                                 << py;
     }
