@@ -298,6 +298,14 @@ bool HostRun::openOutputs()
         outputs_.trace = trace_.get();
     }
     if (!options_.record.empty()) {
+        // Recording over the session being run would lose the script it came from.
+        struct stat recordFile {}, sessionFile {};
+        if (!options_.session.empty() && stat(fromStart(options_.record).c_str(), &recordFile) == 0 &&
+            stat(fromStart(options_.session).c_str(), &sessionFile) == 0 && recordFile.st_dev == sessionFile.st_dev &&
+            recordFile.st_ino == sessionFile.st_ino) {
+            return fail(kExitBadInput, "--record " + options_.record + " is the session being run; record into "
+                                                                      "another file");
+        }
         recorder_ = SessionRecorder::open(fromStart(options_.record), host_->panel(), host_->clock(),
                                           host_->camera(), session_.get(), &error_);
         if (!recorder_) {

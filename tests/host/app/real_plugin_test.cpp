@@ -213,13 +213,18 @@ TEST_F(RealPlugin, ARecordedRunReplaysFrameForFrame)
     EXPECT_EQ(first.rgba, second.rgba) << "the replay ends in the same view";
 }
 
-TEST_F(RealPlugin, ARecordingItCannotCreateStopsTheRunBeforeAnyFrame)
+TEST_F(RealPlugin, ARecordingItCannotCreateOrThatIsTheSessionStopsTheRunBeforeAnyFrame)
 {
     const HostRun run = host("edit 2\n", {"--record", "no/such/dir/r.session", "--trace", "t.csv"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot create " + dir_.path() + "/no/such/dir/r.session"), std::string::npos) << run.err;
     EXPECT_EQ(readTextFile(dir_.file("t.csv")), "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n")
         << "no frame drawn";
+    // Nor may it record over the session it runs.
+    const HostRun over = host("edit 2\n", {"--record", dir_.file("s.session")});
+    EXPECT_EQ(over.status, 2);
+    EXPECT_NE(over.err.find("is the session being run; record into another file"), std::string::npos) << over.err;
+    EXPECT_EQ(readTextFile(dir_.file("s.session")), "edit 2\n");
 }
 
 }  // namespace
