@@ -88,7 +88,7 @@ private:
         }
         surface_->beginFrame();
         host_->initialise();
-        SessionRunner runner(session, host_->panel(), host_->clock(), surface_->buttons());
+        SessionRunner runner(session, host_->panel(), host_->clock(), surface_->buttons(), host_->camera());
         while (runner.nextFrame()) {
             host_->drawFrame(kWidth, kHeight);
         }

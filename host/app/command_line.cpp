@@ -1,9 +1,11 @@
 #include "host/app/command_line.h"
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include "host/session/session_language.h"
@@ -84,21 +86,81 @@ bool storeSize(HostOptions& o, const std::string& value, std::string* wants)
            parseInt(value.substr(x + 1), 16, 8192, &o.height);
 }
 
+// A number that is the whole of `text`.
+bool parseReal(const std::string& text, double* out)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(value)) {
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
 bool storeStep(HostOptions& o, const std::string& value, std::string* wants)
 {
     *wants = "seconds per frame, above 0 and at most 10";
-    char* end = nullptr;
-    errno = 0;
-    const double step = std::strtod(value.c_str(), &end);
-    if (value.empty() || errno != 0 || *end != '\0' || !std::isfinite(step) || step <= 0 || step > 10) {
+    double step = 0;
+    if (!parseReal(value, &step) || step <= 0 || step > 10) {
         return false;
     }
     o.step = step;
     return true;
 }
 
+bool storeCamera(HostOptions& o, const std::string& value, std::string* wants)
+{
+    *wants = "YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ (degrees, scene units), as in 10,20,30";
+    std::vector<double> numbers;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = value.find(',', start);
+        double number = 0;
+        if (!parseReal(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
+                       &number)) {
+            return false;
+        }
+        numbers.push_back(number);
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (numbers.size() != 3 && numbers.size() != 6) {
+        return false;
+    }
+    const std::array<double, 3> target =
+        numbers.size() == 6 ? std::array<double, 3>{numbers[3], numbers[4], numbers[5]} : Camera::kPlatformCentre;
+    const std::string problem = Camera::viewProblem(numbers[0], numbers[1], numbers[2], target);
+    if (!problem.empty()) {
+        *wants = "a view within the camera's limits (" + problem + ")";
+        return false;
+    }
+    o.camera = Camera(numbers[0], numbers[1], numbers[2], target);
+    return true;
+}
+
+std::string cameraHelp()
+{
+    std::ostringstream text;
+    text << "where the view starts (default " << Camera::kDefaultYaw << "," << Camera::kDefaultPitch << ","
+         << Camera::kDefaultDistance << "): the eye is\n"
+            "DISTANCE scene units from the target, turned YAW degrees\n"
+            "about the vertical (0: in front, +z; 90: on the right,\n"
+            "+x) and raised PITCH degrees; the target TX,TY,TZ\n"
+            "defaults to the platform's centre ("
+         << Camera::kPlatformCentre[0] << "," << Camera::kPlatformCentre[1] << "," << Camera::kPlatformCentre[2]
+         << ").\nLimits: yaw -360..360, pitch -" << Camera::kMaxPitch << ".." << Camera::kMaxPitch
+         << ", distance " << Camera::kMinDistance << ".." << Camera::kMaxDistance
+         << ".\nIn a window, the mouse orbits and zooms from there";
+    return text.str();
+}
+
 const std::vector<OptionSpec>& options()
 {
+    static const std::string cameraHelpText = cameraHelp();
     static const std::vector<OptionSpec> table = {
         {kModes, "--headless", nullptr, nullptr,
          "draw offscreen (EGL, Mesa's software renderer); needs\n"
@@ -129,6 +191,7 @@ const std::vector<OptionSpec>& options()
          storeSize},
         {kPictures, "--samples", nullptr, "N",
          "anti-aliasing samples per pixel (default 4; 1: off)", wholeNumber(&HostOptions::samples, 1, 64)},
+        {kPictures, "--camera", nullptr, "YAW,PITCH,DISTANCE[,TX,TY,TZ]", cameraHelpText.c_str(), storeCamera},
         {kPictures, "--gif", nullptr, "FILE",
          "animated GIF of the frames", text(&HostOptions::gif)},
         {kPictures, "--gif-every", nullptr, "N",
@@ -161,6 +224,15 @@ const std::vector<OptionSpec>& options()
          "Keys: Space plays or pauses, R rewinds, S steps once.\n"
          "Mouse: drag the view to orbit, wheel to zoom.",
          setTo(&HostOptions::close, true)},
+
+        {kWindow, "--record", nullptr, "FILE",
+         "write what is done in the run as a session: slider\n"
+         "moves, presses and releases, play, pause, rewind,\n"
+         "steps and camera moves, each before the frame it\n"
+         "changed; --session FILE replays it frame for frame\n"
+         "(the same plug-in and --step; the session's files go\n"
+         "with it). Headless, it records the session it ran",
+         text(&HostOptions::record)},
 
         {kOther, "--modeler", nullptr, "FILE",
          "the drawing library (default: the one built with\n"

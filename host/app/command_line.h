@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/core/animation_clock.h"
+#include "host/core/camera.h"
 
 struct HostOptions {
     enum class Mode { Automatic, Headless, Window };
@@ -22,6 +23,7 @@ struct HostOptions {
     bool sizeGiven = false;  // without --size a window opens at 1280x720
     int samples = 4;        // anti-aliasing samples per pixel; 1: none
     double step = AnimationClock::kDefaultStep;
+    Camera camera;          // the view the run starts from (the window's orbit too)
 
     std::string gif;
     int gifEvery = 2;
@@ -31,6 +33,7 @@ struct HostOptions {
     std::string framesDir;
     std::string trace;
     std::string screenshot;
+    std::string record;     // the run's actions written as a session
     bool progress = true;   // only ever shown on a terminal
 
     bool close = false;     // window: close once the session is over

@@ -26,8 +26,14 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         if (!surface.beginFrame()) {
             break;
         }
+        if (outputs.recorder != nullptr) {
+            outputs.recorder->beforeFrame();
+        }
         const DrawArea area = surface.drawArea();
         const FrameRecord record = host.drawFrame(area.width, area.height, area.x, area.y);
+        if (outputs.recorder != nullptr) {
+            outputs.recorder->afterFrame(record);
+        }
         const bool toGif = outputs.gif != nullptr && record.index % outputs.gifEvery == 0;
         const bool toSheet = outputs.sheet != nullptr && fromSession && outputs.sheet->wants(record.index);
         const bool toFrames = !outputs.framesDir.empty();

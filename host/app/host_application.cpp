@@ -131,6 +131,7 @@ private:
     std::unique_ptr<ContactSheet> sheet_;
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<ProgressBar> progress_;
+    std::unique_ptr<SessionRecorder> recorder_;
     FrameOutputs outputs_;
     long long framesDrawn_ = 0;
 };
@@ -202,6 +203,7 @@ bool HostRun::loadPlugin()
     }
     setup.step = options_.step;
     setup.samples = options_.samples;
+    setup.camera = options_.camera;
     host_ = ModelerHost::load(setup, [](const std::string& line) { say("warning: " + line); }, &error_);
     return host_ != nullptr || fail(kExitBadInput, error_);
 }
@@ -255,7 +257,8 @@ bool HostRun::initialisePlugin()
     if (!session_) {
         return true;
     }
-    runner_ = std::make_unique<SessionRunner>(*session_, host_->panel(), host_->clock(), surface_->buttons());
+    runner_ = std::make_unique<SessionRunner>(*session_, host_->panel(), host_->clock(), surface_->buttons(),
+                                             host_->camera());
     if (runner_->valid()) {
         return true;
     }
@@ -293,6 +296,22 @@ bool HostRun::openOutputs()
             return fail(kExitRuntimeFailure, error_);
         }
         outputs_.trace = trace_.get();
+    }
+    if (!options_.record.empty()) {
+        // Recording over the session being run would lose the script it came from.
+        struct stat recordFile {}, sessionFile {};
+        if (!options_.session.empty() && stat(fromStart(options_.record).c_str(), &recordFile) == 0 &&
+            stat(fromStart(options_.session).c_str(), &sessionFile) == 0 && recordFile.st_dev == sessionFile.st_dev &&
+            recordFile.st_ino == sessionFile.st_ino) {
+            return fail(kExitBadInput, "--record " + options_.record + " is the session being run; record into "
+                                                                      "another file");
+        }
+        recorder_ = SessionRecorder::open(fromStart(options_.record), host_->panel(), host_->clock(),
+                                          host_->camera(), session_.get(), &error_);
+        if (!recorder_) {
+            return fail(kExitRuntimeFailure, error_);
+        }
+        outputs_.recorder = recorder_.get();
     }
     if (headless_ && runner_ && options_.progress && ProgressBar::stderrIsTerminal()) {
         progress_ = std::make_unique<ProgressBar>(runner_->totalFrames());
@@ -334,6 +353,9 @@ int HostRun::finish()
     }
     if (trace_) {
         finished(trace_->close(&error_), options_.trace + frames);
+    }
+    if (recorder_) {
+        finished(recorder_->close(&error_), options_.record + frames);
     }
     if (!options_.screenshot.empty()) {
         const Image shot = surface_->screenshot();

@@ -8,6 +8,7 @@
 // about the scene's +y axis and raised by `pitch` above the target's level.
 
 #include <array>
+#include <string>
 
 struct Camera {
     // The centre of the spring plug-in's platform (x -10..1.5, y -3..-2,
@@ -37,6 +38,17 @@ struct Camera {
     double fovyDegrees = 45.0;    // vertical field of view
     double nearPlane = 0.5;
     double farPlane = 300.0;
+
+    // The limits a given view must keep (those orbit and zoom hold to):
+    // yaw -360..360, pitch -85..85, distance 2..200, the target within
+    // 1000 of the origin; all finite.
+    static constexpr double kMaxPitch = 85.0;
+    static constexpr double kMinDistance = 2.0;
+    static constexpr double kMaxDistance = 200.0;
+    static constexpr double kMaxTarget = 1000.0;
+    // Empty when the view keeps those limits; otherwise what is wrong, as in
+    // "pitch 90 is outside -85..85".
+    static std::string viewProblem(double yaw, double pitch, double distance, const std::array<double, 3>& target);
 
     std::array<double, 3> eye() const;
 

@@ -28,6 +28,7 @@
 #include "tests/host/support/gif_reader.h"
 #include "tests/host/support/host_process.h"
 #include "tests/host/support/png_reading.h"
+#include "tests/host/support/scene_probe.h"
 #include "tests/host/support/trace_reading.h"
 #include "tests/support/temp_dir.h"
 
@@ -214,17 +215,6 @@ TEST_F(GoldenDemo, PastTheEdgeItHoversWithWideEyesThenFallsStunned)
     EXPECT_LT(rows_->back().mid(1), -5.0);
 }
 
-// Pixel classes of the lit scene.
-bool isPlatform(const std::uint8_t* p) { return p[2] > 110 && p[1] > 90 && p[0] < 110 && p[2] > p[0] + 40; }
-// The body's purple in any of its facets' shades, or its eyes' white and black.
-bool isCreature(const std::uint8_t* p)
-{
-    const bool purple = p[0] > 100 && p[2] > 100 && p[1] * 4 < p[0] * 3 && std::abs(p[0] - p[2]) < 30;
-    const bool white = p[0] > 230 && p[1] > 230 && p[2] > 230;
-    const bool black = p[0] < 10 && p[1] < 10 && p[2] < 10;
-    return purple || white || black;
-}
-
 TEST_F(GoldenDemo, TheContactSheetShowsThePlatformAndTheCreatureWhereTheCameraPutsThem)
 {
     ASSERT_EQ(static_cast<int>(rows_->size()), kFrames);
@@ -235,28 +225,16 @@ TEST_F(GoldenDemo, TheContactSheetShowsThePlatformAndTheCreatureWhereTheCameraPu
     ASSERT_EQ(sheetPicture.width, layout.sheet().width);
     ASSERT_EQ(sheetPicture.height, layout.sheet().height);
 
-    const Camera camera;
-    const auto projection = camera.projectionMatrix(640.0 / 480.0);
     // A scene point's pixel in a cell of the sheet (cells are half size).
     const auto cellPixel = [&](int slot, double x, double y, double z, int* px, int* py) {
-        double clip[4];
-        for (int row = 0; row < 4; ++row) {
-            clip[row] = projection[row] * x + projection[4 + row] * y + projection[8 + row] * z + projection[12 + row];
-        }
-        const double ndcX = clip[0] / clip[3], ndcY = clip[1] / clip[3];
         const ContactSheet::Cell c = layout.cell(slot);
-        *px = c.x + static_cast<int>((ndcX + 1) / 2 * c.width);
-        *py = c.y + static_cast<int>((1 - ndcY) / 2 * c.height);
-        return std::fabs(ndcX) < 0.95 && std::fabs(ndcY) < 0.95;
+        const PicturePoint point = projectToPicture(Camera(), c.width, c.height, {x, y, z});
+        *px = c.x + point.x;
+        *py = c.y + point.y;
+        return point.inView;
     };
     const auto countAround = [&](int px, int py, int radius, bool (*test)(const std::uint8_t*)) {
-        int count = 0;
-        for (int y = py - radius; y <= py + radius; ++y) {
-            for (int x = px - radius; x <= px + radius; ++x) {
-                count += test(sheetPicture.pixel(x, y));
-            }
-        }
-        return count;
+        return ::countAround(sheetPicture, px, py, radius, test);
     };
 
     int creatureCells = 0;
@@ -265,14 +243,14 @@ TEST_F(GoldenDemo, TheContactSheetShowsThePlatformAndTheCreatureWhereTheCameraPu
         // The platform's top, left of the creature's lane and far beyond it.
         for (const auto& top : {std::array<double, 3>{-8, -2, -21}, std::array<double, 3>{-1, -2, -45}}) {
             ASSERT_TRUE(cellPixel(slot, top[0], top[1], top[2], &px, &py));
-            EXPECT_EQ(countAround(px, py, 3, isPlatform), 49)
+            EXPECT_EQ(countAround(px, py, 3, isPlatformColour), 49)
                 << "cell " << slot << ": no platform at " << px << "," << py;
         }
         // The creature's body, wherever the trace says it is.
         const Row& r = (*rows_)[layout.frames()[slot]];
         if (cellPixel(slot, r.centre(0), r.centre(1), r.centre(2), &px, &py)) {
             ++creatureCells;
-            EXPECT_GT(countAround(px, py, 4, isCreature), 60)
+            EXPECT_GT(countAround(px, py, 4, isCreatureColour), 60)
                 << "cell " << slot << " (frame " << layout.frames()[slot] << "): no creature at " << px << "," << py;
         }
     }

@@ -14,6 +14,7 @@
 #include "host/core/camera.h"
 #include "tests/host/support/host_process.h"
 #include "tests/host/support/png_reading.h"
+#include "tests/host/support/scene_probe.h"
 #include "tests/support/expected_panel.h"
 #include "tests/support/temp_dir.h"
 
@@ -90,14 +91,14 @@ TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWayp
     for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
             const std::uint8_t* p = shot.pixel(x, y);
-            const bool sceneBackground = p[0] == 28 && p[1] == 31 && p[2] == 38;
+            const bool sceneBackground = isBackgroundColour(p);
             if (x < 300) {
                 ASSERT_FALSE(sceneBackground) << "the 3-D view shows under the panel at " << x << "," << y;
                 continue;
             }
             viewBackground += x >= 330 && sceneBackground;
             colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
-            platform += p[2] > 110 && p[1] > 90 && p[0] < 110 && p[2] > p[0] + 40;
+            platform += isPlatformColour(p);
             creature += p[0] > 140 && p[2] > 140 && p[1] < 120;
         }
     }
@@ -110,30 +111,16 @@ TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWayp
     // its own aspect: the platform shows where the camera puts it, and just
     // left of its front face there is only the background (with the window's
     // aspect instead, the front face would start 100 pixels further right).
-    const Camera camera;
-    const auto projection = camera.projectionMatrix(960.0 / 720.0);
     struct Probe {
         std::array<double, 3> at;
         bool platform;
     };
     for (const Probe& probe : {Probe{{-8, -2, -21}, true}, Probe{{-1, -2, -45}, true}, Probe{{-9.2, -2.5, -17}, true},
                                Probe{{-10.9, -2.5, -17}, false}}) {
-        double clip[4];
-        for (int row = 0; row < 4; ++row) {
-            clip[row] = projection[row] * probe.at[0] + projection[4 + row] * probe.at[1] +
-                        projection[8 + row] * probe.at[2] + projection[12 + row];
-        }
-        const int px = 320 + static_cast<int>((clip[0] / clip[3] + 1) / 2 * 960);
-        const int py = static_cast<int>((1 - clip[1] / clip[3]) / 2 * 720);
-        int matching = 0;
-        for (int y = py - 3; y <= py + 3; ++y) {
-            for (int x = px - 3; x <= px + 3; ++x) {
-                const std::uint8_t* p = shot.pixel(x, y);
-                const bool isPlatform = p[2] > 110 && p[1] > 90 && p[0] < 110 && p[2] > p[0] + 40;
-                const bool isBackground = p[0] == 28 && p[1] == 31 && p[2] == 38;
-                matching += probe.platform ? isPlatform : isBackground;
-            }
-        }
+        const PicturePoint point = projectToPicture(Camera(), 960, 720, probe.at);
+        const int px = 320 + point.x;
+        const int py = point.y;
+        const int matching = countAround(shot, px, py, 3, probe.platform ? isPlatformColour : isBackgroundColour);
         EXPECT_EQ(matching, 49) << (probe.platform ? "no platform" : "not the background") << " at " << px << ","
                                 << py;
     }
@@ -233,5 +220,37 @@ TEST_P(WindowMatchesHeadless, AtEveryWindowSize)
 
 INSTANTIATE_TEST_SUITE_P(Sessions, WindowMatchesHeadless, ::testing::ValuesIn(kSameAsHeadless),
                          [](const ::testing::TestParamInfo<SameAsHeadless>& info) { return info.param.name; });
+
+// What a window run does, recorded with --record, replays headless with the
+// same trace: the session's clicks reach the panel as a mouse press does and
+// are recorded from there, as a user's would be.
+TEST(WindowRecording, AWindowRunRecordedReplaysHeadlessWithTheSameTrace)
+{
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
+    writeTextFile(dir.file("s.session"),
+                  "file temp.txt\nedit 2\nset \"start(X)\" 1.5\nclick save\nclick save\nset \"start(Z)\" -3\n"
+                  "press save\nedit 2\nrelease save\ncamera 20 15 30\nplay 20\nrewind\nplay 4\npause\nedit 2\n");
+    HostInvocation window;
+    window.args = {kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close", "--modeler", kModeler,
+                   "--session", "s.session", "--record", "r.session", "--trace", "t1.csv", SPRING_PLUGIN};
+    window.workdir = dir.path();
+    const HostRun shown = runProcess(window);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const std::string recording = readTextFile(dir.file("r.session"));
+    for (const char* line : {"\npress \"save\"\nedit 1\nrelease \"save\"\n", "\ncamera 20 15 30 ", "\nrewind\n"}) {
+        EXPECT_NE(recording.find(line), std::string::npos) << line << " missing from:\n" << recording;
+    }
+
+    HostInvocation headless;
+    headless.args = {kHost, "--headless", "--modeler", kModeler, "--session", "r.session", "--trace", "t2.csv",
+                     SPRING_PLUGIN};
+    headless.workdir = dir.path();
+    const HostRun replayed = runProcess(headless);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const std::string trace = readTextFile(dir.file("t1.csv"));
+    EXPECT_NE(trace.find("\n33,"), std::string::npos) << "all 34 frames traced";
+    EXPECT_EQ(trace.find("\n34,"), std::string::npos) << "all 34 frames traced";
+    EXPECT_EQ(readTextFile(dir.file("t2.csv")), trace) << recording;
+}
 
 }  // namespace
