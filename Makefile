@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 600
 
-.PHONY: all bootstrap build test asan bench fuzz soak demo demo-build install valgrind clean
+.PHONY: all bootstrap build test asan bench fuzz soak demo demo-build docs plot install valgrind clean
 
 all: build
 
@@ -45,6 +45,26 @@ demo-build:
 demo: demo-build
 	@mkdir -p out
 	@build/release/bin/modeler-host --headless --demo --workdir out --gif out/demo.gif --sheet out/demo.png
+
+# The README's picture, docs/demo.gif: the demo at half size, every fourth frame.
+docs: build
+	@mkdir -p out/docs
+	@build/release/bin/modeler-host --headless --demo --workdir out/docs --size 320x240 --gif-every 4 --gif docs/demo.gif
+
+# A picture of a run from its trace: the eyes' path from above and their
+# height over time: make plot TRACE=t.csv [PLOT=t.png]. Without TRACE, the
+# demo is run and plotted into docs/demo-plot.png.
+TRACE ?=
+PLOT ?= $(if $(TRACE),$(basename $(TRACE)).png,docs/demo-plot.png)
+plot: $(if $(TRACE),,demo-build)
+	@scripts/bootstrap plot
+ifeq ($(TRACE),)
+	@mkdir -p out/plot
+	@build/release/bin/modeler-host --headless --demo --workdir out/plot --no-progress --trace out/plot/demo.csv
+	@scripts/plot-trace out/plot/demo.csv $(PLOT)
+else
+	@scripts/plot-trace $(TRACE) $(PLOT)
+endif
 
 # The demo run under valgrind's memcheck; only Mesa's own reports are suppressed.
 valgrind: build

@@ -94,6 +94,12 @@ void checkAccepted(const Session& session, long lines)
                 check(c.frames >= 0 && c.frames <= kMaxFrames, "play with a frame count outside 0..10^7");
             }
             break;
+        case CommandKind::Camera:
+            check(Camera::viewProblem(c.camera.yawDegrees, c.camera.pitchDegrees, c.camera.distance,
+                                      c.camera.target)
+                      .empty(),
+                  "a camera view outside the camera's limits");
+            break;
         default:
             break;
         }

@@ -3,10 +3,14 @@
 // particles it acts on (not owned; the same particle may appear twice) and adds
 // its contribution to their `force` accumulators in apply().
 
-#include <vector>
+#include "small_list.h"
 
 struct Particle;
 class ParticleSystem;
+
+// A spring usually acts on its two ends: up to two particles are kept inside
+// the force itself, a longer list on the heap.
+using ParticleList = SmallList<Particle*, 2>;
 
 class Force {
 public:
@@ -23,7 +27,7 @@ public:
     // The base force adds nothing.
     virtual void apply();
 
-    std::vector<Particle*> particles;
+    ParticleList particles;
     ParticleSystem* system;  // stored, read by no force
     int particleCount = 0;   // incremented by addParticle, read by nothing
     bool enabled = true;     // applyForces skips a disabled force

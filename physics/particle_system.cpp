@@ -2,12 +2,61 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
+#include <type_traits>
 
+#include "bulk_memory.h"
 #include "force.h"
+
+namespace {
+
+// The step's loops reach forces and particles through lists of pointers. In
+// a system far larger than the caches the processor's own prefetching loses
+// the thread at every page, so a loop over a long list asks for the object it
+// will need some way ahead. Forces are objects the client allocated, a cache
+// line or two each; particles are denser, so a shorter lead serves them. The
+// distances were measured on million-particle lattices; lists shorter than
+// kLookAheadFrom fit the caches and take the plain loop. None of this changes
+// any result.
+constexpr std::size_t kLookAheadFrom = 4096;
+constexpr std::size_t kForcesAhead = 48;
+constexpr std::size_t kParticlesAhead = 32;
+
+// visit(i) for every i below n in order; on a long list, fetchAhead(i + ahead)
+// before visit(i) while such an index exists.
+template <class FetchAhead, class Visit>
+void forEachLookingAhead(std::size_t n, std::size_t ahead, FetchAhead fetchAhead, Visit visit)
+{
+    std::size_t i = 0;
+    if (n >= kLookAheadFrom) {
+        for (; i + ahead < n; ++i) {
+            fetchAhead(i + ahead);
+            visit(i);
+        }
+    }
+    for (; i < n; ++i) {
+        visit(i);
+    }
+}
+
+// Hints to start loading the cache line holding `address`.
+inline void prefetchForReading(const void* address) { __builtin_prefetch(address, 0); }
+inline void prefetchForWriting(const void* address) { __builtin_prefetch(address, 1); }
+
+}  // namespace
+
+// Storage blocks are raw memory: particles are constructed in place and the
+// blocks released without running destructors.
+static_assert(std::is_trivially_destructible<Particle>::value, "particles are released with their block");
 
 ParticleSystem::ParticleSystem(double timeStep_) : timeStep(timeStep_) {}
 
-ParticleSystem::~ParticleSystem() = default;
+ParticleSystem::~ParticleSystem()
+{
+    for (const StorageBlock& block : blocks_) {
+        releaseBulk(block.first, sizeof(Particle) * static_cast<std::size_t>(block.capacity));
+    }
+}
 
 Particle* ParticleSystem::allocateParticle()
 {
@@ -17,11 +66,14 @@ Particle* ParticleSystem::allocateParticle()
         *p = Particle{};
         return p;
     }
-    if (usedInLastBlock_ == kBlockSize) {
-        blocks_.push_back(std::make_unique<Particle[]>(kBlockSize));
+    if (blocks_.empty() || usedInLastBlock_ == blocks_.back().capacity) {
+        const int capacity = blocks_.empty() ? kFirstStorageBlockParticles
+                                             : std::min(2 * blocks_.back().capacity, kLargestStorageBlockParticles);
+        void* memory = allocateBulk(sizeof(Particle) * static_cast<std::size_t>(capacity));
+        blocks_.push_back({static_cast<Particle*>(memory), capacity});
         usedInLastBlock_ = 0;
     }
-    return &blocks_.back()[usedInLastBlock_++];
+    return new (blocks_.back().first + usedInLastBlock_++) Particle{};
 }
 
 void ParticleSystem::releaseParticle(Particle* p) { freeParticles_.push_back(p); }
@@ -66,18 +118,27 @@ void ParticleSystem::deleteAllParticles()
 
 void ParticleSystem::clearForces()
 {
-    for (Particle* p : particles) {
-        p->force = Vector3();
-    }
+    forEachLookingAhead(
+        particles.size(), kParticlesAhead, [this](std::size_t i) { prefetchForWriting(&particles[i]->force); },
+        [this](std::size_t i) { particles[i]->force = Vector3(); });
 }
 
 void ParticleSystem::applyForces()
 {
-    for (Force* f : forces) {
-        if (f->enabled) {
-            f->apply();
-        }
-    }
+    forEachLookingAhead(
+        forces.size(), kForcesAhead,
+        [this](std::size_t i) {
+            // The flag and the fields a force reads span its first two lines.
+            const char* force = reinterpret_cast<const char*>(forces[i]);
+            prefetchForReading(force);
+            prefetchForReading(force + 64);
+        },
+        [this](std::size_t i) {
+            Force* f = forces[i];
+            if (f->enabled) {
+                f->apply();
+            }
+        });
 }
 
 // With n the (unit) plane normal and v the velocity:
@@ -100,9 +161,9 @@ bool ParticleSystem::collideWithPlane(Vector3 planePoint, Vector3 planeNormal, d
 
 int ParticleSystem::stateLength() const { return particleCount * 6; }
 
-void ParticleSystem::getStateRange(double* out, int begin, int end) const
+void ParticleSystem::getState(double* out) const
 {
-    for (int i = begin; i < end; ++i) {
+    for (int i = 0; i < particleCount; ++i) {
         const Particle& p = *particles[i];
         double* s = out + 6 * i;
         s[0] = p.position.x;
@@ -114,9 +175,9 @@ void ParticleSystem::getStateRange(double* out, int begin, int end) const
     }
 }
 
-void ParticleSystem::setStateRange(const double* in, int begin, int end)
+void ParticleSystem::setState(const double* in)
 {
-    for (int i = begin; i < end; ++i) {
+    for (int i = 0; i < particleCount; ++i) {
         Particle& p = *particles[i];
         const double* s = in + 6 * i;
         p.position = Vector3(s[0], s[1], s[2]);
@@ -124,9 +185,11 @@ void ParticleSystem::setStateRange(const double* in, int begin, int end)
     }
 }
 
-void ParticleSystem::writeDerivativeRange(double* out, int begin, int end) const
+void ParticleSystem::computeDerivative(double* out)
 {
-    for (int i = begin; i < end; ++i) {
+    clearForces();
+    applyForces();
+    for (int i = 0; i < particleCount; ++i) {
         const Particle& p = *particles[i];
         assert(p.mass != 0.0 && "computeDerivative: a particle has zero mass");
         double* d = out + 6 * i;
@@ -139,65 +202,53 @@ void ParticleSystem::writeDerivativeRange(double* out, int begin, int end) const
     }
 }
 
-void ParticleSystem::scaleRange(double* v, int begin, int end) const
+void ParticleSystem::scaleVector(double* v) const
 {
-    for (int k = 6 * begin; k < 6 * end; ++k) {
+    for (int k = 0; k < stateLength(); ++k) {
         v[k] *= timeStep;
     }
 }
 
-void ParticleSystem::addRange(const double* a, double* b, int begin, int end) const
+void ParticleSystem::addVectors(const double* a, double* b) const
 {
-    for (int k = 6 * begin; k < 6 * end; ++k) {
+    for (int k = 0; k < stateLength(); ++k) {
         b[k] = b[k] + a[k];
     }
 }
-
-void ParticleSystem::getState(double* out) const { getStateRange(out, 0, particleCount); }
-
-void ParticleSystem::setState(const double* in) { setStateRange(in, 0, particleCount); }
-
-void ParticleSystem::computeDerivative(double* out)
-{
-    clearForces();
-    applyForces();
-    writeDerivativeRange(out, 0, particleCount);
-}
-
-void ParticleSystem::scaleVector(double* v) const { scaleRange(v, 0, particleCount); }
-
-void ParticleSystem::addVectors(const double* a, double* b) const { addRange(a, b, 0, particleCount); }
 
 // Forward Euler: forces are evaluated once, at the start of the step, and the
 // position moves with the velocity from before the step:
 //   position' = position + timeStep * velocity
 //   velocity' = velocity + timeStep * force / mass
 //
-// The steps are computeDerivative(D), scaleVector(D), getState(S),
-// addVectors(D, S), setState(S). Every one after the force evaluation works
-// element by element, so they run block by block of particles: the same
-// operations on the same numbers in the same order per element, while a block
-// of particles and of S and D is still in cache. A large system is then not
-// walked five times over.
+// The state-vector route (computeDerivative, scaleVector, getState,
+// addVectors, setState) works element by element after the force evaluation,
+// so each particle's six elements are computed here directly: the same
+// operations on the same numbers, in registers instead of two arrays of six
+// doubles per particle that a large system would stream through memory.
 void ParticleSystem::eulerStep()
 {
-    const std::size_t n = static_cast<std::size_t>(stateLength());
-    // resize() only allocates when the system has grown past any earlier step.
-    stateScratch_.resize(n);
-    derivativeScratch_.resize(n);
-    double* s = stateScratch_.data();
-    double* d = derivativeScratch_.data();
-
     clearForces();
     applyForces();
-    constexpr int kParticlesPerBlock = 128;
-    for (int begin = 0; begin < particleCount; begin += kParticlesPerBlock) {
-        const int end = begin + kParticlesPerBlock < particleCount ? begin + kParticlesPerBlock : particleCount;
-        writeDerivativeRange(d, begin, end);
-        scaleRange(d, begin, end);
-        getStateRange(s, begin, end);
-        addRange(d, s, begin, end);
-        setStateRange(s, begin, end);
-    }
+    const double dt = timeStep;
+    forEachLookingAhead(
+        particles.size(), kParticlesAhead,
+        [this](std::size_t i) {
+            // mass to force: the fields the update reads and writes.
+            prefetchForWriting(particles[i]);
+            prefetchForWriting(&particles[i]->force);
+        },
+        [this, dt](std::size_t i) {
+            Particle* p = particles[i];
+            assert(p->mass != 0.0 && "eulerStep: a particle has zero mass");
+            const Vector3 v = p->velocity;
+            const Vector3 f = p->force;
+            p->position.x = p->position.x + v.x * dt;
+            p->position.y = p->position.y + v.y * dt;
+            p->position.z = p->position.z + v.z * dt;
+            p->velocity.x = v.x + (f.x / p->mass) * dt;
+            p->velocity.y = v.y + (f.y / p->mass) * dt;
+            p->velocity.z = v.z + (f.z / p->mass) * dt;
+        });
     time = time + timeStep;
 }

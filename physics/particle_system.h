@@ -5,7 +5,6 @@
 // Particles and forces are identified by their position in `particles` and
 // `forces`, i.e. by the order in which they were added.
 
-#include <memory>
 #include <vector>
 
 #include "particle.h"
@@ -59,7 +58,8 @@ public:
     void addVectors(const double* a, double* b) const;  // b += a
 
     // One forward Euler step of length timeStep; advances time by timeStep.
-    // Reuses its scratch arrays, so a step at a steady particle count allocates nothing.
+    // Gives the same results as the state-vector operations done one after
+    // another, and allocates nothing.
     void eulerStep();
 
     std::vector<Particle*> particles;
@@ -69,24 +69,21 @@ public:
     int particleCount = 0;
 
 private:
-    // The state-vector operations over particles [begin, end): element 6i of
-    // the arrays belongs to particle i, as in the whole-array forms above.
-    void getStateRange(double* out, int begin, int end) const;
-    void setStateRange(const double* in, int begin, int end);
-    void writeDerivativeRange(double* out, int begin, int end) const;
-    void scaleRange(double* v, int begin, int end) const;
-    void addRange(const double* a, double* b, int begin, int end) const;
-
     Particle* allocateParticle();
     void releaseParticle(Particle* p);
 
-    // Particles live in fixed-size blocks that never move, so the pointers in
-    // `particles` stay valid and neighbours in the list are neighbours in memory.
-    static constexpr int kBlockSize = 256;
-    std::vector<std::unique_ptr<Particle[]>> blocks_;
-    int usedInLastBlock_ = kBlockSize;
+    // Particles live in storage blocks that never move, so the pointers in
+    // `particles` stay valid and neighbours in the list are neighbours in
+    // memory. Each block holds twice the particles of the one before, up to
+    // the largest size: a small system stays small, a large one lies in few
+    // large blocks.
+    static constexpr int kFirstStorageBlockParticles = 256;
+    static constexpr int kLargestStorageBlockParticles = 65536;
+    struct StorageBlock {
+        Particle* first;
+        int capacity;
+    };
+    std::vector<StorageBlock> blocks_;
+    int usedInLastBlock_ = 0;
     std::vector<Particle*> freeParticles_;
-
-    std::vector<double> stateScratch_;
-    std::vector<double> derivativeScratch_;
 };

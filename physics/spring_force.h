@@ -1,6 +1,4 @@
 #pragma once
-#include <vector>
-
 #include "force.h"
 
 // Two positions in a spring's own `particles` list (not the system's).
@@ -21,7 +19,7 @@ public:
     double damping;
     double stiffness;
     double restLength;
-    std::vector<IndexPair> pairs;
+    SmallList<IndexPair, 1> pairs;  // one pair, as the creature builds its springs, needs no heap
 
 private:
     bool inRange(int position) const;  // a position in `particles`

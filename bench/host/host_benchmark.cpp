@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kRunFrames = 705;  // the demo's play: hops, hover, fall
+constexpr int kRunFrames = 696;  // the demo's play: hops, hover, fall
 
 class BenchHost {
 public:
@@ -81,14 +81,14 @@ private:
             std::fprintf(stderr, "bench_host: %s\n", error.c_str());
             std::exit(1);
         }
-        surface_ = HeadlessSurface::create(kWidth, kHeight, host_->panel(), &error);
+        surface_ = HeadlessSurface::create(kWidth, kHeight, 1, host_->panel(), &error);
         if (!surface_) {
             std::fprintf(stderr, "bench_host: %s\n", error.c_str());
             std::exit(1);
         }
         surface_->beginFrame();
         host_->initialise();
-        SessionRunner runner(session, host_->panel(), host_->clock(), surface_->buttons());
+        SessionRunner runner(session, host_->panel(), host_->clock(), surface_->buttons(), host_->camera());
         while (runner.nextFrame()) {
             host_->drawFrame(kWidth, kHeight);
         }

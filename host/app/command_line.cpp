@@ -1,11 +1,13 @@
 #include "host/app/command_line.h"
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "host/session/session_language.h"
@@ -81,6 +83,7 @@ bool storeSize(HostOptions& o, const std::string& value, std::string* wants)
 {
     *wants = "WIDTHxHEIGHT, each 16 to 8192, as in 640x480";
     const std::size_t x = value.find('x');
+    o.sizeGiven = true;
     return x != std::string::npos && parseInt(value.substr(0, x), 16, 8192, &o.width) &&
            parseInt(value.substr(x + 1), 16, 8192, &o.height);
 }
@@ -123,8 +126,57 @@ bool storeStep(HostOptions& o, const std::string& value, std::string* wants)
     return true;
 }
 
+bool storeCamera(HostOptions& o, const std::string& value, std::string* wants)
+{
+    *wants = "YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ (degrees, scene units), as in 10,20,30";
+    std::vector<double> numbers;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = value.find(',', start);
+        double number = 0;
+        if (!parseReal(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
+                       &number)) {
+            return false;
+        }
+        numbers.push_back(number);
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (numbers.size() != 3 && numbers.size() != 6) {
+        return false;
+    }
+    const std::array<double, 3> target =
+        numbers.size() == 6 ? std::array<double, 3>{numbers[3], numbers[4], numbers[5]} : Camera::kPlatformCentre;
+    const std::string problem = Camera::viewProblem(numbers[0], numbers[1], numbers[2], target);
+    if (!problem.empty()) {
+        *wants = "a view within the camera's limits (" + problem + ")";
+        return false;
+    }
+    o.camera = Camera(numbers[0], numbers[1], numbers[2], target);
+    return true;
+}
+
+std::string cameraHelp()
+{
+    std::ostringstream text;
+    text << "where the view starts (default " << Camera::kDefaultYaw << "," << Camera::kDefaultPitch << ","
+         << Camera::kDefaultDistance << "): the eye is\n"
+            "DISTANCE scene units from the target, turned YAW degrees\n"
+            "about the vertical (0: in front, +z; 90: on the right,\n"
+            "+x) and raised PITCH degrees; the target TX,TY,TZ\n"
+            "defaults to the platform's centre ("
+         << Camera::kPlatformCentre[0] << "," << Camera::kPlatformCentre[1] << "," << Camera::kPlatformCentre[2]
+         << ").\nLimits: yaw -360..360, pitch -" << Camera::kMaxPitch << ".." << Camera::kMaxPitch
+         << ", distance " << Camera::kMinDistance << ".." << Camera::kMaxDistance
+         << ".\nIn a window, the mouse orbits and zooms from there";
+    return text.str();
+}
+
 const std::vector<OptionSpec>& options()
 {
+    static const std::string cameraHelpText = cameraHelp();
     static const std::vector<OptionSpec> table = {
         {kModes, "--headless", nullptr, nullptr,
          "draw offscreen (EGL, Mesa's software renderer); needs\n"
@@ -150,7 +202,12 @@ const std::vector<OptionSpec>& options()
          text(&HostOptions::workdir)},
 
         {kPictures, "--size", nullptr, "WxH",
-         "framebuffer size (default 640x480); the window's size", storeSize},
+         "the picture's size (default 640x480); in a window,\n"
+         "the window's (default 1280x720: view and panel)",
+         storeSize},
+        {kPictures, "--samples", nullptr, "N",
+         "anti-aliasing samples per pixel (default 4; 1: off)", wholeNumber(&HostOptions::samples, 1, 64)},
+        {kPictures, "--camera", nullptr, "YAW,PITCH,DISTANCE[,TX,TY,TZ]", cameraHelpText.c_str(), storeCamera},
         {kPictures, "--gif", nullptr, "FILE",
          "animated GIF of the frames", text(&HostOptions::gif)},
         {kPictures, "--gif-every", nullptr, "N",
@@ -190,9 +247,18 @@ const std::vector<OptionSpec>& options()
 
         {kWindow, "--close", nullptr, nullptr,
          "close the window once the session is over\n"
-         "Keys: Space plays or pauses, R rewinds.\n"
+         "Keys: Space plays or pauses, R rewinds, S steps once.\n"
          "Mouse: drag the view to orbit, wheel to zoom.",
          setTo(&HostOptions::close, true)},
+
+        {kWindow, "--record", nullptr, "FILE",
+         "write what is done in the run as a session: slider\n"
+         "moves, presses and releases, play, pause, rewind,\n"
+         "steps and camera moves, each before the frame it\n"
+         "changed; --session FILE replays it frame for frame\n"
+         "(the same plug-in and --step; the session's files go\n"
+         "with it). Headless, it records the session it ran",
+         text(&HostOptions::record)},
 
         {kOther, "--modeler", nullptr, "FILE",
          "the drawing library (default: the one built with\n"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/core/animation_clock.h"
+#include "host/core/camera.h"
 
 struct HostOptions {
     enum class Mode { Automatic, Headless, Window };
@@ -19,7 +20,10 @@ struct HostOptions {
 
     int width = 640;
     int height = 480;
+    bool sizeGiven = false;  // without --size a window opens at 1280x720
+    int samples = 4;        // anti-aliasing samples per pixel; 1: none
     double step = AnimationClock::kDefaultStep;
+    Camera camera;          // the view the run starts from (the window's orbit too)
 
     std::string gif;
     int gifEvery = 2;
@@ -30,6 +34,7 @@ struct HostOptions {
     bool overwriteFrames = false;  // --frames-dir may replace frame files already there
     std::string trace;      // "-" is stdout
     std::string screenshot;
+    std::string record;     // the run's actions written as a session
     bool progress = true;   // only ever shown on a terminal
 
     bool close = false;     // window: close once the session is over

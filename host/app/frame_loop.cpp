@@ -27,7 +27,14 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         if (!surface.beginFrame()) {
             break;
         }
-        const FrameRecord record = host.drawFrame(surface.width(), surface.height());
+        if (outputs.recorder != nullptr) {
+            outputs.recorder->beforeFrame();
+        }
+        const DrawArea area = surface.drawArea();
+        const FrameRecord record = host.drawFrame(area.width, area.height, area.x, area.y);
+        if (outputs.recorder != nullptr) {
+            outputs.recorder->afterFrame(record);
+        }
         const bool toGif = outputs.gif != nullptr && record.index % outputs.gifEvery == 0;
         const bool toSheet = outputs.sheet != nullptr && fromSession && outputs.sheet->wants(record.index);
         const bool toFrames = !outputs.framesDir.empty();
@@ -37,7 +44,7 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
                 result.ok = false;
             }
             if (toSheet) {
-                outputs.sheet->add(record.index, picture);
+                outputs.sheet->add(record.index, picture, record.time);
             }
             if (toFrames) {
                 char name[32];

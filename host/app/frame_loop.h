@@ -10,6 +10,7 @@
 #include "host/output/gif_writer.h"
 #include "host/output/progress_bar.h"
 #include "host/output/trace_writer.h"
+#include "host/session/session_recorder.h"
 #include "host/session/session_runner.h"
 #include "host/surface/frame_surface.h"
 
@@ -21,6 +22,7 @@ struct FrameOutputs {
     std::string framesDir;       // DIR/frame-00000.png, ... when not empty
     TraceWriter* trace = nullptr;
     ProgressBar* progress = nullptr;
+    SessionRecorder* recorder = nullptr;  // --record
 };
 
 struct LoopResult {

@@ -186,6 +186,7 @@ private:
     std::unique_ptr<ContactSheet> sheet_;
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<ProgressBar> progress_;
+    std::unique_ptr<SessionRecorder> recorder_;
     FrameOutputs outputs_;
     long long framesDrawn_ = 0;
     int stoppedBy_ = 0;
@@ -279,6 +280,7 @@ std::vector<OutputPath> HostRun::outputPaths() const
     add("--screenshot", options_.screenshot, false);
     add("--trace", options_.trace == "-" ? std::string() : options_.trace, false);  // "-": stdout
     add("--frames-dir", options_.framesDir, true);
+    add("--record", options_.record, false);
     return paths;
 }
 
@@ -356,6 +358,8 @@ bool HostRun::loadPlugin()
     setup.pluginPath = pluginPath_;
     setup.modelerPath = modelerPath_;
     setup.step = options_.step;
+    setup.samples = options_.samples;
+    setup.camera = options_.camera;
     host_ = ModelerHost::load(setup, [](const std::string& line) { say("warning: " + line); }, &error_);
     return host_ != nullptr || fail(kExitBadInput, error_);
 }
@@ -387,11 +391,12 @@ bool HostRun::openSurface()
 {
     std::unique_ptr<FrameSurface> made;
     if (headless_) {
-        made = HeadlessSurface::create(options_.width, options_.height, host_->panel(), &error_);
+        made = HeadlessSurface::create(options_.width, options_.height, options_.samples, host_->panel(), &error_);
     } else {
         WindowOptions window;
-        window.width = options_.width;
-        window.height = options_.height;
+        window.width = options_.sizeGiven ? options_.width : 1280;
+        window.height = options_.sizeGiven ? options_.height : 720;
+        window.samples = options_.samples;
         window.closeAfterSession = options_.close;
         window.keepScreenshot = !options_.screenshot.empty();
         window.listWidgets = options_.listControls;
@@ -425,7 +430,8 @@ bool HostRun::initialisePlugin()
     if (!session_) {
         return true;
     }
-    runner_ = std::make_unique<SessionRunner>(*session_, host_->panel(), host_->clock(), surface_->buttons());
+    runner_ = std::make_unique<SessionRunner>(*session_, host_->panel(), host_->clock(), surface_->buttons(),
+                                             host_->camera());
     if (runner_->valid()) {
         return true;
     }
@@ -475,6 +481,14 @@ bool HostRun::openOutputs()
         }
         outputs_.trace = trace_.get();
     }
+    if (!options_.record.empty()) {
+        recorder_ = SessionRecorder::open(fromStart(options_.record), host_->panel(), host_->clock(),
+                                          host_->camera(), session_.get(), &error_);
+        if (!recorder_) {
+            return fail(kExitRuntimeFailure, error_);
+        }
+        outputs_.recorder = recorder_.get();
+    }
     if (headless_ && runner_ && options_.progress && ProgressBar::stderrIsTerminal()) {
         progress_ = std::make_unique<ProgressBar>(runner_->totalFrames());
         outputs_.progress = progress_.get();
@@ -518,6 +532,9 @@ int HostRun::finish()
     if (trace_) {
         finished(trace_->close(&error_), (options_.trace == "-" ? std::string("the trace to stdout") : options_.trace) +
                                              frames);
+    }
+    if (recorder_) {
+        finished(recorder_->close(&error_), options_.record + frames);
     }
     if (!options_.screenshot.empty()) {
         const Image shot = surface_->screenshot();

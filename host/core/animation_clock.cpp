@@ -2,9 +2,11 @@
 
 bool AnimationClock::tick()
 {
-    if (playing_ && zeroDrawn_) {
+    const bool runs = playing_ || stepPending_;
+    stepPending_ = false;
+    if (runs && zeroDrawn_) {
         ++ticks_;
     }
     zeroDrawn_ = true;
-    return playing_;
+    return runs;
 }

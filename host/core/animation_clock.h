@@ -25,9 +25,13 @@ public:
         ticks_ = 0;
         zeroDrawn_ = false;
     }
+    // Paused: the next tick moves one step all the same (a single step).
+    // Playing: no effect, every tick steps anyway.
+    void stepOnce() { stepPending_ = !playing_; }
 
-    // Starts a frame: one step forward while playing, unless time 0 has not
-    // been drawn yet. Returns whether the clock is playing for this frame.
+    // Starts a frame: one step forward while playing (or for a single step),
+    // unless time 0 has not been drawn yet. Returns whether the clock runs for
+    // this frame: playing, or taking its single step.
     bool tick();
 
     bool playing() const { return playing_; }
@@ -40,5 +44,6 @@ private:
     double step_;
     long long ticks_ = 0;
     bool playing_ = false;
+    bool stepPending_ = false;
     bool zeroDrawn_ = false;  // a frame has been drawn since the start or the last rewind
 };

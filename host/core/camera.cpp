@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -43,6 +44,26 @@ std::array<double, 16> multiply(const std::array<double, 16>& a, const std::arra
 
 }  // namespace
 
+std::string Camera::viewProblem(double yaw, double pitch, double distance, const std::array<double, 3>& target)
+{
+    const auto outside = [](const char* what, double value, double low, double high) -> std::string {
+        if (std::isfinite(value) && value >= low && value <= high) {
+            return "";
+        }
+        std::ostringstream text;
+        text << what << " " << value << " is outside " << low << ".." << high;
+        return text.str();
+    };
+    std::string problem = outside("yaw", yaw, -360, 360);
+    problem = problem.empty() ? outside("pitch", pitch, -kMaxPitch, kMaxPitch) : problem;
+    problem = problem.empty() ? outside("distance", distance, kMinDistance, kMaxDistance) : problem;
+    const char* names[] = {"target x", "target y", "target z"};
+    for (int i = 0; i < 3 && problem.empty(); ++i) {
+        problem = outside(names[i], target[i], -kMaxTarget, kMaxTarget);
+    }
+    return problem;
+}
+
 std::array<double, 3> Camera::eye() const
 {
     const double yaw = radians(yawDegrees);
@@ -54,13 +75,13 @@ std::array<double, 3> Camera::eye() const
 void Camera::orbit(double yawDelta, double pitchDelta)
 {
     yawDegrees = std::fmod(yawDegrees + yawDelta, 360.0);
-    pitchDegrees = std::clamp(pitchDegrees + pitchDelta, -85.0, 85.0);
+    pitchDegrees = std::clamp(pitchDegrees + pitchDelta, -kMaxPitch, kMaxPitch);
 }
 
 void Camera::zoom(double factor)
 {
     if (factor > 0) {
-        distance = std::clamp(distance * factor, 2.0, 200.0);
+        distance = std::clamp(distance * factor, kMinDistance, kMaxDistance);
     }
 }
 

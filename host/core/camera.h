@@ -8,18 +8,47 @@
 // about the scene's +y axis and raised by `pitch` above the target's level.
 
 #include <array>
+#include <string>
 
 struct Camera {
-    // Defaults frame the scene of the plug-in built with this host: scene
-    // x -10..1.5, y -3..-2, z -70..-17 and the region about z -20..-30,
-    // y -1, with room beyond x = 1.5.
-    std::array<double, 3> target{-0.5, -4.0, -23.0};
-    double distance = 16.0;       // scene units from target to eye
-    double yawDegrees = 32.0;     // 0: eye on the +z side of the target
-    double pitchDegrees = 19.0;   // positive: eye above the target
+    // The centre of the spring plug-in's platform (x -10..1.5, y -3..-2,
+    // z -70..-17), the scene this host is made to show.
+    static constexpr std::array<double, 3> kPlatformCentre{-4.25, -2.5, -43.5};
+
+    // The default view: from in front of the platform (+z), a little above
+    // it and a little to its right, far enough back that the platform's near
+    // half, the creature's working area (x -5..5 at y about -1, z -20..-30)
+    // and the space below the right edge where it falls are all in frame. A
+    // move toward +z comes toward the viewer, a move toward +x goes right.
+    static constexpr double kDefaultYaw = 3.0;
+    static constexpr double kDefaultPitch = 7.0;
+    static constexpr double kDefaultDistance = 41.0;
+
+    Camera() = default;
+    Camera(double yaw, double pitch, double distanceFromTarget,
+           const std::array<double, 3>& lookAt = kPlatformCentre)
+        : target(lookAt), distance(distanceFromTarget), yawDegrees(yaw), pitchDegrees(pitch)
+    {
+    }
+
+    std::array<double, 3> target = kPlatformCentre;
+    double distance = kDefaultDistance;  // scene units from target to eye
+    double yawDegrees = kDefaultYaw;     // 0: eye on the +z side of the target
+    double pitchDegrees = kDefaultPitch; // positive: eye above the target
     double fovyDegrees = 45.0;    // vertical field of view
     double nearPlane = 0.5;
     double farPlane = 300.0;
+
+    // The limits a given view must keep (those orbit and zoom hold to):
+    // yaw -360..360, pitch -85..85, distance 2..200, the target within
+    // 1000 of the origin; all finite.
+    static constexpr double kMaxPitch = 85.0;
+    static constexpr double kMinDistance = 2.0;
+    static constexpr double kMaxDistance = 200.0;
+    static constexpr double kMaxTarget = 1000.0;
+    // Empty when the view keeps those limits; otherwise what is wrong, as in
+    // "pitch 90 is outside -85..85".
+    static std::string viewProblem(double yaw, double pitch, double distance, const std::array<double, 3>& target);
 
     std::array<double, 3> eye() const;
 

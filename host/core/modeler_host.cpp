@@ -5,7 +5,7 @@
 #include "host/core/entry_point_guard.h"
 
 ModelerHost::ModelerHost(const HostSetup& setup, BoundaryMonitor::Reporter reporter)
-    : setup_(setup), clock_(setup.step), monitor_(std::move(reporter))
+    : setup_(setup), clock_(setup.step), camera_(setup.camera), monitor_(std::move(reporter))
 {
     callbackState_.panel = &panel_;
     callbackState_.clock = &clock_;
@@ -67,16 +67,21 @@ bool ModelerHost::initialise()
     return initialised;
 }
 
-FrameRecord ModelerHost::drawFrame(int width, int height)
+FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
 {
     FrameRecord record;
     record.index = framesDrawn_;
     record.playing = clock_.tick();
     record.time = clock_.time();
 
-    glViewport(0, 0, width, height);
+    glViewport(x, y, width, height);
+    // The clear ignores the viewport: hold it to the area, so a window's
+    // panel beside the view is left alone.
+    glScissor(x, y, width, height);
+    glEnable(GL_SCISSOR_TEST);
     glClearColor(kBackground[0], kBackground[1], kBackground[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     // Plug-ins scale their primitives; keep the normals unit length.

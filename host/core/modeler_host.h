@@ -29,6 +29,8 @@ struct HostSetup {
     std::string modelerPath;
     double step = AnimationClock::kDefaultStep;
     int modelId = 1;  // handed to assignID and to every redraw_driver
+    Camera camera;    // the view the run starts from
+    int samples = 4;  // anti-aliasing samples per pixel; 1 draws without
 };
 
 class ModelerHost {
@@ -43,12 +45,13 @@ public:
     // Returns init's result.
     bool initialise();
 
-    // One frame, as the boundary promises it to the plug-in: the framebuffer
-    // of width x height cleared to kBackground, depth testing on, the camera
-    // in the projection matrix and the modelview the identity, the clock
-    // ticked once; then redraw_driver. Returns the frame with every
-    // drawing-library call the plug-in made in it.
-    FrameRecord drawFrame(int width, int height);
+    // One frame, as the boundary promises it to the plug-in: the area of
+    // width x height at (x, y) (GL pixels, origin bottom left) cleared to
+    // kBackground, depth testing on, the camera in the projection matrix for
+    // that area's aspect and the modelview the identity, the clock ticked
+    // once; then redraw_driver. Returns the frame with every drawing-library
+    // call the plug-in made in it.
+    FrameRecord drawFrame(int width, int height, int x = 0, int y = 0);
 
     ControlPanel& panel() { return panel_; }
     AnimationClock& clock() { return clock_; }

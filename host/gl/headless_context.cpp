@@ -23,6 +23,9 @@ struct FramebufferApi {
     PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
     PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
+    // Multisampling; either may be missing, and then the context supersamples.
+    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC renderbufferStorageMultisample = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
 
     bool load()
     {
@@ -39,6 +42,9 @@ struct FramebufferApi {
             reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(eglGetProcAddress("glFramebufferRenderbuffer"));
         checkFramebufferStatus =
             reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(eglGetProcAddress("glCheckFramebufferStatus"));
+        renderbufferStorageMultisample = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC>(
+            eglGetProcAddress("glRenderbufferStorageMultisample"));
+        blitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(eglGetProcAddress("glBlitFramebuffer"));
         return genFramebuffers && bindFramebuffer && deleteFramebuffers && genRenderbuffers && bindRenderbuffer &&
                deleteRenderbuffers && renderbufferStorage && framebufferRenderbuffer && checkFramebufferStatus;
     }
@@ -64,6 +70,12 @@ EGLDisplay surfacelessDisplay()
 
 std::unique_ptr<HeadlessContext> HeadlessContext::create(int width, int height, std::string* error)
 {
+    return create(width, height, Antialiasing{}, error);
+}
+
+std::unique_ptr<HeadlessContext> HeadlessContext::create(int width, int height, const Antialiasing& antialiasing,
+                                                         std::string* error)
+{
     auto fail = [error](const std::string& message) -> std::unique_ptr<HeadlessContext> {
         if (error != nullptr) {
             *error = message;
@@ -72,6 +84,9 @@ std::unique_ptr<HeadlessContext> HeadlessContext::create(int width, int height, 
     };
     if (width <= 0 || height <= 0) {
         return fail("framebuffer size must be positive");
+    }
+    if (antialiasing.samples < 1) {
+        return fail("anti-aliasing needs at least 1 sample per pixel");
     }
 
     // Rendering must not depend on whatever GPU the machine may have, so the
@@ -124,20 +139,64 @@ std::unique_ptr<HeadlessContext> HeadlessContext::create(int width, int height, 
     if (!api.load()) {
         return fail("OpenGL: framebuffer objects are not available");
     }
+    GLint maxSamples = 0;
+    if (antialiasing.samples > 1 && !antialiasing.supersampleOnly && api.renderbufferStorageMultisample != nullptr &&
+        api.blitFramebuffer != nullptr) {
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    }
+    if (antialiasing.samples > 1 && maxSamples >= antialiasing.samples) {
+        self->samples_ = antialiasing.samples;
+    } else if (antialiasing.samples > 1) {
+        // The smallest k with k x k samples per pixel, within the driver's
+        // largest renderbuffer.
+        int scale = 1;
+        while (scale * scale < antialiasing.samples) {
+            ++scale;
+        }
+        GLint maxSize = 0;
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+        while (scale > 1 && (width * scale > maxSize || height * scale > maxSize)) {
+            --scale;
+        }
+        self->scale_ = scale;
+    }
+
+    const int drawWidth = self->drawWidth();
+    const int drawHeight = self->drawHeight();
+    // Storage for the renderbuffer bound now: multisampled or not.
+    const auto storage = [&](GLenum format) {
+        if (self->samples_ > 1) {
+            api.renderbufferStorageMultisample(GL_RENDERBUFFER, self->samples_, format, drawWidth, drawHeight);
+        } else {
+            api.renderbufferStorage(GL_RENDERBUFFER, format, drawWidth, drawHeight);
+        }
+    };
     api.genFramebuffers(1, &self->framebuffer_);
     api.bindFramebuffer(GL_FRAMEBUFFER, self->framebuffer_);
     api.genRenderbuffers(1, &self->colorBuffer_);
     api.bindRenderbuffer(GL_RENDERBUFFER, self->colorBuffer_);
-    api.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    storage(GL_RGBA8);
     api.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, self->colorBuffer_);
     api.genRenderbuffers(1, &self->depthBuffer_);
     api.bindRenderbuffer(GL_RENDERBUFFER, self->depthBuffer_);
-    api.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    storage(GL_DEPTH_COMPONENT24);
     api.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, self->depthBuffer_);
     if (api.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         return fail("OpenGL: the offscreen framebuffer is incomplete");
     }
-    glViewport(0, 0, width, height);
+    if (self->samples_ > 1) {
+        api.genFramebuffers(1, &self->resolveFramebuffer_);
+        api.bindFramebuffer(GL_FRAMEBUFFER, self->resolveFramebuffer_);
+        api.genRenderbuffers(1, &self->resolveBuffer_);
+        api.bindRenderbuffer(GL_RENDERBUFFER, self->resolveBuffer_);
+        api.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        api.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, self->resolveBuffer_);
+        if (api.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            return fail("OpenGL: the framebuffer the multisampled picture resolves into is incomplete");
+        }
+        api.bindFramebuffer(GL_FRAMEBUFFER, self->framebuffer_);
+    }
+    glViewport(0, 0, drawWidth, drawHeight);
     return self;
 }
 
@@ -148,6 +207,10 @@ HeadlessContext::~HeadlessContext()
     if (context != EGL_NO_CONTEXT && eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
         FramebufferApi& api = fbo();
         if (api.deleteFramebuffers != nullptr) {
+            if (resolveFramebuffer_ != 0) {
+                api.deleteRenderbuffers(1, &resolveBuffer_);
+                api.deleteFramebuffers(1, &resolveFramebuffer_);
+            }
             api.deleteRenderbuffers(1, &depthBuffer_);
             api.deleteRenderbuffers(1, &colorBuffer_);
             api.deleteFramebuffers(1, &framebuffer_);
@@ -169,14 +232,55 @@ void HeadlessContext::makeCurrent()
 
 std::vector<std::uint8_t> HeadlessContext::readPixels() const
 {
-    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
-    std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<std::size_t>(height_));
+    FramebufferApi& api = fbo();
+    const int readWidth = drawWidth();
+    const int readHeight = drawHeight();
+    if (samples_ > 1) {
+        // A multisampled buffer cannot be read directly: resolve it first.
+        api.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+        api.bindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+        api.blitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        api.bindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer_);
+    }
+    const std::size_t readRowBytes = static_cast<std::size_t>(readWidth) * 4;
+    std::vector<std::uint8_t> bottomUp(readRowBytes * static_cast<std::size_t>(readHeight));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<std::uint8_t> topDown(bottomUp.size());
+    glReadPixels(0, 0, readWidth, readHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    if (samples_ > 1) {
+        api.bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    }
+
+    // Flip to top row first; when supersampling, average each scale x scale
+    // block (a box filter), rounding to nearest.
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
+    std::vector<std::uint8_t> topDown(rowBytes * static_cast<std::size_t>(height_));
+    if (scale_ == 1) {
+        for (int row = 0; row < height_; ++row) {
+            std::memcpy(&topDown[static_cast<std::size_t>(row) * rowBytes],
+                        &bottomUp[static_cast<std::size_t>(height_ - 1 - row) * rowBytes], rowBytes);
+        }
+        return topDown;
+    }
+    const unsigned area = static_cast<unsigned>(scale_ * scale_);
     for (int row = 0; row < height_; ++row) {
-        std::memcpy(&topDown[static_cast<std::size_t>(row) * rowBytes],
-                    &bottomUp[static_cast<std::size_t>(height_ - 1 - row) * rowBytes], rowBytes);
+        const int sourceRow = (height_ - 1 - row) * scale_;
+        for (int x = 0; x < width_; ++x) {
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < scale_; ++dy) {
+                const std::size_t offset = static_cast<std::size_t>(sourceRow + dy) * readRowBytes +
+                                           static_cast<std::size_t>(x) * scale_ * 4;
+                const std::uint8_t* p = &bottomUp[offset];
+                for (int dx = 0; dx < scale_; ++dx, p += 4) {
+                    for (int c = 0; c < 4; ++c) {
+                        sum[c] += p[c];
+                    }
+                }
+            }
+            std::uint8_t* out = &topDown[static_cast<std::size_t>(row) * rowBytes + static_cast<std::size_t>(x) * 4];
+            for (int c = 0; c < 4; ++c) {
+                out[c] = static_cast<std::uint8_t>((sum[c] + area / 2) / area);
+            }
+        }
     }
     return topDown;
 }

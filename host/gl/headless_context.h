@@ -3,26 +3,46 @@
 // (surfaceless platform, software rasteriser), rendering into an offscreen
 // framebuffer of a fixed size. Compatibility profile, so the fixed-function
 // pipeline the plug-in uses is available.
+//
+// Anti-aliasing: with samples > 1 the scene is drawn into a multisampled
+// framebuffer and resolved before read-back; where the driver offers fewer
+// samples than asked, it is drawn at k times the size instead (k x k >=
+// samples) and each k x k block averaged on read-back (supersampling).
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+struct Antialiasing {
+    int samples = 1;               // per pixel; 1 draws without anti-aliasing
+    bool supersampleOnly = false;  // never multisample (as on a driver without it)
+};
+
 class HeadlessContext {
 public:
     // Returns null and sets `error` when no context can be made.
     static std::unique_ptr<HeadlessContext> create(int width, int height, std::string* error);
+    static std::unique_ptr<HeadlessContext> create(int width, int height, const Antialiasing& antialiasing,
+                                                   std::string* error);
     ~HeadlessContext();
 
     HeadlessContext(const HeadlessContext&) = delete;
     HeadlessContext& operator=(const HeadlessContext&) = delete;
 
     void makeCurrent();
+    // The picture's size, as readPixels returns it.
     int width() const { return width_; }
     int height() const { return height_; }
+    // The size drawn into: the picture's, or scale() times it when supersampling.
+    int drawWidth() const { return width_ * scale_; }
+    int drawHeight() const { return height_ * scale_; }
+    int scale() const { return scale_; }
+    // Samples per pixel of the multisampled framebuffer (1: none).
+    int samples() const { return samples_; }
 
-    // The framebuffer as RGBA rows, top row first.
+    // The picture as RGBA rows, top row first: resolved from the multisampled
+    // framebuffer, or averaged down from the supersampled one.
     std::vector<std::uint8_t> readPixels() const;
 
 private:
@@ -30,9 +50,13 @@ private:
 
     int width_ = 0;
     int height_ = 0;
+    int scale_ = 1;
+    int samples_ = 1;
     void* display_ = nullptr;
     void* context_ = nullptr;
     unsigned framebuffer_ = 0;
     unsigned colorBuffer_ = 0;
     unsigned depthBuffer_ = 0;
+    unsigned resolveFramebuffer_ = 0;  // multisampling only: the resolved picture
+    unsigned resolveBuffer_ = 0;
 };

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include "host/output/bitmap_font.h"
 
 ContactSheet::ContactSheet(long long totalFrames, int count, int columns, int frameWidth, int frameHeight,
                            int shrink)
@@ -44,7 +47,29 @@ ContactSheet::Cell ContactSheet::cell(int slot) const
     return c;
 }
 
-void ContactSheet::add(long long index, const Image& frame)
+std::string ContactSheet::label(long long index, double seconds)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "#%lld t=%.3fs", index, seconds);
+    return text;
+}
+
+ContactSheet::Cell ContactSheet::labelPlate(int slot, const std::string& text) const
+{
+    const int scale = labelScale();
+    const Cell c = cell(slot);
+    Cell plate;
+    plate.x = c.x;
+    plate.y = c.y;
+    plate.width = bitmap_font::textWidth(text, scale) + 4 * scale;
+    plate.height = bitmap_font::textHeight(scale) + 4 * scale;
+    if (plate.width > c.width || plate.height > c.height) {
+        plate.width = plate.height = 0;  // does not fit: no label
+    }
+    return plate;
+}
+
+void ContactSheet::add(long long index, const Image& frame, double seconds)
 {
     for (std::size_t slot = 0; slot < frames_.size(); ++slot) {
         if (frames_[slot] != index) {
@@ -71,6 +96,21 @@ void ContactSheet::add(long long index, const Image& frame)
                 }
                 out[3] = 255;
             }
+        }
+        const std::string text = label(index, seconds);
+        const Cell plate = labelPlate(static_cast<int>(slot), text);
+        for (int y = 0; y < plate.height; ++y) {
+            for (int x = 0; x < plate.width; ++x) {
+                std::uint8_t* out = sheet_.pixel(plate.x + x, plate.y + y);
+                out[0] = 16;
+                out[1] = 16;
+                out[2] = 18;
+            }
+        }
+        if (plate.width > 0) {
+            const int scale = labelScale();
+            const std::uint8_t ink[3] = {235, 235, 235};
+            bitmap_font::drawText(sheet_, plate.x + 2 * scale, plate.y + 2 * scale, text, scale, ink);
         }
     }
 }

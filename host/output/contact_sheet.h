@@ -1,7 +1,10 @@
 #pragma once
 // A contact sheet: evenly spaced frames of a run, shrunk and laid out in a
-// grid on one picture, the first and the last frame included.
+// grid on one picture, the first and the last frame included. Each cell is
+// labelled in its top left corner with its frame number and animation time,
+// "#123 t=2.050s", in the built-in bitmap font (left off a cell too small for it).
 
+#include <string>
 #include <vector>
 
 #include "host/output/image.h"
@@ -19,13 +22,20 @@ public:
     const std::vector<long long>& frames() const { return frames_; }
     // Whether frame `index` goes on the sheet.
     bool wants(long long index) const;
-    // Puts frame `index` into its cell(s); frames not wanted are ignored.
-    void add(long long index, const Image& frame);
+    // Puts frame `index`, drawn at animation time `seconds`, into its
+    // cell(s), labelled; frames not wanted are ignored.
+    void add(long long index, const Image& frame, double seconds);
+
 
     struct Cell {
         int x = 0, y = 0, width = 0, height = 0;  // where the cell lies on the sheet
     };
     Cell cell(int slot) const;
+
+    // A cell's label text, and where its plate (dark, behind the text) lies.
+    static std::string label(long long index, double seconds);
+    Cell labelPlate(int slot, const std::string& text) const;
+    int labelScale() const { return cellWidth_ >= 240 ? 2 : 1; }
     const Image& sheet() const { return sheet_; }
 
 private:

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/output/gif_palette.h"
+
 namespace {
 
 // The application extension that makes browsers loop the animation forever.
@@ -74,19 +76,38 @@ bool GifWriter::addFrame(const Image& image, double seconds, std::string* error)
         *error = "GIF " + path_ + ": frame size differs from the animation's";
         return false;
     }
-    const std::size_t count = static_cast<std::size_t>(width_) * height_;
-    std::vector<GifByteType> red(count), green(count), blue(count), indices(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        red[i] = image.rgba[i * 4];
-        green[i] = image.rgba[i * 4 + 1];
-        blue[i] = image.rgba[i * 4 + 2];
+    // Only the part that changed since the last frame is written; the rest
+    // stays on screen (frames are never disposed). Its own palette then
+    // holds far fewer colours, often few enough to be exact.
+    int left = 0, top = 0, right = width_ - 1, bottom = height_ - 1;
+    if (!previous_.rgba.empty()) {
+        left = width_;
+        top = height_;
+        right = -1;
+        bottom = -1;
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                if (std::memcmp(image.pixel(x, y), previous_.pixel(x, y), 3) != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        if (right < 0) {
+            left = right = top = bottom = 0;  // nothing changed: one pixel, for the frame's delay
+        }
     }
-    int colours = 256;
+    const IndexedPicture part = indexColours(image, left, top, right - left + 1, bottom - top + 1);
+    previous_ = image;
+    int tableSize = 2;  // a GIF colour table has 2, 4, ... 256 entries
+    while (tableSize < static_cast<int>(part.palette.size())) {
+        tableSize *= 2;
+    }
     GifColorType palette[256] = {};
-    if (GifQuantizeBuffer(static_cast<unsigned>(width_), static_cast<unsigned>(height_), &colours, red.data(),
-                          green.data(), blue.data(), indices.data(), palette) != GIF_OK) {
-        *error = "GIF " + path_ + ": cannot reduce a frame to 256 colours";
-        return false;
+    for (std::size_t i = 0; i < part.palette.size(); ++i) {
+        palette[i] = {part.palette[i][0], part.palette[i][1], part.palette[i][2]};
     }
 
     shownSeconds_ += seconds;
@@ -100,15 +121,16 @@ bool GifWriter::addFrame(const Image& image, double seconds, std::string* error)
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
 
-    ColorMapObject* map = GifMakeMapObject(256, palette);
+    ColorMapObject* map = GifMakeMapObject(tableSize, palette);
     if (map == nullptr) {
         *error = "GIF " + path_ + ": out of memory";
         return false;
     }
     bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-              EGifPutImageDesc(gif_, 0, 0, width_, height_, false, map) == GIF_OK;
-    for (int row = 0; ok && row < height_; ++row) {
-        ok = EGifPutLine(gif_, &indices[static_cast<std::size_t>(row) * width_], width_) == GIF_OK;
+              EGifPutImageDesc(gif_, left, top, part.width, part.height, false, map) == GIF_OK;
+    for (int row = 0; ok && row < part.height; ++row) {
+        ok = EGifPutLine(gif_, const_cast<GifByteType*>(&part.indices[static_cast<std::size_t>(row) * part.width]),
+                         part.width) == GIF_OK;
     }
     GifFreeMapObject(map);
     if (!ok) {

@@ -1,6 +1,9 @@
 #pragma once
-// An animated GIF written frame by frame: each frame with its own palette of
-// at most 256 colours; the file loops forever.
+// An animated GIF written frame by frame with giflib; the file loops forever.
+// Each frame writes only the rectangle that changed since the frame before,
+// with its own palette of that rectangle's actual colours (exact where they
+// fit, see gif_palette.h): the creature's shades change from frame to frame,
+// so one palette for the whole run would serve them worse.
 //
 // GIF delays are whole centiseconds; frames are handed over with their
 // duration in seconds and the writer carries the rounding over, so a run of
@@ -39,4 +42,5 @@ private:
     int frames_ = 0;
     double shownSeconds_ = 0;   // sum of the durations handed over
     long long writtenCs_ = 0;   // sum of the delays written
+    Image previous_;            // the last frame handed over
 };

@@ -28,7 +28,7 @@ set "start(X)" 4.5
 set "start(Z)" -1.5
 edit 10
 click save
-# ends while it falls, still in view
-play 11.75s
+# ends one second into the fall, still in view
+play 11.6s
 )session";
 }

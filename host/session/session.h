@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/core/camera.h"
+
 // The most frames one command may draw, and the most a whole session may: more
 // than any sensible session, and a guard against a typo that would run for days.
 constexpr long long kMaxSessionFrames = 10000000;
@@ -18,7 +20,7 @@ struct ControlName {
     std::string describe() const;
 };
 
-enum class CommandKind { Set, Press, Release, Click, Edit, Play, Pause, Rewind };
+enum class CommandKind { Set, Press, Release, Click, Edit, Play, Pause, Rewind, Camera };
 
 struct SessionCommand {
     CommandKind kind = CommandKind::Edit;
@@ -29,6 +31,7 @@ struct SessionCommand {
     int frames = 0;       // Edit; Play (0: start the clock only)
     double seconds = 0;   // Play with a T s count, converted to frames by the runner
     bool inSeconds = false;
+    Camera camera;        // Camera: the view from the next frame on
 };
 
 // A file the session writes into the work folder before the plug-in's init.

@@ -1,5 +1,7 @@
 #include "host/session/session_language.h"
 
+#include <algorithm>
+
 #include "host/session/session.h"
 
 namespace {
@@ -30,6 +32,10 @@ const std::vector<SessionCommandHelp>& sessionCommandHelp()
         {"rewind", "rewind",
          "time back to 0, shown by the next frame; the clock\n"
          "keeps playing or pausing"},
+        {"camera", "camera YAW PITCH DISTANCE",
+         "move the view, as --camera does, looking at the\n"
+         "platform's centre"},
+        {"camera", "camera YAW PITCH DISTANCE TX TY TZ", "... looking at TX,TY,TZ"},
     };
     return commands;
 }
@@ -52,7 +58,9 @@ std::string sessionLanguageHelp()
     std::string text = "Session language: one command per line; # starts a comment.\n";
     for (const SessionCommandHelp& command : sessionCommandHelp()) {
         std::string line = "  " + std::string(command.syntax);
-        line.resize(kSyntaxColumn, ' ');
+        // A syntax too long for its column gets a line of its own.
+        line = line.size() + 2 > kSyntaxColumn ? line + "\n" + std::string(kSyntaxColumn, ' ') : line;
+        line.resize(std::max<std::size_t>(line.size(), kSyntaxColumn), ' ');
         for (const char* c = command.meaning; *c != '\0'; ++c) {
             line += *c;
             if (*c == '\n') {

@@ -1,5 +1,6 @@
 #include "host/session/session_parser.h"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -167,6 +168,11 @@ public:
                 return fail(error, quoted(verb) + " takes no arguments");
             }
             command.kind = verb == "pause" ? CommandKind::Pause : CommandKind::Rewind;
+        } else if (verb == "camera") {
+            command.kind = CommandKind::Camera;
+            if (!parseCamera(words, &command.camera, error)) {
+                return false;
+            }
         } else {
             return fail(error, "unknown command " + quoted(verb) + " (known: " + sessionVerbs() + ")");
         }
@@ -242,6 +248,28 @@ private:
             return true;
         }
         return parseFrames(token, &command->frames, error);
+    }
+
+    static bool parseCamera(const std::vector<Token>& words, Camera* camera, std::string* error)
+    {
+        if (words.size() != 4 && words.size() != 7) {
+            return fail(error, "'camera' takes YAW PITCH DISTANCE and at most a target TX TY TZ, as in: "
+                               "camera 10 20 30");
+        }
+        double numbers[6] = {0, 0, 0, Camera::kPlatformCentre[0], Camera::kPlatformCentre[1],
+                             Camera::kPlatformCentre[2]};
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            if (!parseNumber(words[i], &numbers[i - 1])) {
+                return fail(error, "'" + words[i].text + "' is not a number");
+            }
+        }
+        const std::array<double, 3> target{numbers[3], numbers[4], numbers[5]};
+        const std::string problem = Camera::viewProblem(numbers[0], numbers[1], numbers[2], target);
+        if (!problem.empty()) {
+            return fail(error, "'camera': " + problem);
+        }
+        *camera = Camera(numbers[0], numbers[1], numbers[2], target);
+        return true;
     }
 
     Session* session_;

@@ -75,8 +75,8 @@ bool countSessionFrames(const Session& session, double step, long long* total, s
 }
 
 SessionRunner::SessionRunner(const Session& session, ControlPanel& panel, AnimationClock& clock,
-                             ButtonPresser& buttons)
-    : panel_(panel), clock_(clock), buttons_(buttons)
+                             ButtonPresser& buttons, Camera& camera)
+    : panel_(panel), clock_(clock), buttons_(buttons), camera_(camera)
 {
     for (const SessionCommand& command : session.commands) {
         switch (command.kind) {
@@ -130,6 +130,10 @@ SessionRunner::SessionRunner(const Session& session, ControlPanel& panel, Animat
             break;
         case CommandKind::Rewind:
             steps_.push_back({Step::Rewind, 0, 0, false, 0});
+            break;
+        case CommandKind::Camera:
+            steps_.push_back({Step::MoveCamera, static_cast<int>(views_.size()), 0, false, 0});
+            views_.push_back(command.camera);
             break;
         }
     }
@@ -185,6 +189,9 @@ bool SessionRunner::nextFrame()
             break;
         case Step::Frames:
             framesLeft_ = step.frames;
+            break;
+        case Step::MoveCamera:
+            camera_ = views_[static_cast<std::size_t>(step.controlId)];
             break;
         }
     }

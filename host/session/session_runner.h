@@ -7,6 +7,7 @@
 
 #include "host/core/animation_clock.h"
 #include "host/core/button_presser.h"
+#include "host/core/camera.h"
 #include "host/core/control_panel.h"
 #include "host/session/session.h"
 
@@ -23,7 +24,8 @@ public:
     // checks slider values against their ranges. On failure valid() is false
     // and error() is "NAME:LINE: message". The session's frame count must have
     // passed countSessionFrames.
-    SessionRunner(const Session& session, ControlPanel& panel, AnimationClock& clock, ButtonPresser& buttons);
+    SessionRunner(const Session& session, ControlPanel& panel, AnimationClock& clock, ButtonPresser& buttons,
+                  Camera& camera);
 
     bool valid() const { return error_.empty(); }
     const std::string& error() const { return error_; }
@@ -37,8 +39,8 @@ public:
 
 private:
     struct Step {
-        enum Kind { SetSlider, SetButton, Play, Pause, Rewind, Frames } kind;
-        int controlId = 0;
+        enum Kind { SetSlider, SetButton, Play, Pause, Rewind, Frames, MoveCamera } kind;
+        int controlId = 0;     // SetSlider, SetButton; MoveCamera: the view's index in views_
         double value = 0;    // SetSlider
         bool pressed = false;  // SetButton
         long long frames = 0;  // Frames
@@ -49,7 +51,9 @@ private:
     ControlPanel& panel_;
     AnimationClock& clock_;
     ButtonPresser& buttons_;
+    Camera& camera_;
     std::vector<Step> steps_;
+    std::vector<Camera> views_;  // the camera lines' views, in order
     std::size_t next_ = 0;
     long long framesLeft_ = 0;
     long long totalFrames_ = 0;

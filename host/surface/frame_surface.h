@@ -11,13 +11,22 @@
 #include "host/core/frame_record.h"
 #include "host/output/image.h"
 
+// Where the model draws, in the GL context's pixels, origin bottom left.
+struct DrawArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 class FrameSurface {
 public:
     virtual ~FrameSurface() = default;
 
-    // The size of the 3-D view in pixels, for this frame.
+    // The size of the model's picture (what capture returns), for this frame.
     virtual int width() const = 0;
     virtual int height() const = 0;
+    // Where in the context the model draws this frame: the window's viewport
+    // beside its panel, or the headless framebuffer (larger than the picture
+    // when it supersamples).
+    virtual DrawArea drawArea() const = 0;
 
     // Takes input and makes the GL context current. False once the surface
     // has been closed (the user closed the window).

@@ -4,10 +4,12 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-std::unique_ptr<HeadlessSurface> HeadlessSurface::create(int width, int height, ControlPanel& panel,
+std::unique_ptr<HeadlessSurface> HeadlessSurface::create(int width, int height, int samples, ControlPanel& panel,
                                                          std::string* error)
 {
-    std::unique_ptr<HeadlessContext> context = HeadlessContext::create(width, height, error);
+    Antialiasing antialiasing;
+    antialiasing.samples = samples;
+    std::unique_ptr<HeadlessContext> context = HeadlessContext::create(width, height, antialiasing, error);
     if (!context) {
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Frames drawn offscreen: the EGL surfaceless context on Mesa's software
-// renderer, into a framebuffer of a fixed size. Needs no display.
+// renderer, into a framebuffer of a fixed size, anti-aliased with `samples`
+// per pixel (1: none). Needs no display.
 
 #include <memory>
 #include <string>
@@ -11,10 +12,12 @@
 class HeadlessSurface : public FrameSurface {
 public:
     // Null with `error` when no context can be made.
-    static std::unique_ptr<HeadlessSurface> create(int width, int height, ControlPanel& panel, std::string* error);
+    static std::unique_ptr<HeadlessSurface> create(int width, int height, int samples, ControlPanel& panel,
+                                                   std::string* error);
 
     int width() const override { return context_->width(); }
     int height() const override { return context_->height(); }
+    DrawArea drawArea() const override { return {0, 0, context_->drawWidth(), context_->drawHeight()}; }
     bool beginFrame() override;
     Image capture() override;
     void finishFrame(const FrameRecord&) override;

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -29,15 +30,34 @@ WidgetRect lastItemRect()
 
 }  // namespace
 
-void ControlPanelView::draw(const std::string& modelName, int frame, double time)
+float ControlPanelView::width(float windowWidth) const
+{
+    // In a very narrow window the view's share wins over the panel's minimum.
+    const float most = std::max(1.0f, windowWidth - kMinimumViewWidth);
+    return std::min(std::max(width_, kMinimumWidth), most);
+}
+
+void ControlPanelView::pressButton(int controlId, bool down) { panel_.setButton(controlId, down); }
+
+void ControlPanelView::draw(const std::string& modelName, int frame, double time, bool playing, float windowWidth,
+                            float windowHeight)
 {
     widgets_.clear();
-    ImGui::SetNextWindowPos(ImVec2(6, 6), ImGuiCond_FirstUseEver);
-    // See-through, so the view behind the panel stays visible.
-    ImGui::SetNextWindowBgAlpha(0.7f);
+    const float columnWidth = width(windowWidth);
+    ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(columnWidth, windowHeight), ImGuiCond_Always);
+    // Only the width may be dragged; the column always fills the height.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(std::min(kMinimumWidth, columnWidth), windowHeight),
+                                        ImVec2(std::max(1.0f, windowWidth - kMinimumViewWidth), windowHeight));
+    ImGui::SetNextWindowBgAlpha(1.0f);
     const std::string title = "model \"" + modelName + "\"###controls";
-    ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::Begin(title.c_str(), nullptr,
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+    if (ImGui::GetWindowWidth() != columnWidth) {
+        width_ = ImGui::GetWindowWidth();  // the user dragged the column's edge
+    }
 
+    ImGui::Text("t = %.3f s   frame %d   %s", time, frame, playing ? "playing" : "paused");
     if (ImGui::Button(clock_.playing() ? "Pause" : "Play")) {
         clock_.togglePlaying();
     }
@@ -46,11 +66,13 @@ void ControlPanelView::draw(const std::string& modelName, int frame, double time
         clock_.rewind();
     }
     ImGui::SameLine();
-    ImGui::Text("t = %.3f s  frame %d", time, frame);
-    ImGui::TextDisabled("Space play/pause, R rewind,\ndrag to orbit, wheel to zoom");
+    if (ImGui::Button("Step")) {
+        clock_.stepOnce();
+    }
+    ImGui::TextDisabled("Space play/pause, R rewind, S step;\ndrag the view to orbit, wheel to zoom");
     ImGui::Separator();
 
-    ImGui::PushItemWidth(130);
+    ImGui::PushItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x * 0.55f));
     for (const Control& control : panel_.controls()) {
         ImGui::PushID(control.id);
         if (control.kind == ControlKind::Slider) {
@@ -65,9 +87,14 @@ void ControlPanelView::draw(const std::string& modelName, int frame, double time
             widgets_[control.id] = lastItemRect();
         } else {
             const bool clicked = ImGui::Button(control.label.c_str());
-            // Pressed while held down, and in the frame of the click itself,
-            // so even the shortest click is seen by the model at least once.
-            panel_.setButton(control.id, ImGui::IsItemActive() || clicked);
+            // Held while the mouse holds it, and in the frame of the click
+            // itself, so even the shortest click is seen by the model once.
+            const bool held = ImGui::IsItemActive() || clicked;
+            bool& wasHeld = mouseHeld_[control.id];
+            if (held != wasHeld) {
+                wasHeld = held;
+                pressButton(control.id, held);
+            }
             widgets_[control.id] = lastItemRect();
         }
         ImGui::PopID();

@@ -5,6 +5,7 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -42,13 +43,22 @@ std::unique_ptr<WindowSurface> WindowSurface::create(ModelerHost& host, const Wi
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_SAMPLES, options.samples > 1 ? options.samples : 0);
     surface->window_ = glfwCreateWindow(options.width, options.height, "modeler-host", nullptr, nullptr);
+    if (surface->window_ == nullptr && options.samples > 1) {
+        // A display without multisampled visuals: a plain window rather than none.
+        glfwWindowHint(GLFW_SAMPLES, 0);
+        surface->window_ = glfwCreateWindow(options.width, options.height, "modeler-host", nullptr, nullptr);
+    }
     if (surface->window_ == nullptr) {
         *error = "cannot open a window: " + glfwProblem + "; use --headless to render offscreen";
         return nullptr;
     }
     glfwMakeContextCurrent(surface->window_);
     glfwSwapInterval(1);
+    if (options.samples > 1) {
+        glEnable(GL_MULTISAMPLE);
+    }
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -73,23 +83,31 @@ WindowSurface::~WindowSurface()
     glfwTerminate();
 }
 
-int WindowSurface::width() const
+double WindowSurface::pixelScale() const
 {
-    int w = 0, h = 0;
-    glfwGetFramebufferSize(window_, &w, &h);
-    return w;
+    int windowWidth = 0, windowHeight = 0, pixelWidth = 0, pixelHeight = 0;
+    glfwGetWindowSize(window_, &windowWidth, &windowHeight);
+    glfwGetFramebufferSize(window_, &pixelWidth, &pixelHeight);
+    return windowWidth > 0 ? static_cast<double>(pixelWidth) / windowWidth : 1.0;
 }
 
-int WindowSurface::height() const
+DrawArea WindowSurface::drawArea() const
 {
-    int w = 0, h = 0;
-    glfwGetFramebufferSize(window_, &w, &h);
-    return h;
+    int windowWidth = 0, windowHeight = 0, pixelWidth = 0, pixelHeight = 0;
+    glfwGetWindowSize(window_, &windowWidth, &windowHeight);
+    glfwGetFramebufferSize(window_, &pixelWidth, &pixelHeight);
+    const int panel =
+        static_cast<int>(std::lround(view_.width(static_cast<float>(windowWidth)) * pixelScale()));
+    const int left = std::min(panel, std::max(0, pixelWidth - 1));
+    return {left, 0, std::max(1, pixelWidth - left), std::max(1, pixelHeight)};
 }
 
 bool WindowSurface::beginFrame()
 {
-    // Real-time playback: one frame per clock step of wall time.
+    // Real-time playback: at most one frame per clock step of wall time. A
+    // frame that takes longer is not made up for: the clock still moves one
+    // step per drawn frame, so the animation slows down rather than skipping,
+    // and no burst of frames follows a stall.
     const double now = glfwGetTime();
     if (nextFrameAt_ > now) {
         std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameAt_ - now));
@@ -100,19 +118,30 @@ bool WindowSurface::beginFrame()
         return false;
     }
     glfwMakeContextCurrent(window_);
+    // The whole window, the panel's column included; the model then clears
+    // and draws only its view.
+    int pixelWidth = 0, pixelHeight = 0;
+    glfwGetFramebufferSize(window_, &pixelWidth, &pixelHeight);
+    glViewport(0, 0, pixelWidth, pixelHeight);
+    glClearColor(ModelerHost::kBackground[0], ModelerHost::kBackground[1], ModelerHost::kBackground[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return true;
 }
 
-Image WindowSurface::capture() { return readBackBuffer(); }
-
-Image WindowSurface::readBackBuffer() const
+Image WindowSurface::capture()
 {
-    Image image(width(), height());
+    const DrawArea area = drawArea();
+    return readBack(area.x, area.y, area.width, area.height);
+}
+
+Image WindowSurface::readBack(int x, int y, int width, int height) const
+{
+    Image image(width, height);
     const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
     std::vector<std::uint8_t> bottomUp(image.rgba.size());
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(x, y, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     for (int row = 0; row < image.height; ++row) {
         std::memcpy(&image.rgba[static_cast<std::size_t>(row) * rowBytes],
                     &bottomUp[static_cast<std::size_t>(image.height - 1 - row) * rowBytes], rowBytes);
@@ -124,14 +153,14 @@ void WindowSurface::finishFrame(const FrameRecord& record)
 {
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGlfw_NewFrame();
-    applyScriptedPointer();
     ImGui::NewFrame();
     if (!titled_ && !host_.modelName().empty()) {
         // The model's name is known only after init, once the window is open.
         titled_ = true;
         glfwSetWindowTitle(window_, ("modeler-host: " + host_.modelName()).c_str());
     }
-    view_.draw(host_.modelName(), record.index, record.time);
+    const ImVec2 windowSize = ImGui::GetIO().DisplaySize;
+    view_.draw(host_.modelName(), record.index, record.time, host_.clock().playing(), windowSize.x, windowSize.y);
     handleViewInput();
     ImGui::Render();
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
@@ -151,43 +180,18 @@ void WindowSurface::finishFrame(const FrameRecord& record)
         std::fflush(stdout);
     }
     if (options_.keepScreenshot) {
-        screenshot_ = readBackBuffer();
+        int pixelWidth = 0, pixelHeight = 0;
+        glfwGetFramebufferSize(window_, &pixelWidth, &pixelHeight);
+        screenshot_ = readBack(0, 0, pixelWidth, pixelHeight);
     }
     glfwSwapBuffers(window_);
 }
 
-bool WindowSurface::staysOpen() const
-{
-    const bool scriptedInputPending = !script_.empty() || pointerActive_;
-    return scriptedInputPending || !options_.closeAfterSession || !sessionEnded_;
-}
+bool WindowSurface::staysOpen() const { return !options_.closeAfterSession || !sessionEnded_; }
 
-void WindowSurface::setPressed(int controlId, bool pressed) { script_.push_back({controlId, pressed}); }
-
-void WindowSurface::applyScriptedPointer()
-{
-    ImGuiIO& io = ImGui::GetIO();
-    if (pointerActive_ && !pointerDown_) {
-        // The release has been seen for one frame; hand the mouse back.
-        pointerActive_ = false;
-    }
-    if (!script_.empty()) {
-        const auto found = view_.widgets().find(script_.front().controlId);
-        // Until the panel has been laid out once there is nothing to click.
-        if (found != view_.widgets().end()) {
-            const WidgetRect& r = found->second;
-            pointerActive_ = true;
-            pointerDown_ = script_.front().down;
-            pointerX_ = r.x + r.width / 2;
-            pointerY_ = r.y + r.height / 2;
-            script_.pop_front();
-        }
-    }
-    if (pointerActive_) {
-        io.MousePos = ImVec2(pointerX_, pointerY_);
-        io.MouseDown[0] = pointerDown_;
-    }
-}
+// A session's press or release, at once, through the panel's own path: the
+// model sees it in the very next frame, as headless.
+void WindowSurface::setPressed(int controlId, bool pressed) { view_.pressButton(controlId, pressed); }
 
 void WindowSurface::handleViewInput()
 {
@@ -206,6 +210,9 @@ void WindowSurface::handleViewInput()
         }
         if (ImGui::IsKeyPressed(GLFW_KEY_R, false)) {
             host_.clock().rewind();
+        }
+        if (ImGui::IsKeyPressed(GLFW_KEY_S, false)) {
+            host_.clock().stepOnce();
         }
     }
 }

@@ -1,13 +1,14 @@
 #pragma once
-// Frames shown in a GLFW window with the Dear ImGui control panel over the
-// 3-D view. The view orbits with a left drag outside the panel and zooms
-// with the wheel; Space plays or pauses, R rewinds. Frames are paced to the
-// clock's step, so the animation plays at its own speed.
+// Frames shown in a GLFW window: the Dear ImGui control panel as a column on
+// the left, the 3-D view in the rest of the window (its projection has the
+// view's own aspect). The view orbits with a left drag and zooms with the
+// wheel; Space plays or pauses, R rewinds, S steps once. Frames are paced to
+// the clock's step, so the animation plays at its own speed.
 //
-// Scripted button presses (sessions) are delivered as mouse clicks on the
-// panel's on-screen button, through ImGui, exactly as a user's click.
+// Scripted button presses (sessions) go to the panel's button through the
+// same call a mouse press on it makes (ControlPanelView::pressButton), taking
+// effect for the next frame exactly as headless, whatever the window's size.
 
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -18,8 +19,9 @@
 struct GLFWwindow;
 
 struct WindowOptions {
-    int width = 640;
-    int height = 480;
+    int width = 1280;
+    int height = 720;
+    int samples = 4;                 // multisampling; 1: none
     bool closeAfterSession = false;  // end the loop once the session is over
     bool keepScreenshot = false;     // read back every shown frame for screenshot()
     bool listWidgets = false;        // print the panel's widgets once they are laid out
@@ -31,8 +33,10 @@ public:
     static std::unique_ptr<WindowSurface> create(ModelerHost& host, const WindowOptions& options, std::string* error);
     ~WindowSurface() override;
 
-    int width() const override;
-    int height() const override;
+    int width() const override { return drawArea().width; }
+    int height() const override { return drawArea().height; }
+    // The view: the framebuffer right of the panel's column.
+    DrawArea drawArea() const override;
     bool beginFrame() override;
     Image capture() override;
     void finishFrame(const FrameRecord& record) override;
@@ -46,24 +50,16 @@ public:
 private:
     WindowSurface(ModelerHost& host, const WindowOptions& options);
     void setPressed(int controlId, bool pressed) override;
-    void applyScriptedPointer();
     void handleViewInput();
-    Image readBackBuffer() const;
-
-    struct PointerEvent {
-        int controlId;
-        bool down;
-    };
+    Image readBack(int x, int y, int width, int height) const;
+    // Framebuffer pixels per window unit (above 1 on a scaled display).
+    double pixelScale() const;
 
     ModelerHost& host_;
     WindowOptions options_;
     GLFWwindow* window_ = nullptr;
     bool imguiReady_ = false;
     ControlPanelView view_;
-    std::deque<PointerEvent> script_;
-    bool pointerActive_ = false;
-    bool pointerDown_ = false;
-    float pointerX_ = 0, pointerY_ = 0;
     bool sessionEnded_ = false;
     bool widgetsListed_ = false;
     bool titled_ = false;

@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        eyeState = 0;
+        eyeState = eyesNormal;
         modeler_set_drawing(1);
     }
 

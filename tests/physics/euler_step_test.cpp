@@ -111,8 +111,8 @@ TEST(EulerStep, DisabledForceHasNoEffect)
 
 namespace {
 
-// A system large enough to span several blocks of the step, with springs
-// between far-apart particles so every block sees forces from others.
+// Springs between far-apart particles, so each particle's step depends on
+// forces summed from others, at several sizes.
 struct ChainSystem {
     ParticleSystem system{0.01};
     SpringForce spring{&system, 0.25, 0.6, 1.0};
@@ -137,7 +137,7 @@ struct ChainSystem {
 
 TEST(EulerStep, EqualsTheStateVectorStepsDoneOneAfterAnother)
 {
-    for (int count : {1, 127, 128, 129, 300}) {
+    for (int count : {1, 127, 128, 129, 300, 5000}) {
         SCOPED_TRACE(count);
         ChainSystem stepped(count);
         ChainSystem manual(count);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "physics/gravity_force.h"
 #include "physics/particle_system.h"
 
@@ -85,16 +88,36 @@ TEST(ParticleSystem, DeleteAllParticlesLeavesForcesAndClock)
     EXPECT_EQ(system.time, 3.0);
 }
 
+// Enough particles for storage blocks of every size, the largest ones on huge
+// pages: each particle keeps its own place while others are added after it.
 TEST(ParticleSystem, ManyParticlesKeepDistinctStableAddresses)
 {
+    constexpr int kCount = 140000;
     ParticleSystem system(0.0);
-    for (int i = 0; i < 1000; ++i) {
+    system.addParticle({-1, 0, 0}, {}, 1.0, -1, 0.0, 0.1);
+    Particle* first = system.particles[0];
+    for (int i = 1; i < kCount; ++i) {
         system.addParticle({double(i), 0, 0}, {}, 1.0, i, 0.0, 0.1);
     }
-    for (int i = 0; i < 1000; ++i) {
-        EXPECT_EQ(system.particles[i]->tag, i);
-        EXPECT_EQ(system.particles[i]->position.x, i);
+    EXPECT_EQ(system.particles[0], first);
+    EXPECT_EQ(first->position.x, -1);
+    for (int i = 1; i < kCount; ++i) {
+        ASSERT_EQ(system.particles[i]->tag, i);
+        ASSERT_EQ(system.particles[i]->position.x, i);
+        ASSERT_EQ(system.particles[i]->force.lengthSquared(), 0.0);
     }
+    std::vector<Particle*> sorted(system.particles);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+
+    // A removed particle's storage is handed to the next one, fresh.
+    Particle* removed = system.particles[70000];
+    removed->marker = true;
+    system.removeParticle(70000);
+    system.addParticle({5, 5, 5}, {}, 2.0, 7, 0.0, 0.1);
+    EXPECT_EQ(system.particles.back(), removed);
+    EXPECT_FALSE(removed->marker);
+    EXPECT_EQ(removed->tag, 7);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Counts every heap allocation made in this binary, to show that an Euler
-// step in steady state allocates nothing.
+// step allocates nothing, the first one and the first after growth included.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -48,16 +48,14 @@ TEST(EulerStepAllocation, SteadyStepsAllocateNothing)
     system.addForce(&gravity);
     system.addForce(&spring);
 
-    system.eulerStep();  // the first step sizes the scratch arrays
     const long before = allocations.load();
     for (int i = 0; i < 1000; ++i) {
         system.eulerStep();
     }
     EXPECT_EQ(allocations.load() - before, 0);
 
-    // Growing the system resizes the scratch once, then it is steady again.
+    // Growing the system allocates in addParticle, never in the steps after it.
     system.addParticle({0, 5, 0}, {}, 1.0, -1, 0.0, 0.1);
-    system.eulerStep();
     const long afterGrowth = allocations.load();
     for (int i = 0; i < 100; ++i) {
         system.eulerStep();

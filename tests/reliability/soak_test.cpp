@@ -17,6 +17,7 @@
 // JELLY_SOAK_FRAMES sets the number of repaints of each; without it the soak
 // is the bounded one CI runs. `make soak` runs a million.
 #include <gtest/gtest.h>
+#include <GL/gl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,6 +138,9 @@ TEST_P(SoakTest, RepaintsAllocateNothing)
     const auto repaint = [&] {
         const HostFrame f = host.next(script);
         plugin_->redrawDriver(f.modelId, 0);
+        // As a host's buffer swap does: without it the software renderer
+        // queues frames, and its memory then depends on how busy the machine is.
+        glFinish();
     };
 
     // Counting from the start, so that whatever the count itself needs is in

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ TEST(CommandLine, DefaultsAreTheDocumentedOnes)
     EXPECT_DOUBLE_EQ(o.step, 1.0 / 60.0);
     EXPECT_EQ(o.gifEvery, 2);
     EXPECT_EQ(o.sheetCount, 12);
+    EXPECT_EQ(o.samples, 4);
+    EXPECT_FALSE(o.sizeGiven) << "a window then opens at its own default size";
     EXPECT_TRUE(o.plugin.empty());
 }
 
@@ -41,6 +44,7 @@ TEST(CommandLine, TakesValuesSeparateOrAfterEquals)
     EXPECT_EQ(o.mode, HostOptions::Mode::Headless);
     EXPECT_EQ(o.width, 320);
     EXPECT_EQ(o.height, 200);
+    EXPECT_TRUE(o.sizeGiven);
     EXPECT_EQ(o.gif, "a.gif");
     EXPECT_DOUBLE_EQ(o.step, 0.02);
     EXPECT_EQ(o.sheetCount, 6);
@@ -84,9 +88,39 @@ INSTANTIATE_TEST_SUITE_P(
                      "--gif-every 1000 with this --step shows each GIF frame for 10000 s, longer than a GIF frame "
                      "can show (655.35 s)"},
         BadArguments{{"--gif-every", "0"}, "--gif-every wants a whole number from 1 to 1000; got '0'"},
+        BadArguments{{"--samples", "0"}, "--samples wants a whole number from 1 to 64; got '0'"},
         BadArguments{{"--headless=yes"}, "option --headless takes no value"},
         BadArguments{{"a.so", "b.so"}, "one plug-in at a time: 'a.so' and 'b.so'"},
-        BadArguments{{"--demo", "--session", "s"}, "--demo and --session both name a session; give one"}));
+        BadArguments{{"--demo", "--session", "s"}, "--demo and --session both name a session; give one"},
+        BadArguments{{"--camera", "10,20"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
+                                            "(degrees, scene units), as in 10,20,30; got '10,20'"},
+        BadArguments{{"--camera", "10,20,30,1,2"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
+                                                   "(degrees, scene units), as in 10,20,30; got '10,20,30,1,2'"},
+        BadArguments{{"--camera=10,,30"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
+                                          "(degrees, scene units), as in 10,20,30; got '10,,30'"},
+        BadArguments{{"--camera", "0,nan,30"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
+                                               "(degrees, scene units), as in 10,20,30; got '0,nan,30'"},
+        BadArguments{{"--camera", "0,-90,30"},
+                     "--camera wants a view within the camera's limits (pitch -90 is outside -85..85); got '0,-90,30'"},
+        BadArguments{{"--camera", "0,0,500"},
+                     "--camera wants a view within the camera's limits (distance 500 is outside 2..200); got "
+                     "'0,0,500'"}));
+
+TEST(CommandLine, TakesACameraWithOrWithoutItsTarget)
+{
+    HostOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({}, &o, &error)) << error;
+    EXPECT_EQ(o.camera.yawDegrees, Camera::kDefaultYaw);
+    EXPECT_EQ(o.camera.distance, Camera::kDefaultDistance);
+    ASSERT_TRUE(parse({"--camera", "-20,15.5,30"}, &o, &error)) << error;
+    EXPECT_EQ(o.camera.yawDegrees, -20);
+    EXPECT_EQ(o.camera.pitchDegrees, 15.5);
+    EXPECT_EQ(o.camera.distance, 30);
+    EXPECT_EQ(o.camera.target, Camera::kPlatformCentre);
+    ASSERT_TRUE(parse({"--camera=0,0,10,1,-2,3e1"}, &o, &error)) << error;
+    EXPECT_EQ(o.camera.target, (std::array<double, 3>{1, -2, 30}));
+}
 
 TEST(CommandLine, TakesTheStepAsAFractionAndSubnormalsAsNumbers)
 {
@@ -108,10 +142,10 @@ TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
     for (const char* word :
          {"--headless", "--window", "--session", "--demo", "--print-demo", "--workdir", "--size", "--gif",
           "--gif-every", "--sheet", "--sheet-count", "--sheet-columns", "--frames-dir", "--trace", "--screenshot",
-          "--no-progress", "--step", "--close", "--modeler", "--list-controls", "--help", "--version",
-          "--overwrite-frames", "130 or 143", "file NAME",
+          "--no-progress", "--step", "--close", "--modeler", "--list-controls", "--help", "--camera", "--record",
+          "--version", "--overwrite-frames", "130 or 143", "file NAME",
           "file NAME \"TEXT\"", "set CONTROL VALUE", "press CONTROL", "release CONTROL", "click CONTROL", "edit N",
-          "play N", "pause", "rewind", "FILE:LINE: message", "Exit status"}) {
+          "play N", "pause", "rewind", "camera YAW PITCH DISTANCE TX TY TZ", "FILE:LINE: message", "Exit status"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -5,7 +5,7 @@
 // creature where the camera puts them.
 //
 // The demo: 68 editing frames (edit 20, then four times edit 10 and a
-// two-frame click), then 11.75 s of play at 1/60 s, 705 frames. Waypoints in
+// two-frame click), then 11.6 s of play at 1/60 s, 696 frames. Waypoints in
 // scene coordinates: A (-4.5, -0.9, -28), B (-3, -0.9, -21.5),
 // C (0.5, -0.9, -21.5), D (4.5, -0.9, -21.5). A hop of length d pushed at
 // 1 unit/s^2 and braked from its midpoint takes 2 sqrt(d) s: A-B 6.67 units,
@@ -15,23 +15,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "host/core/camera.h"
 #include "host/output/contact_sheet.h"
+#include "tests/host/support/gif_reader.h"
 #include "tests/host/support/host_process.h"
 #include "tests/host/support/png_reading.h"
+#include "tests/host/support/scene_probe.h"
 #include "tests/host/support/trace_reading.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr int kEditingFrames = 68;
-constexpr int kPlayingFrames = 705;
+constexpr int kPlayingFrames = 696;
 constexpr int kFrames = kEditingFrames + kPlayingFrames;
 constexpr double kStep = 1.0 / 60.0;
 
@@ -66,8 +70,9 @@ protected:
     {
         dir_ = new ScopedTempDir(ScopedTempDir::Enter::No);
         HostInvocation call;
-        call.args = {MODELER_HOST_EXECUTABLE, "--headless", "--demo", "--workdir", ".", "--modeler",
-                     MODELER_LIBRARY, "--trace", "t.csv", "--sheet", "sheet.png", SPRING_PLUGIN};
+        call.args = {MODELER_HOST_EXECUTABLE, "--headless", "--demo", "--workdir", ".", "--modeler", MODELER_LIBRARY,
+                     "--trace", "t.csv", "--sheet", "sheet.png", "--gif", "demo.gif", "--frames-dir", "frames",
+                     SPRING_PLUGIN};
         call.workdir = dir_->path();
         run_ = new HostRun(runProcess(call));
         rows_ = new std::vector<Row>();
@@ -120,7 +125,7 @@ TEST_F(GoldenDemo, RunsCleanlyEditingFirstThenPlaying)
         EXPECT_EQ(r.playing, r.frame >= kEditingFrames) << "frame " << r.frame;
         EXPECT_EQ(r.eyes, 2) << "frame " << r.frame;
     }
-    EXPECT_NEAR(rows_->back().time, 11.75, 1e-6);
+    EXPECT_NEAR(rows_->back().time, 11.6, 1e-6);
     // The saves went into "temp.txt" in the plug-in's record format.
     EXPECT_EQ(readTextFile(dir_->file("temp.txt")),
               "-4.500000 -0.900000 -28.000000\n -3.000000 -0.900000 -21.500000\n "
@@ -210,17 +215,6 @@ TEST_F(GoldenDemo, PastTheEdgeItHoversWithWideEyesThenFallsStunned)
     EXPECT_LT(rows_->back().mid(1), -5.0);
 }
 
-// Pixel classes of the lit scene.
-bool isPlatform(const std::uint8_t* p) { return p[2] > 110 && p[1] > 90 && p[0] < 110 && p[2] > p[0] + 40; }
-// The body's purple in any of its facets' shades, or its eyes' white and black.
-bool isCreature(const std::uint8_t* p)
-{
-    const bool purple = p[0] > 100 && p[2] > 100 && p[1] * 4 < p[0] * 3 && std::abs(p[0] - p[2]) < 30;
-    const bool white = p[0] > 230 && p[1] > 230 && p[2] > 230;
-    const bool black = p[0] < 10 && p[1] < 10 && p[2] < 10;
-    return purple || white || black;
-}
-
 TEST_F(GoldenDemo, TheContactSheetShowsThePlatformAndTheCreatureWhereTheCameraPutsThem)
 {
     ASSERT_EQ(static_cast<int>(rows_->size()), kFrames);
@@ -231,28 +225,16 @@ TEST_F(GoldenDemo, TheContactSheetShowsThePlatformAndTheCreatureWhereTheCameraPu
     ASSERT_EQ(sheetPicture.width, layout.sheet().width);
     ASSERT_EQ(sheetPicture.height, layout.sheet().height);
 
-    const Camera camera;
-    const auto projection = camera.projectionMatrix(640.0 / 480.0);
     // A scene point's pixel in a cell of the sheet (cells are half size).
     const auto cellPixel = [&](int slot, double x, double y, double z, int* px, int* py) {
-        double clip[4];
-        for (int row = 0; row < 4; ++row) {
-            clip[row] = projection[row] * x + projection[4 + row] * y + projection[8 + row] * z + projection[12 + row];
-        }
-        const double ndcX = clip[0] / clip[3], ndcY = clip[1] / clip[3];
         const ContactSheet::Cell c = layout.cell(slot);
-        *px = c.x + static_cast<int>((ndcX + 1) / 2 * c.width);
-        *py = c.y + static_cast<int>((1 - ndcY) / 2 * c.height);
-        return std::fabs(ndcX) < 0.95 && std::fabs(ndcY) < 0.95;
+        const PicturePoint point = projectToPicture(Camera(), c.width, c.height, {x, y, z});
+        *px = c.x + point.x;
+        *py = c.y + point.y;
+        return point.inView;
     };
     const auto countAround = [&](int px, int py, int radius, bool (*test)(const std::uint8_t*)) {
-        int count = 0;
-        for (int y = py - radius; y <= py + radius; ++y) {
-            for (int x = px - radius; x <= px + radius; ++x) {
-                count += test(sheetPicture.pixel(x, y));
-            }
-        }
-        return count;
+        return ::countAround(sheetPicture, px, py, radius, test);
     };
 
     int creatureCells = 0;
@@ -261,18 +243,53 @@ TEST_F(GoldenDemo, TheContactSheetShowsThePlatformAndTheCreatureWhereTheCameraPu
         // The platform's top, left of the creature's lane and far beyond it.
         for (const auto& top : {std::array<double, 3>{-8, -2, -21}, std::array<double, 3>{-1, -2, -45}}) {
             ASSERT_TRUE(cellPixel(slot, top[0], top[1], top[2], &px, &py));
-            EXPECT_EQ(countAround(px, py, 3, isPlatform), 49)
+            EXPECT_EQ(countAround(px, py, 3, isPlatformColour), 49)
                 << "cell " << slot << ": no platform at " << px << "," << py;
         }
         // The creature's body, wherever the trace says it is.
         const Row& r = (*rows_)[layout.frames()[slot]];
         if (cellPixel(slot, r.centre(0), r.centre(1), r.centre(2), &px, &py)) {
             ++creatureCells;
-            EXPECT_GT(countAround(px, py, 4, isCreature), 60)
+            EXPECT_GT(countAround(px, py, 4, isCreatureColour), 60)
                 << "cell " << slot << " (frame " << layout.frames()[slot] << "): no creature at " << px << "," << py;
         }
     }
     EXPECT_EQ(creatureCells, 12) << "the creature stays in view to the end";
+}
+
+// The GIF against the frames it was made from (every second one): nearly
+// every pixel exactly its colour, none far off, and white still 255.
+TEST_F(GoldenDemo, TheGifKeepsTheFramesColours)
+{
+    GifFrames gif;
+    std::string error;
+    ASSERT_TRUE(readGif(dir_->file("demo.gif"), &gif, &error)) << error;
+    ASSERT_EQ(static_cast<int>(gif.frames.size()), (kFrames + 1) / 2);
+    for (std::size_t k = 0; k < gif.frames.size(); k += 40) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frames/frame-%05zu.png", 2 * k);
+        Image source;
+        ASSERT_TRUE(readPng(dir_->file(name), &source, &error)) << error;
+        const Image& shown = gif.frames[k];
+        ASSERT_EQ(shown.width, source.width);
+        long long exact = 0, white = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < source.rgba.size(); i += 4) {
+            int pixelWorst = 0;
+            for (int c = 0; c < 3; ++c) {
+                pixelWorst = std::max(pixelWorst, std::abs(int(source.rgba[i + c]) - int(shown.rgba[i + c])));
+            }
+            worst = std::max(worst, pixelWorst);
+            exact += pixelWorst == 0;
+            if (source.rgba[i] == 255 && source.rgba[i + 1] == 255 && source.rgba[i + 2] == 255) {
+                ++white;
+                EXPECT_EQ(pixelWorst, 0) << "GIF frame " << k << ": white must stay 255";
+            }
+        }
+        EXPECT_GT(exact, static_cast<long long>(source.rgba.size() / 4 * 99 / 100)) << "GIF frame " << k;
+        EXPECT_LE(worst, 8) << "GIF frame " << k;
+        EXPECT_GT(white, 0) << "frame " << 2 * k << " shows the eyes' white";
+    }
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "tests/host/support/host_process.h"
+#include "tests/host/support/png_reading.h"
+#include "tests/host/support/scene_probe.h"
 #include "tests/host/support/trace_reading.h"
 #include "tests/support/expected_panel.h"
 #include "tests/support/temp_dir.h"
@@ -177,6 +181,113 @@ TEST_F(RealPlugin, TheDemoWithoutAWorkdirRunsInAFolderOfItsOwnAndSaysWhere)
               "-4.500000 -0.900000 -28.000000\n -3.000000 -0.900000 -21.500000\n "
               "0.500000 -0.900000 -21.500000\n 4.500000 -0.900000 -21.500000\n ");
     EXPECT_EQ(readTextFile(dir_.file("temp.txt")), "mine\n") << "the current folder is left alone";
+}
+
+// The scene's edges: hard with one sample, blended with the default four;
+// either way the flat colours (the background, a face of the platform) stay exact.
+TEST_F(RealPlugin, AntiAliasesWithFourSamplesUnlessToldOne)
+{
+    std::vector<std::set<unsigned>> colours;
+    std::vector<Image> pictures;
+    for (const char* samples : {"1", "4"}) {
+        const HostRun run = host("edit 1\n", {"--size", "160x120", "--samples", samples, "--screenshot", "last.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        Image picture;
+        std::string error;
+        ASSERT_TRUE(readPng(dir_.file("last.png"), &picture, &error)) << error;
+        std::set<unsigned> seen;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const std::uint8_t* p = picture.pixel(x, y);
+                seen.insert(unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2]);
+            }
+        }
+        colours.push_back(seen);
+        pictures.push_back(picture);
+    }
+    EXPECT_GT(colours[1].size(), colours[0].size() + 20) << "four samples blend the edges";
+    const std::pair<int, int> flat[] = {{2, 2}, {60, 80}, {80, 94}};  // background, top, front
+    for (const auto& [x, y] : flat) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(pictures[0].pixel(x, y)[c], pictures[1].pixel(x, y)[c]) << "at " << x << "," << y;
+        }
+    }
+}
+
+// The view from the platform's right, above it, looking at a point near the
+// creature: given as an option, and by a session's camera line between two
+// frames. The platform's top lands where that camera puts it, and both ways
+// give the same picture.
+TEST_F(RealPlugin, TheCameraOptionAndTheCameraCommandMoveTheView)
+{
+    const Camera fromTheRight(90, 30, 40, {-2, -2, -30});
+    const HostRun moved = host("edit 1\ncamera 90 30 40 -2 -2 -30\nedit 1\n", {"--frames-dir", "frames"});
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    const HostRun given = host("edit 1\n", {"--camera=90,30,40,-2,-2,-30", "--screenshot", "given.png"});
+    ASSERT_EQ(given.status, 0) << given.err;
+    Image before, after, withOption;
+    std::string error;
+    ASSERT_TRUE(readPng(dir_.file("frames/frame-00000.png"), &before, &error)) << error;
+    ASSERT_TRUE(readPng(dir_.file("frames/frame-00001.png"), &after, &error)) << error;
+    ASSERT_TRUE(readPng(dir_.file("given.png"), &withOption, &error)) << error;
+    EXPECT_EQ(withOption.rgba, after.rgba) << "--camera and the camera line show the same view";
+
+    // The platform's top (y = -2 over x -10..1.5, z -70..-17), near and far.
+    int movedApart = 0;
+    for (const std::array<double, 3>& top : {std::array<double, 3>{-1, -2, -24}, std::array<double, 3>{-8, -2, -32},
+                                              std::array<double, 3>{-4, -2, -40}}) {
+        const PicturePoint was = projectToPicture(Camera(), 640, 480, top);
+        const PicturePoint now = projectToPicture(fromTheRight, 640, 480, top);
+        ASSERT_TRUE(was.inView && now.inView);
+        EXPECT_EQ(countAround(before, was.x, was.y, 3, isPlatformColour), 49) << "default view at " << was.x << ","
+                                                                              << was.y;
+        EXPECT_EQ(countAround(after, now.x, now.y, 3, isPlatformColour), 49) << "moved view at " << now.x << ","
+                                                                             << now.y;
+        movedApart += std::abs(was.x - now.x) + std::abs(was.y - now.y) > 40;
+    }
+    EXPECT_EQ(movedApart, 3) << "the probes must tell the two views apart";
+}
+
+// A run recorded with --record and the recording replayed: the same frames,
+// drawing call for drawing call and pixel for pixel (the camera line moves
+// only the pictures). The recording carries the run's own --camera.
+TEST_F(RealPlugin, ARecordedRunReplaysFrameForFrame)
+{
+    const std::string session = "file temp.txt\nset \"start(X)\" 2\nedit 3\nclick save\nset \"start(X)\" -2\n"
+                                "click save\nplay 30\ncamera 40 25 30\nplay 10\nrewind\nplay 5\npause\nedit 2\n";
+    const HostRun recorded = host(session, {"--camera", "-10,12,35", "--record", "r.session", "--trace", "t1.csv",
+                                            "--screenshot", "1.png"});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_NE(recorded.out.find("wrote r.session (54 frames)"), std::string::npos) << recorded.out;
+    HostInvocation replay;
+    replay.args = {kHost, "--headless", "--modeler", kModeler, "--session", "r.session", "--trace", "t2.csv",
+                   "--screenshot", "2.png", kSpring};
+    replay.workdir = dir_.path();
+    const HostRun replayed = runProcess(replay);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const std::string trace = readTextFile(dir_.file("t1.csv"));
+    EXPECT_GT(trace.size(), 10000u);
+    EXPECT_EQ(readTextFile(dir_.file("t2.csv")), trace) << readTextFile(dir_.file("r.session"));
+    Image first, second;
+    std::string error;
+    ASSERT_TRUE(readPng(dir_.file("1.png"), &first, &error)) << error;
+    ASSERT_TRUE(readPng(dir_.file("2.png"), &second, &error)) << error;
+    EXPECT_EQ(first.rgba, second.rgba) << "the replay ends in the same view";
+}
+
+TEST_F(RealPlugin, ARecordingItCannotCreateOrThatIsTheSessionStopsTheRunBeforeAnyFrame)
+{
+    // Checked with the other outputs, before anything is loaded or written.
+    const HostRun run = host("edit 2\n", {"--record", "no/such/dir/r.session", "--trace", "t.csv"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--record no/such/dir/r.session: no folder no/such/dir to write it in"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fileExists(dir_.file("t.csv"))) << "nothing written";
+    // Nor may it record over the session it runs.
+    const HostRun over = host("edit 2\n", {"--record", dir_.file("s.session")});
+    EXPECT_EQ(over.status, 2);
+    EXPECT_NE(over.err.find(": that is the session; the run would overwrite it"), std::string::npos) << over.err;
+    EXPECT_EQ(readTextFile(dir_.file("s.session")), "edit 2\n");
 }
 
 }  // namespace

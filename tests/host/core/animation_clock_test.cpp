@@ -82,4 +82,21 @@ TEST(AnimationClock, LongRunsHaveNoAccumulatedError)
     EXPECT_DOUBLE_EQ(clock.time(), 600.0);
 }
 
+TEST(AnimationClock, ASingleStepWhilePausedMovesOneStepOnce)
+{
+    AnimationClock clock(0.5);
+    clock.tick();  // time 0 is drawn first
+    clock.stepOnce();
+    EXPECT_TRUE(clock.tick());
+    EXPECT_DOUBLE_EQ(clock.time(), 0.5);
+    EXPECT_FALSE(clock.tick()) << "one step, then paused again";
+    EXPECT_FALSE(clock.playing());
+    clock.play();
+    clock.stepOnce();  // playing: every tick steps; nothing is held over
+    clock.tick();
+    clock.pause();
+    EXPECT_FALSE(clock.tick());
+    EXPECT_DOUBLE_EQ(clock.time(), 1.0);
+}
+
 }  // namespace

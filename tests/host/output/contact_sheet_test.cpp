@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "host/output/bitmap_font.h"
+
 namespace {
 
 Image frameOfShade(int width, int height, std::uint8_t shade)
@@ -33,7 +37,7 @@ TEST(ContactSheet, PlacesEachShrunkFrameInItsCellInRowOrder)
 {
     ContactSheet sheet(5, 5, 3, 40, 20, 2);
     for (long long i = 0; i < 5; ++i) {
-        sheet.add(i, frameOfShade(40, 20, static_cast<std::uint8_t>(40 * i + 10)));
+        sheet.add(i, frameOfShade(40, 20, static_cast<std::uint8_t>(40 * i + 10)), 0.5 * i);
     }
     const Image& picture = sheet.sheet();
     const int gap = ContactSheet::kGap;
@@ -61,9 +65,57 @@ TEST(ContactSheet, AveragesTheShrunkBlocks)
         checker.rgba[i * 4] = values[i];
         checker.rgba[i * 4 + 3] = 255;
     }
-    sheet.add(0, checker);
+    sheet.add(0, checker, 0);
     const ContactSheet::Cell c = sheet.cell(0);
     EXPECT_EQ(sheet.sheet().pixel(c.x, c.y)[0], 100);
+}
+
+// Reads the text at (x, y) back by matching each glyph cell against the font.
+std::string readText(const Image& picture, int x, int y, int scale, int length)
+{
+    static const std::string kKnown = "0123456789.#=st: ";
+    std::string text;
+    for (int k = 0; k < length; ++k) {
+        char found = '?';
+        for (const char c : kKnown) {
+            const auto& rows = *bitmap_font::glyph(c);
+            bool same = true;
+            for (int row = 0; same && row < bitmap_font::kGlyphHeight; ++row) {
+                for (int column = 0; same && column < bitmap_font::kGlyphWidth; ++column) {
+                    const bool ink = picture.pixel(x + (k * bitmap_font::kAdvance + column) * scale,
+                                                   y + row * scale)[0] > 128;
+                    same = ink == ((rows[row] >> (bitmap_font::kGlyphWidth - 1 - column) & 1) == 1);
+                }
+            }
+            if (same) {
+                found = c;
+                break;
+            }
+        }
+        text += found;
+    }
+    return text;
+}
+
+TEST(ContactSheet, LabelsEachCellWithItsFrameNumberAndTime)
+{
+    ContactSheet sheet(773, 3, 3, 640, 480, 2);  // 320 x 240 cells: labels at twice the font's size
+    const std::vector<double> times = {0, 3.5, 11.75};
+    for (int slot = 0; slot < 3; ++slot) {
+        sheet.add(sheet.frames()[slot], frameOfShade(640, 480, 30), times[slot]);
+    }
+    EXPECT_EQ(sheet.labelScale(), 2);
+    const std::vector<std::string> expected = {"#0 t=0.000s", "#386 t=3.500s", "#772 t=11.750s"};
+    for (int slot = 0; slot < 3; ++slot) {
+        const ContactSheet::Cell c = sheet.cell(slot);
+        EXPECT_EQ(readText(sheet.sheet(), c.x + 4, c.y + 4, 2, static_cast<int>(expected[slot].size())),
+                  expected[slot])
+            << "cell " << slot;
+        // The picture itself is untouched outside the label's plate.
+        const ContactSheet::Cell plate = sheet.labelPlate(slot, expected[slot]);
+        EXPECT_EQ(sheet.sheet().pixel(c.x + plate.width + 1, c.y + 1)[0], 30);
+        EXPECT_EQ(sheet.sheet().pixel(c.x + 1, c.y + plate.height + 1)[0], 30);
+    }
 }
 
 }  // namespace

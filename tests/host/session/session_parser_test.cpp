@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "host/session/demo_session.h"
@@ -26,7 +27,9 @@ TEST(SessionParser, ReadsEveryCommandWithItsLine)
         "play 120\n"
         "play 2.5s\n"
         "pause\n"
-        "rewind\n";
+        "rewind\n"
+        "camera 10 -20.5 30\n"
+        "camera -90 0 12 1 2.5 -3\n";
     Session session;
     std::string error;
     ASSERT_TRUE(parseSession(text, "s.txt", &session, &error)) << error;
@@ -35,7 +38,7 @@ TEST(SessionParser, ReadsEveryCommandWithItsLine)
     EXPECT_EQ(session.files[0].text, "1.5 -0.9 -20\n");
     EXPECT_EQ(session.files[1].name, "notes");
     EXPECT_EQ(session.files[1].text, "a \"quoted\" # line\n");
-    ASSERT_EQ(session.commands.size(), 12u);
+    ASSERT_EQ(session.commands.size(), 14u);
 
     const SessionCommand& setX = session.commands[0];
     EXPECT_EQ(setX.kind, CommandKind::Set);
@@ -60,6 +63,15 @@ TEST(SessionParser, ReadsEveryCommandWithItsLine)
     EXPECT_EQ(session.commands[10].kind, CommandKind::Pause);
     EXPECT_EQ(session.commands[11].kind, CommandKind::Rewind);
     EXPECT_EQ(session.commands[11].line, 16);
+    // A view without a target looks at the platform's centre, as --camera.
+    const Camera& aimed = session.commands[12].camera;
+    EXPECT_EQ(session.commands[12].kind, CommandKind::Camera);
+    EXPECT_EQ(aimed.yawDegrees, 10);
+    EXPECT_EQ(aimed.pitchDegrees, -20.5);
+    EXPECT_EQ(aimed.distance, 30);
+    EXPECT_EQ(aimed.target, Camera::kPlatformCentre);
+    EXPECT_EQ(session.commands[13].camera.yawDegrees, -90);
+    EXPECT_EQ(session.commands[13].camera.target, (std::array<double, 3>{1, 2.5, -3}));
 }
 
 TEST(SessionParser, QuotedLabelsKeepBlanksHashesAndEscapes)
@@ -92,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLine{"edit 1\njump 3\n",
                 "demo.session:2: unknown command 'jump' (known: file, set, press, release, click, edit, play, "
-                "pause, rewind)"},
+                "pause, rewind, camera)"},
         BadLine{"\n\nset rotation\n",
                 "demo.session:3: 'set' takes a control and a value, as in: set \"start(X)\" 1.5"},
         BadLine{"set rotation ten\n", "demo.session:1: 'ten' is not a number"},
@@ -130,15 +142,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"file \"\"\n",
                 "demo.session:1: '' is not a plain file name in the work folder (no '/', not '.' or '..')"},
         BadLine{"temp empty\n", "demo.session:1: unknown command 'temp' (known: file, set, press, release, click, "
-                                "edit, play, pause, rewind)"},
+                                "edit, play, pause, rewind, camera)"},
         BadLine{"\"set\" rotation 1\n", "demo.session:1: a line starts with a command, not a quoted label"},
+        BadLine{"camera 10 20\n", "demo.session:1: 'camera' takes YAW PITCH DISTANCE and at most a target TX TY TZ, "
+                                  "as in: camera 10 20 30"},
+        BadLine{"camera 10 20 30 1 2\n", "demo.session:1: 'camera' takes YAW PITCH DISTANCE and at most a target "
+                                         "TX TY TZ, as in: camera 10 20 30"},
+        BadLine{"camera 10 twenty 30\n", "demo.session:1: 'twenty' is not a number"},
+        BadLine{"camera 0 90 30\n", "demo.session:1: 'camera': pitch 90 is outside -85..85"},
+        BadLine{"camera 0 0 1\n", "demo.session:1: 'camera': distance 1 is outside 2..200"},
+        BadLine{"camera 400 0 10\n", "demo.session:1: 'camera': yaw 400 is outside -360..360"},
+        BadLine{"camera 0 0 10 0 0 1e9\n", "demo.session:1: 'camera': target z 1e+09 is outside -1000..1000"},
         // Bytes that would not print are shown escaped; well-formed UTF-8 as it is.
         BadLine{"j\x1b[2Jump\n", "demo.session:1: unknown command 'j\\x1B[2Jump' (known: file, set, press, release, "
-                                 "click, edit, play, pause, rewind)"},
+                                 "click, edit, play, pause, rewind, camera)"},
         BadLine{"set x \xc3\xa9\xff\xc3\n", "demo.session:1: '\xc3\xa9\\xFF\\xC3' is not a number"},
         // Only the first byte-order mark is dropped.
         BadLine{"\xef\xbb\xbf\xef\xbb\xbf" "edit 1\n", "demo.session:1: unknown command '\xef\xbb\xbf" "edit' (known: "
-                                                      "file, set, press, release, click, edit, play, pause, rewind)"}));
+                                                      "file, set, press, release, click, edit, play, pause, rewind, camera)"}));
 
 // A byte-order mark (an editor's, say) is no part of the first line; a
 // subnormal value is a number like any other.

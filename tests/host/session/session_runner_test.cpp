@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ protected:
         Session session;
         std::string parseError;
         EXPECT_TRUE(parseSession(text, "t.session", &session, &parseError)) << parseError;
-        SessionRunner runner(session, panel_, clock_, buttons_);
+        SessionRunner runner(session, panel_, clock_, buttons_, camera_);
         if (error != nullptr) {
             *error = runner.error();
         }
@@ -50,6 +51,7 @@ protected:
     ControlPanel panel_;
     AnimationClock clock_{0.1};
     PanelButtonPresser buttons_{panel_};
+    Camera camera_;
 };
 
 TEST_F(SessionRunnerTest, EditsPlaysPausesAndRewindsFrameByFrame)
@@ -74,6 +76,28 @@ TEST_F(SessionRunnerTest, ClickHoldsTheButtonForOneFrameThenReleasesForOne)
         EXPECT_EQ(frames[i].save, save[i]) << "frame " << i;
         EXPECT_EQ(frames[i].x, 1.25);
     }
+}
+
+TEST_F(SessionRunnerTest, MovesTheCameraBeforeTheNextFrame)
+{
+    Session session;
+    std::string error;
+    ASSERT_TRUE(parseSession("edit 1\ncamera 30 10 12 1 2 3\nedit 1\ncamera -5 -6 7\nedit 1\n", "t.session",
+                             &session, &error))
+        << error;
+    SessionRunner runner(session, panel_, clock_, buttons_, camera_);
+    std::vector<Camera> seen;
+    while (runner.nextFrame()) {
+        seen.push_back(camera_);
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].yawDegrees, Camera::kDefaultYaw) << "the run's own view until the first camera line";
+    EXPECT_EQ(seen[1].yawDegrees, 30);
+    EXPECT_EQ(seen[1].pitchDegrees, 10);
+    EXPECT_EQ(seen[1].distance, 12);
+    EXPECT_EQ(seen[1].target, (std::array<double, 3>{1, 2, 3}));
+    EXPECT_EQ(seen[2].yawDegrees, -5);
+    EXPECT_EQ(seen[2].target, Camera::kPlatformCentre);
 }
 
 struct Unresolvable {

@@ -1,15 +1,21 @@
 // The window, opened for real under a virtual X server (Xvfb) and driven by
-// sessions whose button presses are mouse clicks on the panel's buttons.
+// sessions, whose button presses go to the panel's buttons as a mouse press
+// does; the same sessions run headless must give the same "temp.txt" and
+// the same trace.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/core/camera.h"
 #include "tests/host/support/host_process.h"
 #include "tests/host/support/png_reading.h"
+#include "tests/host/support/scene_probe.h"
+#include "tests/support/expected_panel.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -25,7 +31,7 @@ protected:
     {
         writeTextFile(dir_.file("s.session"), sessionText);
         HostInvocation call;
-        call.args = {kXvfbRun, "-a", "-s", "-screen 0 1024x768x24", kHost, "--window", "--close",
+        call.args = {kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close",
                      "--list-controls", "--modeler", kModeler, "--session", dir_.file("s.session"),
                      "--screenshot", dir_.file("shot.png"), plugin};
         call.workdir = dir_.path();
@@ -59,16 +65,13 @@ TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWayp
                                    "click save\n"
                                    "edit 3\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> expected = {
-        "window shows slider 2 \"rotation\"",     "window shows slider 6 \"bottom mass\"",
-        "window shows slider 7 \"body mass\"",    "window shows slider 8 \"head mass\"",
-        "window shows slider 15 \"start(X)\"",    "window shows slider 17 \"start(Y)\"",
-        "window shows slider 19 \"start(Z)\"",    "window shows slider 9 \"inertia\"",
-        "window shows slider 22 \"potential\"",   "window shows slider 23 \"unit force\"",
-        "window shows slider 24 \"cease\"",       "window shows slider 10 \"unawareness\"",
-        "window shows slider 25 \"delay\"",       "window shows button 26 \"save\"",
-        "window shows button 27 \"read file\"",
-    };
+    std::vector<std::string> expected;
+    for (const ExpectedSlider& c : kExpectedSliders) {
+        expected.push_back("window shows slider " + std::to_string(c.id) + " \"" + c.label + "\"");
+    }
+    for (const ExpectedButton& c : kExpectedButtons) {
+        expected.push_back("window shows button " + std::to_string(c.id) + " \"" + c.label + "\"");
+    }
     EXPECT_EQ(shownWidgets(run.out), expected);
 
     // One click, one waypoint, in the plug-in's record format; the stream is
@@ -78,25 +81,52 @@ TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWayp
     Image shot;
     std::string error;
     ASSERT_TRUE(readPng(dir_.file("shot.png"), &shot, &error)) << error;
-    EXPECT_EQ(shot.width, 640);
-    EXPECT_EQ(shot.height, 480);
+    // The default window: the panel's column on the left, the view beside it.
+    EXPECT_EQ(shot.width, 1280);
+    EXPECT_EQ(shot.height, 720);
     std::set<unsigned> colours;
     int platform = 0;
     int creature = 0;
+    int viewBackground = 0;
     for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
             const std::uint8_t* p = shot.pixel(x, y);
+            const bool sceneBackground = isBackgroundColour(p);
+            if (x < 300) {
+                ASSERT_FALSE(sceneBackground) << "the 3-D view shows under the panel at " << x << "," << y;
+                continue;
+            }
+            viewBackground += x >= 330 && sceneBackground;
             colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
-            platform += p[2] > 110 && p[1] > 90 && p[0] < 110 && p[2] > p[0] + 40;
+            platform += isPlatformColour(p);
             creature += p[0] > 140 && p[2] > 140 && p[1] < 120;
         }
     }
+    EXPECT_GT(viewBackground, 950 * 720 / 3) << "the view does not fill the window beside the panel";
     EXPECT_GT(colours.size(), 50u) << "a blank or flat screenshot";
     EXPECT_GT(platform, 5000) << "the platform's colour is missing";
     EXPECT_GT(creature, 500) << "the creature's colour is missing";
+
+    // The view is the 960 x 720 right of the 320-wide panel, projected with
+    // its own aspect: the platform shows where the camera puts it, and just
+    // left of its front face there is only the background (with the window's
+    // aspect instead, the front face would start 100 pixels further right).
+    struct Probe {
+        std::array<double, 3> at;
+        bool platform;
+    };
+    for (const Probe& probe : {Probe{{-8, -2, -21}, true}, Probe{{-1, -2, -45}, true}, Probe{{-9.2, -2.5, -17}, true},
+                               Probe{{-10.9, -2.5, -17}, false}}) {
+        const PicturePoint point = projectToPicture(Camera(), 960, 720, probe.at);
+        const int px = 320 + point.x;
+        const int py = point.y;
+        const int matching = countAround(shot, px, py, 3, probe.platform ? isPlatformColour : isBackgroundColour);
+        EXPECT_EQ(matching, 49) << (probe.platform ? "no platform" : "not the background") << " at " << px << ","
+                                << py;
+    }
 }
 
-TEST_F(WindowTest, AScriptedClickPressesTheButtonThroughTheGuiAndTheSlidersReachThePlugin)
+TEST_F(WindowTest, AScriptedClickPressesTheButtonThroughThePanelAndTheSlidersReachThePlugin)
 {
     const HostRun run = openWindow(kPlugins + "/libprobe_plugin.so", "edit 2\nset alpha 6.5\nclick go\nedit 3\n");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -118,6 +148,109 @@ TEST_F(WindowTest, AScriptedClickPressesTheButtonThroughTheGuiAndTheSlidersReach
     EXPECT_EQ(frames, 7) << "the session's frames, one per window frame";
     EXPECT_GE(pressedFrames, 1) << "the click never reached the plug-in";
     EXPECT_TRUE(releasedAfterPress) << "the button stayed down";
+}
+
+// Sessions that start from no "temp.txt" and press buttons in the ways that
+// once lost presses in the window: clicks between edits, a click as the very
+// first command, back-to-back clicks with a slider move between them.
+struct SameAsHeadless {
+    const char* name;
+    const char* session;
+    const char* savedRecords;  // what "temp.txt" must hold afterwards
+};
+
+const SameAsHeadless kSameAsHeadless[] = {
+    {"ThreeClicksBetweenEdits", "edit 5\nclick save\nclick save\nclick save\nedit 5\n",
+     "0.000000 -0.900000 -20.000000\n 0.000000 -0.900000 -20.000000\n 0.000000 -0.900000 -20.000000\n "},
+    {"ClickAsTheFirstCommand", "click save\nedit 2\n", "0.000000 -0.900000 -20.000000\n "},
+    {"BackToBackClicksWithASetBetween", "click save\nset \"start(X)\" -1\nclick save\n",
+     "0.000000 -0.900000 -20.000000\n -1.000000 -0.900000 -20.000000\n "},
+    {"PressHeldOverFramesThenPlayAndRewind",
+     "set \"start(X)\" 1\nset \"start(Z)\" -5\nedit 2\npress save\nedit 3\nrelease save\nedit 1\n"
+     "set \"start(X)\" -1\nclick save\nplay 40\nrewind\nplay 5\npause\nedit 2\n",
+     "1.000000 -0.900000 -25.000000\n -1.000000 -0.900000 -25.000000\n "},
+};
+
+class WindowMatchesHeadless : public ::testing::TestWithParam<SameAsHeadless> {
+protected:
+    struct Outcome {
+        HostRun run;
+        std::string temp;
+        std::string trace;
+    };
+
+    // One run in a fresh directory, so it starts without "temp.txt".
+    static Outcome runIn(const std::vector<std::string>& mode, const std::string& session)
+    {
+        ScopedTempDir dir{ScopedTempDir::Enter::No};
+        writeTextFile(dir.file("s.session"), session);
+        HostInvocation call;
+        call.args = mode;
+        for (const char* arg : {"--modeler", kModeler.c_str(), "--session", "s.session", "--trace", "t.csv",
+                                SPRING_PLUGIN}) {
+            call.args.push_back(arg);
+        }
+        call.workdir = dir.path();
+        Outcome outcome{runProcess(call), "", ""};
+        if (fileExists(dir.file("temp.txt"))) {
+            outcome.temp = readTextFile(dir.file("temp.txt"));
+        }
+        if (fileExists(dir.file("t.csv"))) {
+            outcome.trace = readTextFile(dir.file("t.csv"));
+        }
+        return outcome;
+    }
+};
+
+TEST_P(WindowMatchesHeadless, AtEveryWindowSize)
+{
+    const Outcome headless = runIn({kHost, "--headless"}, GetParam().session);
+    ASSERT_EQ(headless.run.status, 0) << headless.run.err;
+    EXPECT_EQ(headless.temp, GetParam().savedRecords);
+    ASSERT_FALSE(headless.trace.empty());
+    for (const char* size : {"320x240", "1280x720"}) {
+        const Outcome window = runIn({kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close",
+                                      "--size", size},
+                                     GetParam().session);
+        ASSERT_EQ(window.run.status, 0) << size << ": " << window.run.err;
+        EXPECT_EQ(window.temp, headless.temp) << "window " << size;
+        EXPECT_EQ(window.trace, headless.trace) << "window " << size;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, WindowMatchesHeadless, ::testing::ValuesIn(kSameAsHeadless),
+                         [](const ::testing::TestParamInfo<SameAsHeadless>& info) { return info.param.name; });
+
+// What a window run does, recorded with --record, replays headless with the
+// same trace: the session's clicks reach the panel as a mouse press does and
+// are recorded from there, as a user's would be.
+TEST(WindowRecording, AWindowRunRecordedReplaysHeadlessWithTheSameTrace)
+{
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
+    writeTextFile(dir.file("s.session"),
+                  "file temp.txt\nedit 2\nset \"start(X)\" 1.5\nclick save\nclick save\nset \"start(Z)\" -3\n"
+                  "press save\nedit 2\nrelease save\ncamera 20 15 30\nplay 20\nrewind\nplay 4\npause\nedit 2\n");
+    HostInvocation window;
+    window.args = {kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close", "--modeler", kModeler,
+                   "--session", "s.session", "--record", "r.session", "--trace", "t1.csv", SPRING_PLUGIN};
+    window.workdir = dir.path();
+    const HostRun shown = runProcess(window);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const std::string recording = readTextFile(dir.file("r.session"));
+    for (const char* line : {"\npress \"save\"\nedit 1\nrelease \"save\"\n", "\ncamera 20 15 30 ", "\nrewind\n"}) {
+        EXPECT_NE(recording.find(line), std::string::npos) << line << " missing from:\n" << recording;
+    }
+
+    HostInvocation headless;
+    headless.args = {kHost, "--headless", "--modeler", kModeler, "--session", "r.session", "--trace", "t2.csv",
+                     SPRING_PLUGIN};
+    headless.workdir = dir.path();
+    const HostRun replayed = runProcess(headless);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const std::string trace = readTextFile(dir.file("t1.csv"));
+    EXPECT_NE(trace.find("\n33,"), std::string::npos) << "all 34 frames traced";
+    EXPECT_EQ(trace.find("\n34,"), std::string::npos) << "all 34 frames traced";
+    EXPECT_EQ(readTextFile(dir.file("t2.csv")), trace) << recording;
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// A small built-in bitmap font, 5 x 7 pixels a glyph, for the few characters
+// the host writes onto its pictures: the digits, ".", "#", "=", "s", "t",
+// ":" and the blank. Other characters draw as blanks.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "host/output/image.h"
+
+namespace bitmap_font {
+
+constexpr int kGlyphWidth = 5;
+constexpr int kGlyphHeight = 7;
+constexpr int kAdvance = kGlyphWidth + 1;  // one blank column between glyphs
+
+// The glyph's rows, top first; bit 4 is the leftmost column. Null when the
+// font has no glyph for `c`.
+const std::array<std::uint8_t, kGlyphHeight>* glyph(char c);
+
+// Width and height of `text` drawn at `scale` (each glyph pixel a scale x
+// scale block).
+int textWidth(const std::string& text, int scale);
+inline int textHeight(int scale) { return kGlyphHeight * scale; }
+
+// Draws `text` with its top left at (x, y), clipped to the image.
+void drawText(Image& image, int x, int y, const std::string& text, int scale, const std::uint8_t (&rgb)[3]);
+
+}  // namespace bitmap_font

@@ -1,0 +1,141 @@
+#include "host/session/session_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/session/session_parser.h"
+#include "host/session/session_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// What a frame is drawn with: the clock, the controls and the view.
+struct FrameState {
+    double time;
+    bool moved;
+    std::vector<double> sliders;
+    std::vector<bool> buttons;
+    double yaw, pitch, distance, targetX;
+    bool operator==(const FrameState& o) const
+    {
+        return time == o.time && moved == o.moved && sliders == o.sliders && buttons == o.buttons && yaw == o.yaw &&
+               pitch == o.pitch && distance == o.distance && targetX == o.targetX;
+    }
+};
+
+// A host without a plug-in: the panel a plug-in registered, a clock and a camera.
+struct Host {
+    Host()
+    {
+        panel.addSlider(15, "start(X)", -5.0f, 5.0f, 0.01f, 0.0f);
+        panel.addSlider(16, "say \"hi\"", 0.0f, 1.0f, 0.1f, 0.5f);
+        panel.addSlider(17, "start(X)", 0.0f, 9.0f, 1.0f, 3.0f);  // a label used twice
+        panel.addButton(26, "save");
+        panel.addButton(27, "two\nlines");
+    }
+    FrameState frame()
+    {
+        FrameRecord record;
+        record.playing = clock.tick();
+        FrameState state{clock.time(), record.playing, {}, {}, camera.yawDegrees, camera.pitchDegrees,
+                         camera.distance, camera.target[0]};
+        for (const Control& c : panel.controls()) {
+            if (c.kind == ControlKind::Slider) {
+                state.sliders.push_back(c.value);
+            } else {
+                state.buttons.push_back(c.pressed);
+            }
+        }
+        last = record;
+        return state;
+    }
+    ControlPanel panel;
+    AnimationClock clock{0.1};
+    Camera camera;
+    FrameRecord last;
+};
+
+// What a user does before each frame, as the window would do it: straight to
+// the panel, the clock and the camera.
+const std::vector<std::function<void(Host&)>> kActions = {
+    [](Host&) {},
+    [](Host& h) { h.panel.setSlider(15, 1.0 / 3.0); },
+    [](Host& h) { h.panel.setButton(26, true); h.panel.setSlider(16, 0.7); },
+    [](Host& h) { h.panel.setButton(26, false); h.panel.setSlider(17, 8); h.panel.setButton(27, true); },
+    [](Host& h) { h.panel.setButton(27, false); h.clock.play(); },
+    [](Host&) {},
+    [](Host& h) { h.camera.orbit(-12.345678, 3.25); },
+    [](Host& h) { h.camera.zoom(0.9); h.clock.rewind(); },
+    [](Host&) {},
+    [](Host& h) { h.clock.pause(); },
+    [](Host& h) { h.clock.stepOnce(); },
+    [](Host& h) { h.clock.stepOnce(); },
+    [](Host&) {},
+    [](Host& h) { h.clock.rewind(); },
+    [](Host& h) { h.clock.rewind(); h.camera.target = {1, 2, 3}; },  // a rewind at 0 changes nothing
+};
+
+TEST(SessionRecorder, WritesASessionThatReplaysEveryFrameAsItWas)
+{
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
+    Session started;
+    started.files = {{"temp.txt", "1 2 3\nsay \"x\" \\\n"}, {"empty", ""}};
+    Host live;
+    live.camera = Camera(10, 20, 30);
+    std::string error;
+    auto recorder = SessionRecorder::open(dir.file("r.session"), live.panel, live.clock, live.camera, &started, &error);
+    ASSERT_TRUE(recorder) << error;
+    std::vector<FrameState> shown;
+    for (const auto& act : kActions) {
+        act(live);
+        recorder->beforeFrame();
+        shown.push_back(live.frame());
+        recorder->afterFrame(live.last);
+    }
+    ASSERT_TRUE(recorder->close(&error)) << error;
+    const std::string text = readTextFile(dir.file("r.session"));
+    EXPECT_EQ(text, recorder->text());
+
+    // The first label's owner by its label, quotes escaped; the second
+    // "start(X)" and the label with a line end by id.
+    for (const char* expected : {"file temp.txt \"1 2 3\"\n", "file temp.txt \"say \\\"x\\\" \\\\\"\n",
+                                 "file empty\n", "\ncamera 10 20 30 -4.25 -2.5 -43.5\n", "\nedit 1\n",
+                                 "\nset \"start(X)\" 0.3333333333333333\n", "\nset \"say \\\"hi\\\"\" 0.7\n",
+                                 "\nset 17 8\n", "\npress 27\n", "\nrelease \"save\"\n", "\nplay 2\n",
+                                 "\nrewind\n"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << "no " << expected << " in:\n" << text;
+    }
+
+    Session session;
+    ASSERT_TRUE(parseSession(text, "r.session", &session, &error)) << error << "\n" << text;
+    ASSERT_EQ(session.files.size(), 2u);
+    EXPECT_EQ(session.files[0].text, started.files[0].text);
+    EXPECT_EQ(session.files[1].name, "empty");
+    Host replay;
+    PanelButtonPresser buttons(replay.panel);
+    SessionRunner runner(session, replay.panel, replay.clock, buttons, replay.camera);
+    ASSERT_TRUE(runner.valid()) << runner.error();
+    std::vector<FrameState> replayed;
+    while (runner.nextFrame()) {
+        replayed.push_back(replay.frame());
+    }
+    ASSERT_EQ(replayed.size(), shown.size()) << text;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_TRUE(replayed[i] == shown[i]) << "frame " << i << " differs; the recording:\n" << text;
+    }
+}
+
+TEST(SessionRecorder, RefusesAPathItCannotCreate)
+{
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
+    Host host;
+    std::string error;
+    EXPECT_FALSE(SessionRecorder::open(dir.file("no/such/r.session"), host.panel, host.clock, host.camera, nullptr,
+                                       &error));
+    EXPECT_EQ(error, "cannot create " + dir.file("no/such/r.session") + ": No such file or directory");
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// Finding the real plug-in's scene in the host's pictures: where the camera
+// puts a scene point in a picture, and which of the scene's colours a small
+// square around that pixel shows.
+
+#include <array>
+#include <cstdint>
+
+#include "host/core/camera.h"
+#include "host/output/image.h"
+
+struct PicturePoint {
+    int x = 0, y = 0;     // pixel, origin top left
+    bool inView = false;  // well inside the picture (5 % from its edges)
+};
+
+// The pixel `camera` puts the scene point `at` on in a picture of width x
+// height (the view's own aspect).
+PicturePoint projectToPicture(const Camera& camera, int width, int height, const std::array<double, 3>& at);
+
+// Colour classes of the lit scene.
+bool isPlatformColour(const std::uint8_t* rgba);
+bool isBackgroundColour(const std::uint8_t* rgba);  // exactly the host's background
+// The body's purple in any of its facets' shades, or its eyes' white and black.
+bool isCreatureColour(const std::uint8_t* rgba);
+
+// Pixels of the square of side 2 radius + 1 centred on (x, y), inside
+// `picture`, that pass `test`.
+int countAround(const Image& picture, int x, int y, int radius, bool (*test)(const std::uint8_t*));
