@@ -26,7 +26,7 @@ constexpr const char* kOther = "Other";
 // the value should have been.
 using Store = std::function<bool(HostOptions& options, const std::string& value, std::string* wants)>;
 
-struct OptionSpec {
+struct OptionEntry {
     const char* section;    // the --help heading it is listed under
     const char* name;       // "--size"
     const char* shortName;  // "-h", or null
@@ -174,10 +174,10 @@ std::string cameraHelp()
     return text.str();
 }
 
-const std::vector<OptionSpec>& options()
+const std::vector<OptionEntry>& options()
 {
     static const std::string cameraHelpText = cameraHelp();
-    static const std::vector<OptionSpec> table = {
+    static const std::vector<OptionEntry> table = {
         {kModes, "--headless", nullptr, nullptr,
          "draw offscreen (EGL, Mesa's software renderer); needs\n"
          "no display; the default when DISPLAY is not set",
@@ -277,9 +277,9 @@ const std::vector<OptionSpec>& options()
 
 constexpr double kMaxGifFrameSeconds = 655.35;
 
-const OptionSpec* findOption(const std::string& name)
+const OptionEntry* findOption(const std::string& name)
 {
-    for (const OptionSpec& spec : options()) {
+    for (const OptionEntry& spec : options()) {
         if (name == spec.name || (spec.shortName != nullptr && name == spec.shortName)) {
             return &spec;
         }
@@ -288,7 +288,7 @@ const OptionSpec* findOption(const std::string& name)
 }
 
 // One table row as --help shows it: the option, then its help in a column.
-std::string helpEntry(const OptionSpec& spec)
+std::string helpEntry(const OptionEntry& spec)
 {
     std::string line = "  ";
     if (spec.shortName != nullptr) {
@@ -331,7 +331,7 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
         // An option's value is the next argument or follows '='.
         const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
         const std::string name = arg.substr(0, equals);
-        const OptionSpec* spec = findOption(name);
+        const OptionEntry* spec = findOption(name);
         if (spec == nullptr) {
             *error = "unknown option '" + arg + "' (see --help)";
             return false;
@@ -403,7 +403,7 @@ a run needs --session, --demo or --list-controls; the host never writes into
 the current folder unasked.
 )";
     const char* section = nullptr;
-    for (const OptionSpec& spec : options()) {
+    for (const OptionEntry& spec : options()) {
         if (spec.section != section) {
             section = spec.section;
             text += "\n" + std::string(section) + ":\n";
