@@ -517,14 +517,15 @@ void HostRun::finished(bool ok, const std::string& what)
 
 int HostRun::finish()
 {
-    const std::string frames = " (" + std::to_string(framesDrawn_) + " frames)";
+    const auto count = [](long long n) { return " (" + std::to_string(n) + (n == 1 ? " frame)" : " frames)"); };
+    const std::string frames = count(framesDrawn_);
     if (gif_) {
         const int kept = gif_->framesWritten();
-        finished(gif_->close(&error_), options_.gif + " (" + std::to_string(kept) + " frames)");
+        finished(gif_->close(&error_), options_.gif + count(kept));
     }
     if (sheet_) {
         finished(writePng(fromStart(options_.sheet), sheet_->sheet(), &error_),
-                 options_.sheet + " (" + std::to_string(sheet_->frames().size()) + " frames)");
+                 options_.sheet + count(static_cast<long long>(sheet_->frames().size())));
     }
     if (!options_.framesDir.empty()) {
         finished(true, options_.framesDir + "/frame-*.png" + frames);

@@ -150,6 +150,13 @@ TEST_F(HostCli, ListsTheRegisteredControls)
               "button 4 \"go\"\n");
 }
 
+TEST_F(HostCli, CountsOneFrameAsOne)
+{
+    const HostRun run = host({"--headless", "--trace", "t.csv", "--session", session("edit 1\n"), kProbe});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("wrote t.csv (1 frame)\n"), std::string::npos) << run.out;
+}
+
 TEST_F(HostCli, TracesEveryDrawingCallFrameByFrame)
 {
     const HostRun run = host({"--headless", "--trace", "t.csv", "--session",
