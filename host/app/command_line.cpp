@@ -279,28 +279,28 @@ constexpr double kMaxGifFrameSeconds = 655.35;
 
 const OptionEntry* findOption(const std::string& name)
 {
-    for (const OptionEntry& spec : options()) {
-        if (name == spec.name || (spec.shortName != nullptr && name == spec.shortName)) {
-            return &spec;
+    for (const OptionEntry& option : options()) {
+        if (name == option.name || (option.shortName != nullptr && name == option.shortName)) {
+            return &option;
         }
     }
     return nullptr;
 }
 
 // One table row as --help shows it: the option, then its help in a column.
-std::string helpEntry(const OptionEntry& spec)
+std::string helpEntry(const OptionEntry& option)
 {
     std::string line = "  ";
-    if (spec.shortName != nullptr) {
-        line += std::string(spec.shortName) + ", ";
+    if (option.shortName != nullptr) {
+        line += std::string(option.shortName) + ", ";
     }
-    line += spec.name;
-    if (spec.argument != nullptr) {
-        line += " " + std::string(spec.argument);
+    line += option.name;
+    if (option.argument != nullptr) {
+        line += " " + std::string(option.argument);
     }
     line = line.size() + 2 > kHelpColumn ? line + "\n" + std::string(kHelpColumn, ' ') : line + "  ";
     line.resize(std::max<std::size_t>(line.size(), kHelpColumn), ' ');
-    for (const char* c = spec.help; *c != '\0'; ++c) {
+    for (const char* c = option.help; *c != '\0'; ++c) {
         line += *c;
         if (*c == '\n') {
             line += std::string(kHelpColumn, ' ');
@@ -331,21 +331,21 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
         // An option's value is the next argument or follows '='.
         const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
         const std::string name = arg.substr(0, equals);
-        const OptionEntry* spec = findOption(name);
-        if (spec == nullptr) {
+        const OptionEntry* option = findOption(name);
+        if (option == nullptr) {
             *error = "unknown option '" + arg + "' (see --help)";
             return false;
         }
-        if (!given.insert(spec->name).second) {
-            *error = "option " + std::string(spec->name) + " is given twice";
+        if (!given.insert(option->name).second) {
+            *error = "option " + std::string(option->name) + " is given twice";
             return false;
         }
         std::string value;
-        if (spec->argument == nullptr && equals != std::string::npos) {
+        if (option->argument == nullptr && equals != std::string::npos) {
             *error = "option " + name + " takes no value";
             return false;
         }
-        if (spec->argument != nullptr) {
+        if (option->argument != nullptr) {
             if (equals == std::string::npos && i + 1 >= argc) {
                 *error = "option " + name + " needs a value";
                 return false;
@@ -357,7 +357,7 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
             }
         }
         std::string wants;
-        if (!spec->store(*options, value, &wants)) {
+        if (!option->store(*options, value, &wants)) {
             *error = name + " wants " + wants + "; got '" + value + "'";
             return false;
         }
@@ -403,12 +403,12 @@ a run needs --session, --demo or --list-controls; the host never writes into
 the current folder unasked.
 )";
     const char* section = nullptr;
-    for (const OptionEntry& spec : options()) {
-        if (spec.section != section) {
-            section = spec.section;
+    for (const OptionEntry& option : options()) {
+        if (option.section != section) {
+            section = option.section;
             text += "\n" + std::string(section) + ":\n";
         }
-        text += helpEntry(spec);
+        text += helpEntry(option);
     }
     text += "\n" + sessionLanguageHelp();
     text += R"(
