@@ -116,6 +116,8 @@ std::string exactFile(const std::string& path)
 
 // The biggest contact sheet the host makes: 64 million pixels, 256 MiB.
 constexpr long long kMaxSheetPixels = 64LL << 20;
+// A sheet's cells are the frames at half size.
+constexpr int kSheetShrink = 2;
 
 void listControls(std::FILE* out, const ControlPanel& panel, const std::string& modelName)
 {
@@ -334,16 +336,14 @@ bool HostRun::checkOutputs()
         }
     }
     if (!options_.sheet.empty()) {
-        // The sheet's size as ContactSheet lays it out, frames shrunk by 2.
         const long long cells = std::min<long long>(options_.sheetCount, sessionFrames_);
-        const long long columns = std::min<long long>(options_.sheetColumns, cells);
-        const long long rows = (cells + options_.sheetColumns - 1) / options_.sheetColumns;
-        const long long gap = ContactSheet::kGap;
-        const long long pixels = (gap + columns * (options_.width / 2 + gap)) * (gap + rows * (options_.height / 2 + gap));
+        const ContactSheet::Size size = ContactSheet::sizeFor(sessionFrames_, options_.sheetCount, options_.sheetColumns,
+                                                              options_.width, options_.height, kSheetShrink);
+        const long long pixels = size.width * size.height;
         if (pixels > kMaxSheetPixels) {
             return fail(kExitBadInput, "--sheet: " + std::to_string(cells) + " frames of " +
-                                           std::to_string(options_.width / 2) + "x" +
-                                           std::to_string(options_.height / 2) + " make a sheet of " +
+                                           std::to_string(options_.width / kSheetShrink) + "x" +
+                                           std::to_string(options_.height / kSheetShrink) + " make a sheet of " +
                                            std::to_string(pixels / 1000000) + " million pixels; at most " +
                                            std::to_string(kMaxSheetPixels / 1000000) +
                                            " million: fewer frames (--sheet-count) or a smaller --size");
@@ -458,7 +458,7 @@ bool HostRun::openOutputs()
     }
     if (!options_.sheet.empty()) {
         sheet_ = std::make_unique<ContactSheet>(runner_->totalFrames(), options_.sheetCount, options_.sheetColumns,
-                                                surface_->width(), surface_->height(), 2);
+                                                surface_->width(), surface_->height(), kSheetShrink);
         outputs_.sheet = sheet_.get();
     }
     if (!options_.framesDir.empty()) {

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <utility>
+
 #include "host/core/entry_point_guard.h"
 
 ModelerHost::ModelerHost(const HostSetup& setup, BoundaryMonitor::Reporter reporter)
@@ -96,7 +98,7 @@ FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
         EntryPointCall running("redraw_driver");
         plugin_->entryPoints().redrawDriver(setup_.modelId, 0);
     }
-    record.calls = calls_;
+    record.calls = std::move(calls_);  // calls_ is cleared before the next frame fills it
     ++framesDrawn_;
     return record;
 }

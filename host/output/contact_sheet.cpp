@@ -19,10 +19,8 @@ ContactSheet::ContactSheet(long long totalFrames, int count, int columns, int fr
     }
     cellWidth_ = std::max(1, frameWidth / shrink_);
     cellHeight_ = std::max(1, frameHeight / shrink_);
-    const int slots = static_cast<int>(frames_.size());
-    const int columnsUsed = std::max(1, std::min(columns_, slots));
-    const int rows = std::max(1, (slots + columns_ - 1) / columns_);
-    sheet_ = Image(kGap + columnsUsed * (cellWidth_ + kGap), kGap + rows * (cellHeight_ + kGap));
+    const Size size = sizeFor(totalFrames, count, columns, frameWidth, frameHeight, shrink);
+    sheet_ = Image(static_cast<int>(size.width), static_cast<int>(size.height));
     // A dark frame around and between the cells.
     for (std::size_t i = 0; i < sheet_.rgba.size(); i += 4) {
         sheet_.rgba[i] = 40;
@@ -30,6 +28,19 @@ ContactSheet::ContactSheet(long long totalFrames, int count, int columns, int fr
         sheet_.rgba[i + 2] = 44;
         sheet_.rgba[i + 3] = 255;
     }
+}
+
+ContactSheet::Size ContactSheet::sizeFor(long long totalFrames, int count, int columns, int frameWidth,
+                                         int frameHeight, int shrink)
+{
+    columns = std::max(1, columns);
+    shrink = std::max(1, shrink);
+    const long long slots = std::max(0LL, std::min<long long>(count, totalFrames));
+    const long long columnsUsed = std::max<long long>(1, std::min<long long>(columns, slots));
+    const long long rows = std::max<long long>(1, (slots + columns - 1) / columns);
+    const long long cellWidth = std::max(1, frameWidth / shrink);
+    const long long cellHeight = std::max(1, frameHeight / shrink);
+    return {kGap + columnsUsed * (cellWidth + kGap), kGap + rows * (cellHeight + kGap)};
 }
 
 bool ContactSheet::wants(long long index) const

@@ -18,6 +18,12 @@ public:
     // averaging shrink x shrink blocks).
     ContactSheet(long long totalFrames, int count, int columns, int frameWidth, int frameHeight, int shrink);
 
+    // The size of the sheet those arguments make, without making it.
+    struct Size {
+        long long width = 0, height = 0;
+    };
+    static Size sizeFor(long long totalFrames, int count, int columns, int frameWidth, int frameHeight, int shrink);
+
     // The frame index shown in each cell, in order.
     const std::vector<long long>& frames() const { return frames_; }
     // Whether frame `index` goes on the sheet.

@@ -122,7 +122,9 @@ void SessionRecorder::beforeFrame()
             changes.push_back((c.pressed ? "press " : "release ") + controlName(c));
         }
     }
-    seen_ = now;
+    if (!changes.empty() || seen_.size() != now.size()) {
+        seen_ = now;
+    }
     if (!changes.empty()) {
         endFrameRun();
         lines_.insert(lines_.end(), changes.begin(), changes.end());
