@@ -40,10 +40,10 @@ private:
 };
 
 // Opens "temp.txt" with flags, keeping it only if it is a regular file; -1
-// otherwise, and whatever is there stays as it is. The open never blocks (a FIFO would wait
-// for its other end), and a FIFO or device is closed again unread and
-// unwritten: a read from it could wait for ever, and a write could block or
-// go nowhere. A symbolic link is followed, as the user may mean it to be.
+// otherwise, and whatever is there stays as it is. The open never blocks (a
+// FIFO would wait for its other end), and a FIFO or device is closed again
+// unread and unwritten: a read from it could wait for ever, and a write could
+// block or go nowhere. A symbolic link is followed, as the user may mean it to be.
 int openRegularFile(int flags, struct stat* st)
 {
     const int fd = open(kWaypointFileName, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
