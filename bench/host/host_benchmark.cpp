@@ -15,19 +15,26 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "host/core/modeler_host.h"
 #include "host/output/gif_writer.h"
 #include "host/output/png_file.h"
-#include "host/session/demo_session.h"
 #include "host/session/session_files.h"
 #include "host/session/session_parser.h"
 #include "host/session/session_runner.h"
 #include "host/surface/headless_surface.h"
 
 namespace {
+
+std::string demoText()
+{
+    std::ifstream in(DEMO_SESSION_FILE);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -76,7 +83,7 @@ private:
                                   &error);
         Session session;
         if (!host_ || chdir(directory_.c_str()) != 0 ||
-            !parseSession(demoSessionText(), "<demo>", &session, &error) ||
+            !parseSession(demoText(), "<demo>", &session, &error) ||
             !writeSessionFiles(session, ".", nullptr, &error)) {
             std::fprintf(stderr, "bench_host: %s\n", error.c_str());
             std::exit(1);

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "host/core/animation_clock.h"
-#include "host/core/camera.h"
+#include "host/controls/animation_clock.h"
+#include "host/controls/camera.h"
 
 struct HostOptions {
     enum class Mode { Automatic, Headless, Window };

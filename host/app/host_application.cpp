@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "host/app/frame_loop.h"
-#include "host/app/output_paths.h"
+#include "host/output/output_paths.h"
 #include "host/app/stop_signals.h"
-#include "host/core/entry_point_guard.h"
+#include "host/abi/entry_point_guard.h"
 #include "host/core/modeler_host.h"
 #include "host/output/png_file.h"
 #include "host/session/demo_session.h"
@@ -252,14 +252,11 @@ bool HostRun::readSession()
         std::fprintf(stderr, "%s\n", usageLine().c_str());
         return fail(kExitBadInput, "nothing to run: give --session FILE, --demo or --list-controls (see --help)");
     }
-    std::string text = demoSessionText();
-    std::string name = "<demo>";
-    if (!options_.session.empty()) {
-        name = options_.session == "-" ? "<stdin>" : options_.session;
-        text.clear();
-        if (!readSessionText(options_.session, &text, &error_)) {
-            return fail(kExitBadInput, error_);
-        }
+    std::string text;
+    const std::string name = options_.demo ? "<demo>" : options_.session == "-" ? "<stdin>" : options_.session;
+    const std::string path = options_.demo ? demoSessionPath(executableDirectory()) : options_.session;
+    if (!readSessionText(path, &text, &error_)) {
+        return fail(kExitBadInput, error_);
     }
     session_ = std::make_unique<Session>();
     if (!parseSession(text, name, session_.get(), &error_) ||
@@ -569,7 +566,13 @@ int runHost(const HostOptions& options)
         return kExitOk;
     }
     if (options.printDemo) {
-        std::fputs(demoSessionText(), stdout);
+        std::string text;
+        std::string error;
+        if (!readSessionText(demoSessionPath(executableDirectory()), &text, &error)) {
+            say(error);
+            return kExitBadInput;
+        }
+        std::fputs(text.c_str(), stdout);
         return kExitOk;
     }
     reportPluginCrashes();

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "host/core/entry_point_guard.h"
+#include "host/abi/entry_point_guard.h"
 
 ModelerHost::ModelerHost(const HostSetup& setup, BoundaryMonitor::Reporter reporter)
     : setup_(setup), clock_(setup.step), camera_(setup.camera), monitor_(std::move(reporter))

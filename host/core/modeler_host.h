@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "host/core/animation_clock.h"
-#include "host/core/boundary_monitor.h"
-#include "host/core/camera.h"
-#include "host/core/control_panel.h"
-#include "host/core/frame_record.h"
-#include "host/core/host_callbacks.h"
-#include "host/core/modeler_library.h"
-#include "host/core/plugin_loader.h"
+#include "host/controls/animation_clock.h"
+#include "host/abi/boundary_monitor.h"
+#include "host/controls/camera.h"
+#include "host/controls/control_panel.h"
+#include "host/frame/frame_record.h"
+#include "host/abi/host_callbacks.h"
+#include "host/abi/modeler_library.h"
+#include "host/abi/plugin_loader.h"
 
 struct HostSetup {
     std::string pluginPath;

@@ -7,24 +7,11 @@
  */
 
 #include "boundary/modeler.h"
+#include "host/frame/modeler_call.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-typedef enum ModelerPrimitive {
-    MODELER_BOX,
-    MODELER_SPHERE,
-    MODELER_CYLINDER,
-    MODELER_DIFFUSE_COLOR
-} ModelerPrimitive;
-
-typedef struct ModelerCall {
-    ModelerPrimitive primitive;
-    double args[3];      /* the call's arguments; unused ones are 0 */
-    float modelview[16]; /* GL_MODELVIEW_MATRIX at the call, column-major */
-    double color[3];     /* the diffuse colour in effect after the call */
-} ModelerCall;
 
 typedef void (*ModelerObserver)(const ModelerCall *call, void *user);
 

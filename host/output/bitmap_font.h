@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/output/image.h"
+#include "host/frame/image.h"
 
 namespace bitmap_font {
 

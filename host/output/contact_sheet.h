@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/output/image.h"
+#include "host/frame/image.h"
 
 class ContactSheet {
 public:

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/output/image.h"
+#include "host/frame/image.h"
 
 struct IndexedPicture {
     std::vector<std::array<std::uint8_t, 3>> palette;  // 1 to 256 entries

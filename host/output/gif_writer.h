@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "host/output/image.h"
+#include "host/frame/image.h"
 
 struct GifFileType;
 

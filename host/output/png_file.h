@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/output/image.h"
+#include "host/frame/image.h"
 
 // Writes `image` (alpha dropped). False with `error` naming the file; a
 // picture that cannot be encoded leaves no file behind.

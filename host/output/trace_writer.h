@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "host/core/frame_record.h"
+#include "host/frame/frame_record.h"
 
 class TraceWriter {
 public:

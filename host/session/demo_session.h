@@ -1,6 +1,10 @@
 #pragma once
-// The built-in demo session, shared by `make demo`, the golden-run test and
-// the benchmark, so that the README's picture shows exactly what is tested.
+// The demo session: a session file installed in the host's data folder,
+// shared by `make demo`, the golden-run test and the benchmark, so that the
+// README's picture shows exactly what is tested. The host runs it for
+// --demo and prints it for --print-demo; it knows nothing of what it shows.
 
-// The session text, in the session language.
-const char* demoSessionText();
+#include <string>
+
+// Where the demo session is for a host installed in `executableDirectory`.
+std::string demoSessionPath(const std::string& executableDirectory);

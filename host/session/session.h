@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/camera.h"
+#include "host/controls/camera.h"
 
 // The most frames one command may draw, and the most a whole session may: more
 // than any sensible session, and a guard against a typo that would run for days.

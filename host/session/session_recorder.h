@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "host/core/animation_clock.h"
-#include "host/core/camera.h"
-#include "host/core/control_panel.h"
-#include "host/core/frame_record.h"
+#include "host/controls/animation_clock.h"
+#include "host/controls/camera.h"
+#include "host/controls/control_panel.h"
+#include "host/frame/frame_record.h"
 #include "host/session/session.h"
 
 class SessionRecorder {

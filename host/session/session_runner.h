@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host/core/animation_clock.h"
-#include "host/core/button_presser.h"
-#include "host/core/camera.h"
-#include "host/core/control_panel.h"
+#include "host/controls/animation_clock.h"
+#include "host/controls/button_presser.h"
+#include "host/controls/camera.h"
+#include "host/controls/control_panel.h"
 #include "host/session/session.h"
 
 // Frames the whole session draws at `step` seconds per frame (a `play Ts` draws

@@ -7,9 +7,9 @@
 // Per frame, in order: beginFrame(), the model draws, capture() if a picture
 // is wanted, finishFrame().
 
-#include "host/core/button_presser.h"
-#include "host/core/frame_record.h"
-#include "host/output/image.h"
+#include "host/controls/button_presser.h"
+#include "host/frame/frame_record.h"
+#include "host/frame/image.h"
 
 // Where the model draws, in the GL context's pixels, origin bottom left.
 struct DrawArea {

@@ -13,8 +13,8 @@
 #include <map>
 #include <string>
 
-#include "host/core/animation_clock.h"
-#include "host/core/control_panel.h"
+#include "host/controls/animation_clock.h"
+#include "host/controls/control_panel.h"
 
 struct WidgetRect {
     float x = 0, y = 0, width = 0, height = 0;  // window pixels, origin top left

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "host/core/plugin_loader.h"
+#include "host/abi/plugin_loader.h"
 #include "model/controls.h"
 #include "tests/support/scripted_host.h"
 

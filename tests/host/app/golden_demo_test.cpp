@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/camera.h"
+#include "host/controls/camera.h"
 #include "host/output/contact_sheet.h"
 #include "tests/host/support/gif_reader.h"
 #include "tests/host/support/host_process.h"

@@ -1,11 +1,11 @@
 #include "host/session/session_parser.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "host/session/demo_session.h"
 
 namespace {
 
@@ -206,11 +206,11 @@ TEST(SessionParser, TheFileLinesOfOneNameAreItsWholeTextInOrder)
     EXPECT_EQ(error.rfind("s:1: ", 0), 0u) << error;
 }
 
-TEST(SessionParser, TheBuiltInDemoParsesAndStartsFromAnEmptyWaypointFile)
+TEST(SessionParser, TheDemoSessionParsesAndStartsFromAnEmptyWaypointFile)
 {
     Session session;
     std::string error;
-    ASSERT_TRUE(parseSession(demoSessionText(), "<demo>", &session, &error)) << error;
+    ASSERT_TRUE(parseSession(readTextFile(DEMO_SESSION_FILE), "<demo>", &session, &error)) << error;
     ASSERT_EQ(session.files.size(), 1u);
     EXPECT_EQ(session.files[0].name, "temp.txt");
     EXPECT_EQ(session.files[0].text, "");

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/output/image.h"
+#include "host/frame/image.h"
 
 struct GifFrames {
     std::vector<Image> frames;         // RGBA, alpha 255

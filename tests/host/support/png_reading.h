@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/output/image.h"
+#include "host/frame/image.h"
 
 // Reads any PNG into RGBA. False with `error` naming the file.
 bool readPng(const std::string& path, Image* image, std::string* error);

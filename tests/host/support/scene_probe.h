@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "host/core/camera.h"
-#include "host/output/image.h"
+#include "host/controls/camera.h"
+#include "host/frame/image.h"
 
 struct PicturePoint {
     int x = 0, y = 0;     // pixel, origin top left

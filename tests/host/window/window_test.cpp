@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/camera.h"
+#include "host/controls/camera.h"
 #include "tests/host/support/host_process.h"
 #include "tests/host/support/png_reading.h"
 #include "tests/host/support/scene_probe.h"

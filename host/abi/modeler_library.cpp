@@ -1,4 +1,4 @@
-#include "host/core/modeler_library.h"
+#include "host/abi/modeler_library.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "host/core/camera.h"
+#include "host/controls/camera.h"
 
 #include <GL/gl.h>
 

@@ -1,4 +1,4 @@
-#include "host/core/animation_clock.h"
+#include "host/controls/animation_clock.h"
 
 #include <gtest/gtest.h>
 

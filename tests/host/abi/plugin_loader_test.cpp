@@ -1,10 +1,10 @@
-#include "host/core/plugin_loader.h"
+#include "host/abi/plugin_loader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/core/modeler_library.h"
+#include "host/abi/modeler_library.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/core/control_panel.h"
+#include "host/controls/control_panel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/core/boundary_monitor.h"
+#include "host/abi/boundary_monitor.h"
 
 #include <sstream>
 

@@ -14,9 +14,9 @@
 //   8 getAnimationTime                reads `clock`
 //   1, 4, 6, 9, 10                    reserved: each call is reported to `monitor`
 
-#include "host/core/animation_clock.h"
-#include "host/core/boundary_monitor.h"
-#include "host/core/control_panel.h"
+#include "host/controls/animation_clock.h"
+#include "host/abi/boundary_monitor.h"
+#include "host/controls/control_panel.h"
 #include "boundary/host_boundary.h"
 
 struct CallbackState {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/modeler/modeler_observer.h"
+#include "host/frame/modeler_call.h"
 
 struct FrameRecord {
     int index = 0;          // frames drawn before this one

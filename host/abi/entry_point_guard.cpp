@@ -1,4 +1,4 @@
-#include "host/core/entry_point_guard.h"
+#include "host/abi/entry_point_guard.h"
 
 #include <signal.h>
 #include <unistd.h>

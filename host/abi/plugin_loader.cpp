@@ -1,4 +1,4 @@
-#include "host/core/plugin_loader.h"
+#include "host/abi/plugin_loader.h"
 
 #include <dlfcn.h>
 #include <elf.h>

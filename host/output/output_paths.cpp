@@ -1,4 +1,4 @@
-#include "host/app/output_paths.h"
+#include "host/output/output_paths.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "host/core/host_callbacks.h"
+#include "host/abi/host_callbacks.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // set directly; the window instead clicks its on-screen button, through the
 // GUI, as a user would.
 
-#include "host/core/control_panel.h"
+#include "host/controls/control_panel.h"
 
 class ButtonPresser {
 public:
