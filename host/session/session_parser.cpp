@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "host/session/printable_text.h"
+#include "host/text/printable_text.h"
 #include "host/session/session_language.h"
 
 namespace {

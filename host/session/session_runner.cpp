@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "host/session/printable_text.h"
+#include "host/text/printable_text.h"
 
 namespace {
 

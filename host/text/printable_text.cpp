@@ -1,4 +1,4 @@
-#include "host/session/printable_text.h"
+#include "host/text/printable_text.h"
 
 #include <cstdio>
 
