@@ -150,12 +150,12 @@ TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
     }
 }
 
-TEST(CommandLine, TheReadmeQuotesTheSessionLanguageAsHelpPrintsIt)
+TEST(CommandLine, TheSessionLanguageDocQuotesTheLanguageAsHelpPrintsIt)
 {
-    const std::string readme = readTextFile(README_FILE);
-    ASSERT_FALSE(readme.empty()) << README_FILE;
-    EXPECT_NE(readme.find(sessionLanguageHelp()), std::string::npos)
-        << "README.md's session language differs from --help's:\n" << sessionLanguageHelp();
+    const std::string doc = readTextFile(SESSION_LANGUAGE_DOC);
+    ASSERT_FALSE(doc.empty()) << SESSION_LANGUAGE_DOC;
+    EXPECT_NE(doc.find(sessionLanguageHelp()), std::string::npos)
+        << SESSION_LANGUAGE_DOC << "'s session language differs from --help's:\n" << sessionLanguageHelp();
 }
 
 }  // namespace
