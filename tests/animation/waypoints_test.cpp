@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "animation/waypoints.h"
-#include "model/controls.h"
 #include "model/model_state.h"
+#include "tests/support/model_contract.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/scenarios.h"
 
@@ -31,20 +31,20 @@ void expectWaypoints(const std::vector<Vector3>& expected, const std::string& co
 TEST_F(WaypointsTest, OnePressRecordsOneWaypointHoweverLongItIsHeld)
 {
     startModel("");
-    host().set(kStartX, 1.5);
-    host().set(kStartY, -0.9);
-    host().set(kStartZ, 0.0);
-    host().press(kSaveButton);
+    host().set(contract::kStartX, 1.5);
+    host().set(contract::kStartY, -0.9);
+    host().set(contract::kStartZ, 0.0);
+    host().press(contract::kSaveButton);
     editFrames(5);
     expectWaypoints({{1.5, -0.9, -20.0}}, "held for five frames");
     EXPECT_EQ(readTextFile("temp.txt"), kRecordA);
 
-    host().release(kSaveButton);
+    host().release(contract::kSaveButton);
     editFrames(1);
-    host().set(kStartX, -2.25);
-    host().set(kStartY, 0.125);
-    host().set(kStartZ, -9.5);
-    host().press(kSaveButton);
+    host().set(contract::kStartX, -2.25);
+    host().set(contract::kStartY, 0.125);
+    host().set(contract::kStartZ, -9.5);
+    host().press(contract::kSaveButton);
     editFrames(3);
     expectWaypoints({{1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}}, "released once, pressed again");
     EXPECT_EQ(readTextFile("temp.txt"), std::string(kRecordA) + kRecordB);
@@ -83,9 +83,9 @@ TEST_F(WaypointsTest, ASaveAfterAFileEndingInANumberStartsOnANewLine)
             writeTextFile("temp.txt", old);
         }
         if (c.readFirst) {
-            host().press(kReadFileButton);
+            host().press(contract::kReadFileButton);
             editFrames(1);
-            host().release(kReadFileButton);
+            host().release(contract::kReadFileButton);
         }
         saveAt(1.5, -0.9, 0.0);
         EXPECT_EQ(readTextFile("temp.txt"), old + "\n" + kRecordA) << c.name;
@@ -93,7 +93,7 @@ TEST_F(WaypointsTest, ASaveAfterAFileEndingInANumberStartsOnANewLine)
         const std::string text = readTextFile("temp.txt");
         freshModel();
         startModel(text);
-        host().press(kReadFileButton);
+        host().press(contract::kReadFileButton);
         editFrames(1);
         expectWaypoints({{1, 2, 3}, {4, 5, 6}, {1.5, -0.9, -20.0}}, std::string(c.name) + ", read back");
     }
@@ -125,7 +125,7 @@ TEST_F(WaypointsTest, LoadingAcceptsWhatTheFileHolds)
     for (const Case& c : cases) {
         freshModel();
         startModel(c.text);
-        host().press(kReadFileButton);
+        host().press(contract::kReadFileButton);
         editFrames(1);
         EXPECT_TRUE(fileLoaded) << c.name;
         expectWaypoints(c.loaded, c.name);
@@ -137,14 +137,14 @@ TEST_F(WaypointsTest, LoadingAcceptsWhatTheFileHolds)
 TEST_F(WaypointsTest, ReadFileIsHandledOnce)
 {
     startModel("");
-    host().press(kReadFileButton);
+    host().press(contract::kReadFileButton);
     editFrames(1);
     EXPECT_TRUE(fileLoaded);
     // Records that arrive later are not read, however often the button is pressed.
     writeTextFile("temp.txt", "1 2 3\n");
-    host().release(kReadFileButton);
+    host().release(contract::kReadFileButton);
     editFrames(1);
-    host().press(kReadFileButton);
+    host().press(contract::kReadFileButton);
     editFrames(3);
     EXPECT_EQ(waypointCount, 0);
 }
@@ -154,7 +154,7 @@ TEST_F(WaypointsTest, ReadFileAfterSavesLoadsNothing)
     startModel("10 11 12\n ");
     saveAt(1.5, -0.9, 0.0);
     saveAt(-2.25, 0.125, -9.5);
-    host().press(kReadFileButton);
+    host().press(contract::kReadFileButton);
     editFrames(1);
     // The stream stands at the end of the file after a save.
     EXPECT_TRUE(fileLoaded);
@@ -165,9 +165,9 @@ TEST_F(WaypointsTest, ReadFileAfterSavesLoadsNothing)
 TEST_F(WaypointsTest, ReadFileThenSavesAppendsToBoth)
 {
     startModel("1 2 3\n 4 5 6\n 7 8 9\n ");
-    host().press(kReadFileButton);
+    host().press(contract::kReadFileButton);
     editFrames(1);
-    host().release(kReadFileButton);
+    host().release(contract::kReadFileButton);
     saveAt(1.5, -0.9, 0.0);
     saveAt(-2.25, 0.125, -9.5);
     expectWaypoints({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}},
@@ -178,9 +178,9 @@ TEST_F(WaypointsTest, ReadFileThenSavesAppendsToBoth)
 TEST_F(WaypointsTest, ASaveAfterLoadingStoppedAtJunkStillAppendsAtTheEnd)
 {
     startModel("1 2 3 junk 4 5 6\n ");
-    host().press(kReadFileButton);
+    host().press(contract::kReadFileButton);
     editFrames(1);
-    host().release(kReadFileButton);
+    host().release(contract::kReadFileButton);
     saveAt(1.5, -0.9, 0.0);
     EXPECT_EQ(readTextFile("temp.txt"), std::string("1 2 3 junk 4 5 6\n ") + kRecordA);
     expectWaypoints({{1, 2, 3}, {1.5, -0.9, -20.0}}, "one loaded, one saved");
@@ -193,9 +193,9 @@ TEST_F(WaypointsTest, TheListHoldsFiftyLoadedWaypoints)
         text += std::to_string(i) + " 0 -20\n ";
     }
     startModel(text);
-    host().press(kReadFileButton);
+    host().press(contract::kReadFileButton);
     editFrames(1);
-    host().release(kReadFileButton);
+    host().release(contract::kReadFileButton);
     EXPECT_TRUE(fileLoaded);
     ASSERT_EQ(waypointCount, kMaxWaypoints);
     EXPECT_EQ(waypoints[49].x, 49.0);
@@ -236,7 +236,7 @@ TEST_F(WaypointsTest, AMissingFileIsCreatedByTheFirstSaveNotByInit)
     expectWaypoints({{1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}}, "two saves without a stream");
     // The model's own stream stays as it was: not open, so "read file" loads nothing.
     EXPECT_EQ(waypointFile, nullptr);
-    host().press(kReadFileButton);
+    host().press(contract::kReadFileButton);
     editFrames(1);
     EXPECT_TRUE(fileLoaded);
     EXPECT_EQ(waypointCount, 2);
@@ -275,13 +275,13 @@ TEST_F(WaypointsTest, APlaceWithNanOrInfIsNotSaved)
 
     // The press was handled all the same: holding it while the place becomes
     // finite saves nothing until it is released.
-    host().set(kStartX, nan);
-    host().press(kSaveButton);
+    host().set(contract::kStartX, nan);
+    host().press(contract::kSaveButton);
     editFrames(1);
-    host().set(kStartX, 1.5);
+    host().set(contract::kStartX, 1.5);
     editFrames(2);
     EXPECT_EQ(waypointCount, 0);
-    host().release(kSaveButton);
+    host().release(contract::kSaveButton);
     editFrames(1);
     saveAt(1.5, -0.9, 0.0);
     expectWaypoints({{1.5, -0.9, -20.0}}, "a finite place after the release");
@@ -291,8 +291,8 @@ TEST_F(WaypointsTest, APlaceWithNanOrInfIsNotSaved)
 TEST_F(WaypointsTest, NothingIsRecordedOrLoadedWhileSimulating)
 {
     startModel("1 2 3\n ");
-    host().press(kSaveButton);
-    host().press(kReadFileButton);
+    host().press(contract::kSaveButton);
+    host().press(contract::kReadFileButton);
     play(20);
     EXPECT_EQ(waypointCount, 0);
     EXPECT_FALSE(fileLoaded);
@@ -302,10 +302,10 @@ TEST_F(WaypointsTest, NothingIsRecordedOrLoadedWhileSimulating)
 TEST_F(WaypointsTest, TheRewindResetReleasesTheSaveLatch)
 {
     startModel("");
-    host().set(kStartX, 1.5);
-    host().set(kStartY, -0.9);
-    host().set(kStartZ, 0.0);
-    host().press(kSaveButton);
+    host().set(contract::kStartX, 1.5);
+    host().set(contract::kStartY, -0.9);
+    host().set(contract::kStartZ, 0.0);
+    host().press(contract::kSaveButton);
     editFrames(2);
     ASSERT_EQ(waypointCount, 1);
     play(5);

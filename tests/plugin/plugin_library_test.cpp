@@ -19,6 +19,7 @@
 #include "tests/support/gl_fixture.h"
 #include "tests/support/loaded_plugin.h"
 #include "tests/support/matrix4.h"
+#include "tests/support/model_contract.h"
 #include "tests/support/modeler_recorder.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
@@ -282,10 +283,10 @@ TEST_F(PluginFrame, EveryControlReadPassesTheModelIdOfTheLatestRedraw)
 TEST_F(PluginFrame, LightsTheSceneAndPlacesTheCreatureAtTheSliders)
 {
     initPlugin();
-    hostScript().sliders[15] = 1.25;
-    hostScript().sliders[17] = -0.5;
-    hostScript().sliders[19] = -2.5;
-    hostScript().sliders[2] = 30.0;
+    hostScript().set(contract::kStartX, 1.25);
+    hostScript().set(contract::kStartY, -0.5);
+    hostScript().set(contract::kStartZ, -2.5);
+    hostScript().set(contract::kRotation, 30.0);
     const Matrix4 hostView = Matrix4::translation(0.5, 1.0, -3.0) * Matrix4::rotation(20.0, 0.0, 1.0, 0.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(hostView.m.data());
@@ -319,14 +320,16 @@ TEST_F(PluginFrame, LightsTheSceneAndPlacesTheCreatureAtTheSliders)
     glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
     EXPECT_EQ(matrixMode, GL_MODELVIEW);
 
-    // The creature's frame, left for the host: "start" sliders with z 20 deeper, tilted by "rotation".
-    const Matrix4 placed = Matrix4::translation(1.25, -0.5, -22.5) * Matrix4::rotation(30.0, 1.0, 0.0, 0.0);
+    // The creature's frame, left for the host: the "start" sliders in the scene, tilted by "rotation".
+    const Matrix4 placed =
+        Matrix4::translation(1.25, -0.5, contract::sceneZ(-2.5)) * Matrix4::rotation(30.0, 1.0, 0.0, 0.0);
     EXPECT_LT(placed.distanceTo(modelview().data()), 1e-5);
     std::vector<int> placementReads;
     for (const ControlRead& read : hostScript().sliderReads) {
         placementReads.push_back(read.controlId);
     }
-    EXPECT_EQ(placementReads, (std::vector<int>{19, 17, 15, 2}));
+    EXPECT_EQ(placementReads,
+              (std::vector<int>{contract::kStartZ, contract::kStartY, contract::kStartX, contract::kRotation}));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
