@@ -149,41 +149,48 @@ TEST_F(WaypointsTest, ReadFileIsHandledOnce)
     EXPECT_EQ(waypointCount, 0);
 }
 
-TEST_F(WaypointsTest, ReadFileAfterSavesLoadsNothing)
+TEST_F(WaypointsTest, ReadFileAndSavesShareTheListAndTheFile)
 {
-    startModel("10 11 12\n ");
-    saveAt(1.5, -0.9, 0.0);
-    saveAt(-2.25, 0.125, -9.5);
-    host().press(contract::kReadFileButton);
-    editFrames(1);
-    // The stream stands at the end of the file after a save.
-    EXPECT_TRUE(fileLoaded);
-    expectWaypoints({{1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}}, "after two saves");
-    EXPECT_EQ(readTextFile("temp.txt"), std::string("10 11 12\n ") + kRecordA + kRecordB);
-}
-
-TEST_F(WaypointsTest, ReadFileThenSavesAppendsToBoth)
-{
-    startModel("1 2 3\n 4 5 6\n 7 8 9\n ");
-    host().press(contract::kReadFileButton);
-    editFrames(1);
-    host().release(contract::kReadFileButton);
-    saveAt(1.5, -0.9, 0.0);
-    saveAt(-2.25, 0.125, -9.5);
-    expectWaypoints({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}},
-                    "three read, two saved");
-    EXPECT_EQ(readTextFile("temp.txt"), std::string("1 2 3\n 4 5 6\n 7 8 9\n ") + kRecordA + kRecordB);
-}
-
-TEST_F(WaypointsTest, ASaveAfterLoadingStoppedAtJunkStillAppendsAtTheEnd)
-{
-    startModel("1 2 3 junk 4 5 6\n ");
-    host().press(contract::kReadFileButton);
-    editFrames(1);
-    host().release(contract::kReadFileButton);
-    saveAt(1.5, -0.9, 0.0);
-    EXPECT_EQ(readTextFile("temp.txt"), std::string("1 2 3 junk 4 5 6\n ") + kRecordA);
-    expectWaypoints({{1, 2, 3}, {1.5, -0.9, -20.0}}, "one loaded, one saved");
+    // The saves are at (1.5, -0.9, 0), then (-2.25, 0.125, -9.5): records A and B.
+    struct Case {
+        const char* name;
+        const char* text;
+        bool readFirst;  // "read file" before the saves; otherwise after them
+        int saves;       // A alone, or A then B
+        std::vector<Vector3> waypoints;
+    };
+    const Case cases[] = {
+        // The stream stands at the end of the file after a save.
+        {"read file after two saves loads nothing", "10 11 12\n ", false, 2,
+         {{1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}}},
+        {"read file, then two saves", "1 2 3\n 4 5 6\n 7 8 9\n ", true, 2,
+         {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}}},
+        {"a save after loading stopped at junk", "1 2 3 junk 4 5 6\n ", true, 1, {{1, 2, 3}, {1.5, -0.9, -20.0}}},
+    };
+    for (const Case& c : cases) {
+        freshModel();
+        startModel(c.text);
+        const auto readFile = [this] {
+            host().press(contract::kReadFileButton);
+            editFrames(1);
+            host().release(contract::kReadFileButton);
+        };
+        if (c.readFirst) {
+            readFile();
+        }
+        saveAt(1.5, -0.9, 0.0);
+        if (c.saves == 2) {
+            saveAt(-2.25, 0.125, -9.5);
+        }
+        if (!c.readFirst) {
+            readFile();
+        }
+        EXPECT_TRUE(fileLoaded) << c.name;
+        expectWaypoints(c.waypoints, c.name);
+        // The records go at the file's end, wherever the reading stopped.
+        EXPECT_EQ(readTextFile("temp.txt"), c.text + std::string(kRecordA) + (c.saves == 2 ? kRecordB : ""))
+            << c.name;
+    }
 }
 
 TEST_F(WaypointsTest, TheListHoldsFiftyLoadedWaypoints)
