@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/elf_symbols.h"
 #include "tests/support/expected_panel.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/loaded_plugin.h"
@@ -36,45 +36,14 @@ struct DynamicSymbol {
 // global or weak binding: everything another module can bind to.
 std::vector<DynamicSymbol> exportedSymbols(const std::string& path, std::string* error)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto fits = [&](std::uint64_t offset, std::uint64_t size) {
-        return offset <= bytes.size() && size <= bytes.size() - offset;
-    };
-    Elf64_Ehdr header;
-    if (!fits(0, sizeof header)) {
-        *error = "not an ELF file";
+    std::vector<ElfSymbol> all;
+    if (!readElfSymbols(path, ElfSymbolTable::Dynamic, &all, error)) {
         return {};
     }
-    std::memcpy(&header, bytes.data(), sizeof header);
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-        !fits(header.e_shoff, std::uint64_t{header.e_shnum} * sizeof(Elf64_Shdr))) {
-        *error = "not a readable ELF64 file";
-        return {};
-    }
-    std::vector<Elf64_Shdr> sections(header.e_shnum);
-    std::memcpy(sections.data(), bytes.data() + header.e_shoff, sections.size() * sizeof(Elf64_Shdr));
-
     std::vector<DynamicSymbol> symbols;
-    for (const Elf64_Shdr& section : sections) {
-        if (section.sh_type != SHT_DYNSYM || section.sh_link >= sections.size()) {
-            continue;
-        }
-        const Elf64_Shdr& names = sections[section.sh_link];
-        if (!fits(section.sh_offset, section.sh_size) || !fits(names.sh_offset, names.sh_size)) {
-            *error = "dynamic symbol table out of bounds";
-            return {};
-        }
-        for (std::uint64_t at = 0; at + sizeof(Elf64_Sym) <= section.sh_size; at += sizeof(Elf64_Sym)) {
-            Elf64_Sym symbol;
-            std::memcpy(&symbol, bytes.data() + section.sh_offset + at, sizeof symbol);
-            const unsigned binding = ELF64_ST_BIND(symbol.st_info);
-            if (symbol.st_shndx == SHN_UNDEF || binding == STB_LOCAL || symbol.st_name >= names.sh_size) {
-                continue;
-            }
-            const char* name = bytes.data() + names.sh_offset + symbol.st_name;
-            symbols.push_back({std::string(name, strnlen(name, names.sh_size - symbol.st_name)),
-                               ELF64_ST_TYPE(symbol.st_info)});
+    for (const ElfSymbol& s : all) {
+        if (s.defined && s.binding != STB_LOCAL) {
+            symbols.push_back({s.name, s.type});
         }
     }
     return symbols;
