@@ -40,6 +40,8 @@ extern int eyeState;                      // eyesNormal, eyesWide or eyesStunned
 
 // Puts every global above, and the host callbacks and model id the model
 // keeps, back to its load value. Nothing is closed or freed: a caller that
-// owns the particle system or the stream releases them first. For hosts of
-// the linked-in model (tests, benchmarks) that start it more than once.
+// owns the particle system or the stream releases them first. What is not
+// the model's stays: the C locale the waypoint file keeps once made (the same
+// for every start) and the entry points' guard against a second init. For
+// hosts of the linked-in model (tests, benchmarks) that start it more than once.
 void restoreLoadValues();

@@ -7,12 +7,12 @@
 
 #include "animation/behaviour.h"
 #include "creature/body_tables.h"
-#include "model/controls.h"
 #include "model/model_state.h"
 #include "physics/force.h"
 #include "physics/particle_system.h"
 #include "physics/uniform_force.h"
 #include "tests/support/axis_cross.h"
+#include "tests/support/model_contract.h"
 #include "tests/support/model_fixture.h"
 
 namespace {
@@ -56,8 +56,8 @@ TEST_F(BehaviourTest, TheHoverCountsFrames)
         startModel();
         saveAt(4.0, -0.9, -10.0);
         saveAt(4.0, -0.9, -11.0);
-        host().set(kUnawareness, c.unawareness);
-        host().set(kDelay, c.delay);
+        host().set(contract::kUnawareness, c.unawareness);
+        host().set(contract::kDelay, c.delay);
         std::vector<FrameRecord> frames;
         for (int i = 0; i < 40; ++i) {
             play(1);
@@ -109,9 +109,9 @@ TEST_F(BehaviourTest, ComingBackDuringTheHoverEndsIt)
     saveAt(2.2, -0.9, -10.0);
     saveAt(-1.8, -0.9, -10.0);
     saveAt(3.5, -0.9, -10.0);
-    host().set(kUnawareness, 0.3);
-    host().set(kDelay, 4.0);  // a countdown of 60 frames
-    host().set(kUnitForce, 2.0);
+    host().set(contract::kUnawareness, 0.3);
+    host().set(contract::kDelay, 4.0);  // a countdown of 60 frames
+    host().set(contract::kUnitForce, 2.0);
 
     play(1);
     ASSERT_TRUE(offPlatform);
@@ -142,7 +142,7 @@ TEST_F(BehaviourTest, ComingBackAfterTheFallEndsTheFallButNotTheStop)
     saveAt(2.5, -0.9, -10.0);
     saveAt(0.5, -0.9, -10.0);
     saveAt(-2.0, -0.9, -10.0);
-    host().set(kUnitForce, 2.0);  // "unawareness" 0: the fall begins in the second frame
+    host().set(contract::kUnitForce, 2.0);  // "unawareness" 0: the fall begins in the second frame
     play(2);
     ASSERT_TRUE(particle(kCore).marker);
     ASSERT_TRUE(gravityOn());
@@ -234,7 +234,7 @@ TEST_F(BehaviourRadiiTest, TheArrivalDampsOncePerHop)
 {
     hopEnd = Vector3(0.0, -1.0, -20.0);
     particle(kInnerCentre).position = Vector3(1.0, 0.0, 0.0);  // not settled: the arrival repeats
-    host().set(kCease, 0.5);
+    host().set(contract::kCease, 0.5);
     for (int i = 0; i < kCreatureParticleCount; ++i) {
         particle(i).velocity = Vector3(1.0, 2.0, 3.0);
     }

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "model/controls.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/loaded_plugin.h"
+#include "tests/support/model_contract.h"
 #include "tests/support/scenarios.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
@@ -76,9 +76,9 @@ TEST_F(FrameAllocationTest, SteadyFramesMakeNoAllocationOfThePlugins)
 // in the plug-in.
 TEST_F(FrameAllocationTest, TheCounterSeesThePluginsAllocations)
 {
-    hostScript().press(kReadFileButton);
+    hostScript().press(contract::kReadFileButton);
     const long reading = allocationsOver(1, 0.0).plugin;
-    hostScript().release(kReadFileButton);
+    hostScript().release(contract::kReadFileButton);
     if (kCountsCAllocations) {  // the stream's allocations are the C library's
         EXPECT_GT(reading, 0) << "the first read of the file";
     }

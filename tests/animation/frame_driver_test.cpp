@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "creature/body_tables.h"
-#include "model/controls.h"
 #include "model/model_state.h"
 #include "physics/force.h"
 #include "physics/particle_system.h"
 #include "physics/uniform_force.h"
 #include "tests/support/matrix4.h"
+#include "tests/support/model_contract.h"
 #include "tests/support/model_fixture.h"
 
 namespace {
@@ -48,20 +48,20 @@ TEST_F(FrameDriverTest, ConstantTimeEditsAndTheBodyFollowsTheSliders)
 {
     startModel();
     host().time = 3.0;  // any constant time, the first frame included, once it has been seen
-    host().set(kStartX, 1.5);
-    host().set(kStartY, -0.5);
-    host().set(kStartZ, -4.0);
-    host().set(kRotation, 30.0);
+    host().set(contract::kStartX, 1.5);
+    host().set(contract::kStartY, -0.5);
+    host().set(contract::kStartZ, -4.0);
+    host().set(contract::kRotation, 30.0);
     editFrames(1);
     host().controlReads.clear();
     editFrames(1);
     // The host is asked for z, y, x, the rotation, then the two buttons.
-    const std::vector<int> reads = {kStartZ, kStartY, kStartX, kRotation, kReadFileButton, kSaveButton};
+    const std::vector<int> reads = {contract::kStartZ, contract::kStartY, contract::kStartX, contract::kRotation, contract::kReadFileButton, contract::kSaveButton};
     EXPECT_EQ(host().controlReads, reads);
     EXPECT_FALSE(simulating);
     expectModelview(Matrix4::translation(1.5, -0.5, -24.0) * Matrix4::rotation(30.0, 1, 0, 0));
 
-    host().set(kStartX, -2.0);
+    host().set(contract::kStartX, -2.0);
     editFrames(1);
     expectModelview(Matrix4::translation(-2.0, -0.5, -24.0) * Matrix4::rotation(30.0, 1, 0, 0));
 
@@ -105,7 +105,7 @@ TEST_F(FrameDriverTest, StepsOfAtMostTheThresholdNeverSimulate)
     startModel();
     saveAt(0.0, -0.9, -10.0);
     saveAt(1.0, -0.9, -10.0);
-    host().time = 0.0001;  // exactly the threshold after a clock at 0: not more
+    host().time = contract::kSimulateThreshold;  // exactly the threshold after a clock at 0: not more
     frame();
     EXPECT_FALSE(simulating);
     for (int i = 0; i < 200; ++i) {
@@ -135,14 +135,14 @@ TEST_F(FrameDriverTest, ASmallStepAfterSimulatingMakesTheRewindReset)
 TEST_F(FrameDriverTest, TimeGoingBackMakesTheRewindResetAndTheNextRunStartsAfresh)
 {
     startModel("");
-    host().press(kReadFileButton);
+    host().press(contract::kReadFileButton);
     editFrames(1);
-    host().release(kReadFileButton);
+    host().release(contract::kReadFileButton);
     ASSERT_TRUE(fileLoaded);
     saveAt(-3.0, -0.9, -10.0);
     saveAt(-1.0, -0.9, -10.0);
     saveAt(-1.0, -0.9, -12.0);
-    host().set(kInertia, 0.5);
+    host().set(contract::kInertia, 0.5);
     play(200);
     ASSERT_TRUE(simulating);
     ASSERT_GE(hopIndex, 1);
@@ -157,8 +157,8 @@ TEST_F(FrameDriverTest, TimeGoingBackMakesTheRewindResetAndTheNextRunStartsAfres
     const double pushBefore = push()->acceleration.z;
 
     host().time = 0.0;
-    host().set(kStartX, 4.0);
-    host().set(kStartZ, -10.0);
+    host().set(contract::kStartX, 4.0);
+    host().set(contract::kStartZ, -10.0);
     frame();
     EXPECT_FALSE(simulating);
     EXPECT_EQ(hopIndex, 0);
@@ -213,9 +213,9 @@ TEST_F(FrameDriverTest, TheBodyFrameTurnsTowardTheHop)
     for (const Case& c : cases) {
         freshModel();
         startModel();
-        host().set(kRotation, 10.0);
-        saveAt(a.x, a.y, a.z + 20.0);
-        saveAt(a.x + c.d.x, a.y + c.d.y, a.z + 20.0 + c.d.z);
+        host().set(contract::kRotation, 10.0);
+        saveAt(a.x, a.y, contract::startZ(a.z));
+        saveAt(a.x + c.d.x, a.y + c.d.y, contract::startZ(a.z + c.d.z));
         play(1);
         Matrix4 expected = Matrix4::translation(a.x, a.y, a.z) * Matrix4::rotation(10.0, 1, 0, 0);
         if (!std::isnan(c.yaw)) {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "creature/body_tables.h"
-#include "model/controls.h"
 #include "model/model_state.h"
 #include "physics/force.h"
 #include "physics/particle_system.h"
 #include "physics/uniform_force.h"
+#include "tests/support/model_contract.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/scenarios.h"
 
@@ -44,10 +44,10 @@ TEST_F(HopLaunchTest, TheFirstHopOfARunRecoilsAndLaterHopsStartFromRest)
 {
     startModel();
     saveRun(*this);
-    host().set(kInertia, 0.5);
-    host().set(kPotential, 2.0);
-    host().set(kBodyMass, 4.0);
-    host().set(kBottomMass, 2.0);
+    host().set(contract::kInertia, 0.5);
+    host().set(contract::kPotential, 2.0);
+    host().set(contract::kBodyMass, 4.0);
+    host().set(contract::kBottomMass, 2.0);
     play(1);
     ASSERT_EQ(hopIndex, 1);
 
@@ -110,14 +110,14 @@ TEST_F(HopLaunchTest, EachLaunchSetsThePushFromTheSliderOfThatMoment)
 {
     startModel();
     saveRun(*this);
-    host().set(kUnitForce, 2.0);
+    host().set(contract::kUnitForce, 2.0);
     play(1);
     EXPECT_EQ(push()->acceleration.x, 0.0);
     EXPECT_EQ(push()->acceleration.y, 0.0);
     EXPECT_EQ(push()->acceleration.z, 2.0);
 
     // Moved during the hop: no effect before the next launch.
-    host().set(kUnitForce, 3.0);
+    host().set(contract::kUnitForce, 3.0);
     bool reversed = false;
     while (hopIndex == 1 && host().time < 60.0) {
         play(1);
@@ -137,9 +137,9 @@ TEST_F(HopLaunchTest, HopsRunBetweenConsecutiveWaypoints)
 {
     startModel("");
     saveRun(*this);
-    const Vector3 a(kRunA.x, kRunA.y, kRunA.z - 20.0);
-    const Vector3 b(kRunB.x, kRunB.y, kRunB.z - 20.0);
-    const Vector3 c(kRunC.x, kRunC.y, kRunC.z - 20.0);
+    const Vector3 a(kRunA.x, kRunA.y, contract::sceneZ(kRunA.z));
+    const Vector3 b(kRunB.x, kRunB.y, contract::sceneZ(kRunB.z));
+    const Vector3 c(kRunC.x, kRunC.y, contract::sceneZ(kRunC.z));
     play(1);
     EXPECT_EQ(hopIndex, 1);
     EXPECT_EQ(hopStart.x, a.x);

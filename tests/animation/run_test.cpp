@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "creature/body_tables.h"
-#include "model/controls.h"
 #include "model/model_state.h"
 #include "physics/force.h"
 #include "physics/particle_system.h"
 #include "physics/uniform_force.h"
 #include "tests/support/axis_cross.h"
+#include "tests/support/model_contract.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/scenarios.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 using RunTest = ModelTest;
 
-Vector3 sceneOf(const SliderPlace& p) { return {p.x, p.y, p.z - 20.0}; }
+Vector3 sceneOf(const SliderPlace& p) { return {p.x, p.y, contract::sceneZ(p.z)}; }
 
 void saveRun(ModelTest& t)
 {
@@ -114,7 +114,7 @@ TEST_F(RunTest, TheTypicalRunHopsFromAToBToCAndRestsThere)
     EXPECT_EQ(hopIndex, 2);
 
     // Nothing reads "head mass".
-    EXPECT_EQ(std::count(host().controlReads.begin(), host().controlReads.end(), kHeadMass), 0);
+    EXPECT_EQ(std::count(host().controlReads.begin(), host().controlReads.end(), contract::kHeadMass), 0);
 
     // The creature rests at C until the clock is rewound, however the jelly wobbles.
     const Vector3 restingAt = coreWorldPosition;
@@ -133,8 +133,8 @@ TEST_F(RunTest, TheArrivalKeepsAShareOfTheVelocitySetByCease)
         freshModel();
         startModel();
         saveRun(*this);
-        host().set(kInertia, 0.5);  // a deformed body, so the rings move differently
-        host().set(kCease, cease);
+        host().set(contract::kInertia, 0.5);  // a deformed body, so the rings move differently
+        host().set(contract::kCease, cease);
         for (int i = 0; i < kRunFrames; ++i) {
             play(1);
             if (!push()->enabled) {
@@ -190,9 +190,9 @@ TEST_F(RunTest, ARunAfterARewindReplaysTheFirstExactly)
     startModel();
     saveRun(*this);
     saveAt(kBeyondRightEdge.x, kBeyondRightEdge.y, kBeyondRightEdge.z);
-    host().set(kInertia, 0.4);
-    host().set(kUnawareness, 0.3);
-    host().set(kDelay, 2.0);
+    host().set(contract::kInertia, 0.4);
+    host().set(contract::kUnawareness, 0.3);
+    host().set(contract::kDelay, 2.0);
     constexpr int kFrames = 1100;
 
     std::vector<int> eyes;

@@ -30,9 +30,9 @@
 #include <thread>
 #include <vector>
 
-#include "model/controls.h"
 #include "model/model_state.h"
 #include "tests/support/loaded_plugin.h"
+#include "tests/support/model_contract.h"
 #include "tests/support/model_fixture.h"
 
 extern char** environ;
@@ -45,9 +45,7 @@ using WaypointFaultsTest = ModelTest;
 // test process runs in.
 std::string record(double x, double y, double z)
 {
-    char text[128];
-    std::snprintf(text, sizeof text, "%f %f %f\n ", x, y, z - 20.0);
-    return text;
+    return contract::waypointRecord(x, y, contract::sceneZ(z));
 }
 
 std::vector<Vector3> stored()
@@ -70,9 +68,9 @@ void expectStored(const std::vector<Vector3>& expected, const std::string& conte
 void reloadAndRead(ModelTest& test)
 {
     test.reloadModel();
-    test.host().press(kReadFileButton);
+    test.host().press(contract::kReadFileButton);
     test.editFrames(1);
-    test.host().release(kReadFileButton);
+    test.host().release(contract::kReadFileButton);
 }
 
 std::string absolute(const std::string& name) { return (std::filesystem::current_path() / name).string(); }
@@ -306,7 +304,7 @@ void expectNoHalfRecordOnAFullFileSystem(WaypointFaultsTest& test, const std::st
     test.saveAt(-3.0, 0.25, -7.0);
     EXPECT_EQ(readTextFile("temp.txt"), old + record(1.5, -0.9, 0.0) + record(-3.0, 0.25, -7.0));
     // The waypoint is stored even where its record could not be written.
-    expectStored({{0.5, -2.5, 19.1 - 20.0}, {1.5, -0.9, -20.0}, {-3.0, 0.25, -27.0}}, "the list");
+    expectStored({{0.5, -2.5, contract::sceneZ(19.1)}, {1.5, -0.9, -20.0}, {-3.0, 0.25, -27.0}}, "the list");
 
     reloadAndRead(test);
     expectStored({{1, 2, 3}, {1.5, -0.9, -20.0}, {-3.0, 0.25, -27.0}}, "read back");
@@ -419,9 +417,9 @@ TEST_F(WaypointFaultsTest, ASymbolicLinkNamedTempTxtIsFollowed)
         }
         ASSERT_EQ(symlink("elsewhere/mine.txt", "temp.txt"), 0);
         startModel();
-        host().press(kReadFileButton);
+        host().press(contract::kReadFileButton);
         editFrames(1);
-        host().release(kReadFileButton);
+        host().release(contract::kReadFileButton);
         saveAt(1.5, -0.9, 0.0);
         const std::string before = c.target != nullptr ? c.target : "";
         EXPECT_EQ(readTextFile("elsewhere/mine.txt"), before + record(1.5, -0.9, 0.0)) << c.name;
@@ -501,9 +499,9 @@ TEST_F(WaypointFaultsTest, ATempTxtThatIsNoRegularFileIsNeitherReadNorWritten)
         const int reader = c.fifo ? open("temp.txt", O_RDONLY | O_NONBLOCK) : -1;
 
         FifoWatchdog watchdog(absolute("temp.txt"));
-        host().press(kReadFileButton);
+        host().press(contract::kReadFileButton);
         editFrames(1);
-        host().release(kReadFileButton);
+        host().release(contract::kReadFileButton);
         EXPECT_FALSE(watchdog.stop()) << c.name << ": \"read file\" waited for data";
         EXPECT_TRUE(fileLoaded) << c.name;
         EXPECT_EQ(waypointCount, 0) << c.name;
@@ -533,9 +531,9 @@ TEST_F(WaypointFaultsTest, ATempTxtThatIsNoRegularFileIsNeitherReadNorWritten)
 void expectLoadedButNotWritten(WaypointFaultsTest& test, const std::string& text)
 {
     test.startModel();
-    test.host().press(kReadFileButton);
+    test.host().press(contract::kReadFileButton);
     test.editFrames(1);
-    test.host().release(kReadFileButton);
+    test.host().release(contract::kReadFileButton);
     expectStored({{1, 2, 3}, {4, 5, 6}}, "loaded");
     test.saveAt(1.5, -0.9, 0.0);
     test.saveAt(-3.0, 0.25, -7.0);
@@ -667,9 +665,9 @@ TEST_F(WaypointFaultsTest, NumbersKeepTheirDecimalPointInADecimalCommaLocale)
         const std::string hostHalf = formatHalf();
 
         startModel(old);
-        host().press(kReadFileButton);
+        host().press(contract::kReadFileButton);
         editFrames(1);
-        host().release(kReadFileButton);
+        host().release(contract::kReadFileButton);
         saveAt(0.5, -0.9, 0.0);
         const std::string afterHalf = formatHalf();
 

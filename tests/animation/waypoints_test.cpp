@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "animation/waypoints.h"
-#include "model/controls.h"
 #include "model/model_state.h"
+#include "tests/support/model_contract.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/scenarios.h"
 
@@ -31,20 +31,20 @@ void expectWaypoints(const std::vector<Vector3>& expected, const std::string& co
 TEST_F(WaypointsTest, OnePressRecordsOneWaypointHoweverLongItIsHeld)
 {
     startModel("");
-    host().set(kStartX, 1.5);
-    host().set(kStartY, -0.9);
-    host().set(kStartZ, 0.0);
-    host().press(kSaveButton);
+    host().set(contract::kStartX, 1.5);
+    host().set(contract::kStartY, -0.9);
+    host().set(contract::kStartZ, 0.0);
+    host().press(contract::kSaveButton);
     editFrames(5);
     expectWaypoints({{1.5, -0.9, -20.0}}, "held for five frames");
     EXPECT_EQ(readTextFile("temp.txt"), kRecordA);
 
-    host().release(kSaveButton);
+    host().release(contract::kSaveButton);
     editFrames(1);
-    host().set(kStartX, -2.25);
-    host().set(kStartY, 0.125);
-    host().set(kStartZ, -9.5);
-    host().press(kSaveButton);
+    host().set(contract::kStartX, -2.25);
+    host().set(contract::kStartY, 0.125);
+    host().set(contract::kStartZ, -9.5);
+    host().press(contract::kSaveButton);
     editFrames(3);
     expectWaypoints({{1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}}, "released once, pressed again");
     EXPECT_EQ(readTextFile("temp.txt"), std::string(kRecordA) + kRecordB);
@@ -83,9 +83,9 @@ TEST_F(WaypointsTest, ASaveAfterAFileEndingInANumberStartsOnANewLine)
             writeTextFile("temp.txt", old);
         }
         if (c.readFirst) {
-            host().press(kReadFileButton);
+            host().press(contract::kReadFileButton);
             editFrames(1);
-            host().release(kReadFileButton);
+            host().release(contract::kReadFileButton);
         }
         saveAt(1.5, -0.9, 0.0);
         EXPECT_EQ(readTextFile("temp.txt"), old + "\n" + kRecordA) << c.name;
@@ -93,7 +93,7 @@ TEST_F(WaypointsTest, ASaveAfterAFileEndingInANumberStartsOnANewLine)
         const std::string text = readTextFile("temp.txt");
         freshModel();
         startModel(text);
-        host().press(kReadFileButton);
+        host().press(contract::kReadFileButton);
         editFrames(1);
         expectWaypoints({{1, 2, 3}, {4, 5, 6}, {1.5, -0.9, -20.0}}, std::string(c.name) + ", read back");
     }
@@ -125,7 +125,7 @@ TEST_F(WaypointsTest, LoadingAcceptsWhatTheFileHolds)
     for (const Case& c : cases) {
         freshModel();
         startModel(c.text);
-        host().press(kReadFileButton);
+        host().press(contract::kReadFileButton);
         editFrames(1);
         EXPECT_TRUE(fileLoaded) << c.name;
         expectWaypoints(c.loaded, c.name);
@@ -137,53 +137,60 @@ TEST_F(WaypointsTest, LoadingAcceptsWhatTheFileHolds)
 TEST_F(WaypointsTest, ReadFileIsHandledOnce)
 {
     startModel("");
-    host().press(kReadFileButton);
+    host().press(contract::kReadFileButton);
     editFrames(1);
     EXPECT_TRUE(fileLoaded);
     // Records that arrive later are not read, however often the button is pressed.
     writeTextFile("temp.txt", "1 2 3\n");
-    host().release(kReadFileButton);
+    host().release(contract::kReadFileButton);
     editFrames(1);
-    host().press(kReadFileButton);
+    host().press(contract::kReadFileButton);
     editFrames(3);
     EXPECT_EQ(waypointCount, 0);
 }
 
-TEST_F(WaypointsTest, ReadFileAfterSavesLoadsNothing)
+TEST_F(WaypointsTest, ReadFileAndSavesShareTheListAndTheFile)
 {
-    startModel("10 11 12\n ");
-    saveAt(1.5, -0.9, 0.0);
-    saveAt(-2.25, 0.125, -9.5);
-    host().press(kReadFileButton);
-    editFrames(1);
-    // The stream stands at the end of the file after a save.
-    EXPECT_TRUE(fileLoaded);
-    expectWaypoints({{1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}}, "after two saves");
-    EXPECT_EQ(readTextFile("temp.txt"), std::string("10 11 12\n ") + kRecordA + kRecordB);
-}
-
-TEST_F(WaypointsTest, ReadFileThenSavesAppendsToBoth)
-{
-    startModel("1 2 3\n 4 5 6\n 7 8 9\n ");
-    host().press(kReadFileButton);
-    editFrames(1);
-    host().release(kReadFileButton);
-    saveAt(1.5, -0.9, 0.0);
-    saveAt(-2.25, 0.125, -9.5);
-    expectWaypoints({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}},
-                    "three read, two saved");
-    EXPECT_EQ(readTextFile("temp.txt"), std::string("1 2 3\n 4 5 6\n 7 8 9\n ") + kRecordA + kRecordB);
-}
-
-TEST_F(WaypointsTest, ASaveAfterLoadingStoppedAtJunkStillAppendsAtTheEnd)
-{
-    startModel("1 2 3 junk 4 5 6\n ");
-    host().press(kReadFileButton);
-    editFrames(1);
-    host().release(kReadFileButton);
-    saveAt(1.5, -0.9, 0.0);
-    EXPECT_EQ(readTextFile("temp.txt"), std::string("1 2 3 junk 4 5 6\n ") + kRecordA);
-    expectWaypoints({{1, 2, 3}, {1.5, -0.9, -20.0}}, "one loaded, one saved");
+    // The saves are at (1.5, -0.9, 0), then (-2.25, 0.125, -9.5): records A and B.
+    struct Case {
+        const char* name;
+        const char* text;
+        bool readFirst;  // "read file" before the saves; otherwise after them
+        int saves;       // A alone, or A then B
+        std::vector<Vector3> waypoints;
+    };
+    const Case cases[] = {
+        // The stream stands at the end of the file after a save.
+        {"read file after two saves loads nothing", "10 11 12\n ", false, 2,
+         {{1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}}},
+        {"read file, then two saves", "1 2 3\n 4 5 6\n 7 8 9\n ", true, 2,
+         {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}}},
+        {"a save after loading stopped at junk", "1 2 3 junk 4 5 6\n ", true, 1, {{1, 2, 3}, {1.5, -0.9, -20.0}}},
+    };
+    for (const Case& c : cases) {
+        freshModel();
+        startModel(c.text);
+        const auto readFile = [this] {
+            host().press(contract::kReadFileButton);
+            editFrames(1);
+            host().release(contract::kReadFileButton);
+        };
+        if (c.readFirst) {
+            readFile();
+        }
+        saveAt(1.5, -0.9, 0.0);
+        if (c.saves == 2) {
+            saveAt(-2.25, 0.125, -9.5);
+        }
+        if (!c.readFirst) {
+            readFile();
+        }
+        EXPECT_TRUE(fileLoaded) << c.name;
+        expectWaypoints(c.waypoints, c.name);
+        // The records go at the file's end, wherever the reading stopped.
+        EXPECT_EQ(readTextFile("temp.txt"), c.text + std::string(kRecordA) + (c.saves == 2 ? kRecordB : ""))
+            << c.name;
+    }
 }
 
 TEST_F(WaypointsTest, TheListHoldsFiftyLoadedWaypoints)
@@ -193,9 +200,9 @@ TEST_F(WaypointsTest, TheListHoldsFiftyLoadedWaypoints)
         text += std::to_string(i) + " 0 -20\n ";
     }
     startModel(text);
-    host().press(kReadFileButton);
+    host().press(contract::kReadFileButton);
     editFrames(1);
-    host().release(kReadFileButton);
+    host().release(contract::kReadFileButton);
     EXPECT_TRUE(fileLoaded);
     ASSERT_EQ(waypointCount, kMaxWaypoints);
     EXPECT_EQ(waypoints[49].x, 49.0);
@@ -236,7 +243,7 @@ TEST_F(WaypointsTest, AMissingFileIsCreatedByTheFirstSaveNotByInit)
     expectWaypoints({{1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}}, "two saves without a stream");
     // The model's own stream stays as it was: not open, so "read file" loads nothing.
     EXPECT_EQ(waypointFile, nullptr);
-    host().press(kReadFileButton);
+    host().press(contract::kReadFileButton);
     editFrames(1);
     EXPECT_TRUE(fileLoaded);
     EXPECT_EQ(waypointCount, 2);
@@ -275,13 +282,13 @@ TEST_F(WaypointsTest, APlaceWithNanOrInfIsNotSaved)
 
     // The press was handled all the same: holding it while the place becomes
     // finite saves nothing until it is released.
-    host().set(kStartX, nan);
-    host().press(kSaveButton);
+    host().set(contract::kStartX, nan);
+    host().press(contract::kSaveButton);
     editFrames(1);
-    host().set(kStartX, 1.5);
+    host().set(contract::kStartX, 1.5);
     editFrames(2);
     EXPECT_EQ(waypointCount, 0);
-    host().release(kSaveButton);
+    host().release(contract::kSaveButton);
     editFrames(1);
     saveAt(1.5, -0.9, 0.0);
     expectWaypoints({{1.5, -0.9, -20.0}}, "a finite place after the release");
@@ -291,8 +298,8 @@ TEST_F(WaypointsTest, APlaceWithNanOrInfIsNotSaved)
 TEST_F(WaypointsTest, NothingIsRecordedOrLoadedWhileSimulating)
 {
     startModel("1 2 3\n ");
-    host().press(kSaveButton);
-    host().press(kReadFileButton);
+    host().press(contract::kSaveButton);
+    host().press(contract::kReadFileButton);
     play(20);
     EXPECT_EQ(waypointCount, 0);
     EXPECT_FALSE(fileLoaded);
@@ -302,10 +309,10 @@ TEST_F(WaypointsTest, NothingIsRecordedOrLoadedWhileSimulating)
 TEST_F(WaypointsTest, TheRewindResetReleasesTheSaveLatch)
 {
     startModel("");
-    host().set(kStartX, 1.5);
-    host().set(kStartY, -0.9);
-    host().set(kStartZ, 0.0);
-    host().press(kSaveButton);
+    host().set(contract::kStartX, 1.5);
+    host().set(contract::kStartY, -0.9);
+    host().set(contract::kStartZ, 0.0);
+    host().press(contract::kSaveButton);
     editFrames(2);
     ASSERT_EQ(waypointCount, 1);
     play(5);

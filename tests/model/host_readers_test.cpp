@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "model/controls.h"
 #include "model/host_callbacks.h"
 #include "model/model_state.h"
+#include "tests/support/model_contract.h"
 
 namespace {
 
@@ -48,26 +48,26 @@ TEST_F(Controls, SliderValueAsksTheHostAgainEveryTimeWithTheCurrentModelId)
 {
     modelId = 11;
     nextSlider = 0.123456789012345;
-    EXPECT_EQ(sliderValue(kUnitForce), 0.123456789012345);
+    EXPECT_EQ(sliderValue(contract::kUnitForce), 0.123456789012345);
     nextSlider = 42.5;  // beyond the slider's range: passed on unclamped
     modelId = -3;
-    EXPECT_EQ(sliderValue(kUnitForce), 42.5);
+    EXPECT_EQ(sliderValue(contract::kUnitForce), 42.5);
     ASSERT_EQ(reads.size(), 2u);
     EXPECT_EQ(reads[0].modelId, 11);
-    EXPECT_EQ(reads[0].controlId, 23);
+    EXPECT_EQ(reads[0].controlId, contract::kUnitForce);
     EXPECT_EQ(reads[1].modelId, -3);
-    EXPECT_EQ(reads[1].controlId, 23);
+    EXPECT_EQ(reads[1].controlId, contract::kUnitForce);
 }
 
 TEST_F(Controls, ButtonStatePassesTheHostsAnswerThrough)
 {
     modelId = 4;
     nextButton = true;
-    EXPECT_TRUE(buttonState(kSaveButton));
+    EXPECT_TRUE(buttonState(contract::kSaveButton));
     nextButton = false;
-    EXPECT_FALSE(buttonState(kReadFileButton));
+    EXPECT_FALSE(buttonState(contract::kReadFileButton));
     ASSERT_EQ(reads.size(), 2u);
     EXPECT_EQ(reads[0].modelId, 4);
-    EXPECT_EQ(reads[0].controlId, 26);
-    EXPECT_EQ(reads[1].controlId, 27);
+    EXPECT_EQ(reads[0].controlId, contract::kSaveButton);
+    EXPECT_EQ(reads[1].controlId, contract::kReadFileButton);
 }

@@ -9,16 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/elf_symbols.h"
 #include "tests/support/expected_panel.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/loaded_plugin.h"
 #include "tests/support/matrix4.h"
+#include "tests/support/model_contract.h"
 #include "tests/support/modeler_recorder.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
@@ -35,45 +36,14 @@ struct DynamicSymbol {
 // global or weak binding: everything another module can bind to.
 std::vector<DynamicSymbol> exportedSymbols(const std::string& path, std::string* error)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto fits = [&](std::uint64_t offset, std::uint64_t size) {
-        return offset <= bytes.size() && size <= bytes.size() - offset;
-    };
-    Elf64_Ehdr header;
-    if (!fits(0, sizeof header)) {
-        *error = "not an ELF file";
+    std::vector<ElfSymbol> all;
+    if (!readElfSymbols(path, ElfSymbolTable::Dynamic, &all, error)) {
         return {};
     }
-    std::memcpy(&header, bytes.data(), sizeof header);
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-        !fits(header.e_shoff, std::uint64_t{header.e_shnum} * sizeof(Elf64_Shdr))) {
-        *error = "not a readable ELF64 file";
-        return {};
-    }
-    std::vector<Elf64_Shdr> sections(header.e_shnum);
-    std::memcpy(sections.data(), bytes.data() + header.e_shoff, sections.size() * sizeof(Elf64_Shdr));
-
     std::vector<DynamicSymbol> symbols;
-    for (const Elf64_Shdr& section : sections) {
-        if (section.sh_type != SHT_DYNSYM || section.sh_link >= sections.size()) {
-            continue;
-        }
-        const Elf64_Shdr& names = sections[section.sh_link];
-        if (!fits(section.sh_offset, section.sh_size) || !fits(names.sh_offset, names.sh_size)) {
-            *error = "dynamic symbol table out of bounds";
-            return {};
-        }
-        for (std::uint64_t at = 0; at + sizeof(Elf64_Sym) <= section.sh_size; at += sizeof(Elf64_Sym)) {
-            Elf64_Sym symbol;
-            std::memcpy(&symbol, bytes.data() + section.sh_offset + at, sizeof symbol);
-            const unsigned binding = ELF64_ST_BIND(symbol.st_info);
-            if (symbol.st_shndx == SHN_UNDEF || binding == STB_LOCAL || symbol.st_name >= names.sh_size) {
-                continue;
-            }
-            const char* name = bytes.data() + names.sh_offset + symbol.st_name;
-            symbols.push_back({std::string(name, strnlen(name, names.sh_size - symbol.st_name)),
-                               ELF64_ST_TYPE(symbol.st_info)});
+    for (const ElfSymbol& s : all) {
+        if (s.defined && s.binding != STB_LOCAL) {
+            symbols.push_back({s.name, s.type});
         }
     }
     return symbols;
@@ -282,10 +252,10 @@ TEST_F(PluginFrame, EveryControlReadPassesTheModelIdOfTheLatestRedraw)
 TEST_F(PluginFrame, LightsTheSceneAndPlacesTheCreatureAtTheSliders)
 {
     initPlugin();
-    hostScript().sliders[15] = 1.25;
-    hostScript().sliders[17] = -0.5;
-    hostScript().sliders[19] = -2.5;
-    hostScript().sliders[2] = 30.0;
+    hostScript().set(contract::kStartX, 1.25);
+    hostScript().set(contract::kStartY, -0.5);
+    hostScript().set(contract::kStartZ, -2.5);
+    hostScript().set(contract::kRotation, 30.0);
     const Matrix4 hostView = Matrix4::translation(0.5, 1.0, -3.0) * Matrix4::rotation(20.0, 0.0, 1.0, 0.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(hostView.m.data());
@@ -319,14 +289,16 @@ TEST_F(PluginFrame, LightsTheSceneAndPlacesTheCreatureAtTheSliders)
     glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
     EXPECT_EQ(matrixMode, GL_MODELVIEW);
 
-    // The creature's frame, left for the host: "start" sliders with z 20 deeper, tilted by "rotation".
-    const Matrix4 placed = Matrix4::translation(1.25, -0.5, -22.5) * Matrix4::rotation(30.0, 1.0, 0.0, 0.0);
+    // The creature's frame, left for the host: the "start" sliders in the scene, tilted by "rotation".
+    const Matrix4 placed =
+        Matrix4::translation(1.25, -0.5, contract::sceneZ(-2.5)) * Matrix4::rotation(30.0, 1.0, 0.0, 0.0);
     EXPECT_LT(placed.distanceTo(modelview().data()), 1e-5);
     std::vector<int> placementReads;
     for (const ControlRead& read : hostScript().sliderReads) {
         placementReads.push_back(read.controlId);
     }
-    EXPECT_EQ(placementReads, (std::vector<int>{19, 17, 15, 2}));
+    EXPECT_EQ(placementReads,
+              (std::vector<int>{contract::kStartZ, contract::kStartY, contract::kStartX, contract::kRotation}));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -12,6 +12,7 @@
 
 #include "tests/support/gl_fixture.h"
 #include "tests/support/loaded_plugin.h"
+#include "tests/support/model_contract.h"
 #include "tests/support/scripted_host.h"
 
 // The host's own classes, by the plug-in's names, with out-of-line members
@@ -63,9 +64,9 @@ TEST_F(SymbolIsolation, ThePluginBindsToItsOwnCodeNotTheHosts)
     patchScriptedHost(plugin->patchControl);
     plugin->assignId(3);
     ASSERT_TRUE(plugin->init());
-    hostScript().sliders[15] = 1.5;
-    hostScript().sliders[17] = -0.5;
-    hostScript().sliders[19] = 2.0;
+    hostScript().set(contract::kStartX, 1.5);
+    hostScript().set(contract::kStartY, -0.5);
+    hostScript().set(contract::kStartZ, 2.0);
 
     // Editing frames, then simulating ones: the body is stepped, reset by the
     // rewind and drawn, all through the plug-in's own functions.
@@ -89,7 +90,7 @@ TEST_F(SymbolIsolation, ThePluginBindsToItsOwnCodeNotTheHosts)
     // The placement came from the host's callbacks through the plug-in's own reader.
     EXPECT_FLOAT_EQ(editing[12], 1.5f);
     EXPECT_FLOAT_EQ(editing[13], -0.5f);
-    EXPECT_FLOAT_EQ(editing[14], 2.0f - 20.0f);
+    EXPECT_FLOAT_EQ(editing[14], float(contract::sceneZ(2.0)));
     ASSERT_FALSE(hostScript().sliderReads.empty());
     EXPECT_EQ(hostScript().sliderReads.back().modelId, 9);
 }

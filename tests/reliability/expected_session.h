@@ -1,18 +1,20 @@
 #pragma once
 // What a session must do, predicted from the host's script alone by the rules
 // a user is given, with no look at the model's state:
-//   - a repaint simulates when the host's time runs more than 0.0001 ahead of
-//     the time of the previous repaint (0 after a load); any other repaint edits;
+//   - a repaint simulates when the host's time runs more than
+//     contract::kSimulateThreshold ahead of the time of the previous repaint
+//     (0 after a load); any other repaint edits;
 //   - "save" is handled in an editing repaint that finds it down after it was
 //     up in an editing repaint, after a run of the animation ended, or after a
 //     load;
 //   - a handled save of a place whose three numbers are finite appends one
-//     record, ("start(X)", "start(Y)", "start(Z)" - 20) written "%f %f %f\n ",
-//     to the end of "temp.txt", creating the file if missing; when the text
-//     before it does not end in whitespace, a line end goes first, so that the
-//     record's first number does not run into the last one there. A place
-//     with nan or inf in it is not saved: such a record could never be loaded,
-//     and loading would stop at it, before every record saved after it.
+//     record, contract::waypointRecord of ("start(X)", "start(Y)",
+//     contract::sceneZ("start(Z)")), to the end of "temp.txt", creating the
+//     file if missing; when the text before it does not end in whitespace, a
+//     line end goes first, so that the record's first number does not run
+//     into the last one there. A place with nan or inf in it is not saved:
+//     such a record could never be loaded, and loading would stop at it,
+//     before every record saved after it.
 
 #include <string>
 
@@ -38,9 +40,6 @@ public:
     const std::string& fileText() const { return text_; }
     int handledSaves() const { return handledSaves_; }
     int appendedRecords() const { return appendedRecords_; }
-
-    // The record a save of the place (x, y, z - 20) appends, as text.
-    static std::string record(double x, double y, double z);
 
 private:
     double clock_ = 0.0;

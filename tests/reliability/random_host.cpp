@@ -3,26 +3,16 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/support/expected_panel.h"
+#include "tests/support/model_contract.h"
+
 namespace {
 
-// The control panel as a user sees it: each slider's id, range and initial value.
-struct SliderRange {
-    int id;
-    double minimum;
-    double maximum;
-    double initial;
-};
-constexpr SliderRange kSliderRanges[] = {
-    {2, 0, 360, 0}, {6, 1, 5, 1},  {7, 1, 5, 1},  {8, 1, 5, 1},  {15, -5, 5, 0}, {17, -5, 5, -0.9}, {19, -10, 5, 0},
-    {9, 0, 1, 0},   {22, 0, 3, 2}, {23, 1, 3, 1}, {24, 0, 1, 0}, {10, 0, 1, 0},  {25, 0, 5, 3},
-};
-constexpr int kSliderRangeCount = sizeof kSliderRanges / sizeof kSliderRanges[0];
-constexpr int kStartX = 15;
-constexpr int kStartY = 17;
-constexpr int kStartZ = 19;
+// The control panel as a user sees it, in its order.
+constexpr int kSliderCount = sizeof kExpectedSliders / sizeof kExpectedSliders[0];
 constexpr double kStartYOnPlatform = -0.9;  // the creature stands on the platform
-constexpr int kSave = 26;
-constexpr int kReadFile = 27;
+
+bool isPlace(int id) { return id == contract::kStartX || id == contract::kStartY || id == contract::kStartZ; }
 
 constexpr double kFrame = 1.0 / 60.0;
 
@@ -60,8 +50,8 @@ HostFrame RandomHost::next(HostScript& script)
     stepTime(script);
     if (spellStarts_ && !playing_ && chance(0.4)) {
         // The user puts every slider but the place back to its initial value.
-        for (const SliderRange& r : kSliderRanges) {
-            if (r.id != kStartX && r.id != kStartY && r.id != kStartZ) {
+        for (const ExpectedSlider& r : kExpectedSliders) {
+            if (!isPlace(r.id)) {
                 script.set(r.id, r.initial);
             }
         }
@@ -73,10 +63,10 @@ HostFrame RandomHost::next(HostScript& script)
     }
     // Buttons go down and up in any frame; a press lasts a few frames.
     if (options_.saves && chance(0.15)) {
-        script.buttons[kSave] = !script.buttons[kSave];
+        script.buttons[contract::kSaveButton] = !script.buttons[contract::kSaveButton];
     }
     if (chance(0.05)) {
-        script.buttons[kReadFile] = !script.buttons[kReadFile];
+        script.buttons[contract::kReadFileButton] = !script.buttons[contract::kReadFileButton];
     }
     if (chance(0.01)) {
         modelId_ = int(uniform(0, 10));
@@ -97,9 +87,9 @@ void RandomHost::stepTime(HostScript& script)
         if (r < 0.8) {
             // the clock stands still
         } else if (r < 0.9) {
-            t += uniform(0.0, 0.0001);
+            t += uniform(0.0, contract::kSimulateThreshold);
         } else if (r < 0.95) {
-            t += 0.0001;
+            t += contract::kSimulateThreshold;
         } else {
             t = chance(0.5) ? 0.0 : t * uniform();
         }
@@ -113,7 +103,7 @@ void RandomHost::stepTime(HostScript& script)
     if (r < 0.2) {
         // a repaint with no time passed
     } else if (r < 0.4) {
-        t += uniform(0.0, 0.0001);
+        t += uniform(0.0, contract::kSimulateThreshold);
     } else if (r < 0.6) {
         t -= uniform(0.0, 10.0);
     } else if (r < 0.8) {
@@ -126,8 +116,8 @@ void RandomHost::stepTime(HostScript& script)
 void RandomHost::moveSlider(HostScript& script)
 {
     // The user mostly places the creature; rows 4..6 are "start(X)", "start(Y)", "start(Z)".
-    const SliderRange& s = kSliderRanges[chance(0.6) ? int(uniform(4, 7)) : int(uniform(0, kSliderRangeCount))];
-    const bool place = s.id == kStartX || s.id == kStartY || s.id == kStartZ;
+    const ExpectedSlider& s = kExpectedSliders[chance(0.6) ? int(uniform(4, 7)) : int(uniform(0, kSliderCount))];
+    const bool place = isPlace(s.id);
     const auto now = script.sliders.find(s.id);
     const bool nudgeable = now != script.sliders.end() && std::isfinite(now->second);
 
@@ -153,7 +143,7 @@ void RandomHost::moveSlider(HostScript& script)
     double value = s.initial;
     switch (kind) {
     case 0:
-        if (s.id == kStartY) {
+        if (s.id == contract::kStartY) {
             value = kStartYOnPlatform;
         } else if (place && nudgeable) {
             value = now->second + uniform(-1.5, 1.5);  // the next waypoint near the last

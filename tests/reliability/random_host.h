@@ -4,12 +4,13 @@
 // redraw_driver. The same seed gives the same behaviour on every run.
 //
 // The behaviour comes in spells. While the user edits, the host's clock
-// mostly stands still (sometimes it creeps by 0.0001 or less, or goes back),
-// sliders move often and the buttons are pressed and released. While the
-// animation plays, the clock mostly advances by 1/60 s, with the odd step of
-// 0, of 0.0001 or less, backwards, or huge (none at all in some spells, so
-// that runs last long enough to hop from waypoint to waypoint). In every frame the host may
-// change the model id, and now and then it reloads the plug-in.
+// mostly stands still (sometimes it creeps by no more than the simulate
+// threshold, or goes back), sliders move often and the buttons are pressed
+// and released. While the animation plays, the clock mostly advances by
+// 1/60 s, with the odd step of 0, of no more than the threshold, backwards,
+// or huge (none at all in some spells, so that runs last long enough to hop
+// from waypoint to waypoint). In every frame the host may change the model
+// id, and now and then it reloads the plug-in.
 
 #include <cstdint>
 

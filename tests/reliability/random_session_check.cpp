@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/model_contract.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -61,7 +62,7 @@ public:
         HostScript& script = hostScript();
         // A run ends at a repaint that does not simulate, or at a reload.
         const double clockBefore = hostFrame.reload ? 0.0 : expected_.clock();
-        const bool simulates = script.time - clockBefore > 0.0001;
+        const bool simulates = script.time - clockBefore > contract::kSimulateThreshold;
         if (!run_.empty() && (hostFrame.reload || !simulates) && !replayRun()) {
             return false;
         }

@@ -33,6 +33,7 @@
 #include "tests/support/allocation_counter.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/loaded_plugin.h"
+#include "tests/support/model_contract.h"
 #include "tests/support/scenarios.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
@@ -130,9 +131,9 @@ TEST_P(SoakTest, RepaintsAllocateNothing)
     const long warmUp = std::min(kMaxWarmUpFrames, frames / 4);
 
     HostScript& script = hostScript();
-    script.press(27);  // "read file": the scene's waypoints
+    script.press(contract::kReadFileButton);  // the scene's waypoints
     plugin_->frame();
-    script.release(27);
+    script.release(contract::kReadFileButton);
 
     RandomHost host(kSeed, c.host);
     const auto repaint = [&] {

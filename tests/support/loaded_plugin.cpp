@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/abi/plugin_loader.h"
-#include "model/controls.h"
+#include "tests/support/model_contract.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
@@ -76,11 +76,11 @@ void PluginCopy::start(int modelId)
 void PluginCopy::saveAt(double x, double y, double z)
 {
     HostScript& script = hostScript();
-    script.set(kStartX, x);
-    script.set(kStartY, y);
-    script.set(kStartZ, z);
-    script.press(kSaveButton);
+    script.set(contract::kStartX, x);
+    script.set(contract::kStartY, y);
+    script.set(contract::kStartZ, z);
+    script.press(contract::kSaveButton);
     frame();
-    script.release(kSaveButton);
+    script.release(contract::kSaveButton);
     frame();
 }

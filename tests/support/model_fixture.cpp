@@ -15,6 +15,7 @@
 #include "physics/force.h"
 #include "physics/particle_system.h"
 #include "physics/uniform_force.h"
+#include "tests/support/model_contract.h"
 
 namespace {
 
@@ -111,12 +112,12 @@ void ModelTest::play(int count, double step)
 
 void ModelTest::saveAt(double x, double y, double z)
 {
-    host().set(kStartX, x);
-    host().set(kStartY, y);
-    host().set(kStartZ, z);
-    host().press(kSaveButton);
+    host().set(contract::kStartX, x);
+    host().set(contract::kStartY, y);
+    host().set(contract::kStartZ, z);
+    host().press(contract::kSaveButton);
     frame();
-    host().release(kSaveButton);
+    host().release(contract::kSaveButton);
     frame();
 }
 

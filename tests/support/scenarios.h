@@ -1,12 +1,13 @@
 #pragma once
 // The scripted scenes shared by the model's tests.
 
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 
+#include "tests/support/model_contract.h"
+
 // A place as the "start(X)", "start(Y)", "start(Z)" sliders give it; the
-// waypoint recorded there is (x, y, z - 20) in the scene.
+// waypoint recorded there is (x, y, contract::sceneZ(z)) in the scene.
 struct SliderPlace {
     double x;
     double y;
@@ -30,9 +31,7 @@ inline std::string savedRecords(std::initializer_list<SliderPlace> places)
 {
     std::string text;
     for (const SliderPlace& p : places) {
-        char record[128];
-        std::snprintf(record, sizeof record, "%f %f %f\n ", p.x, p.y, p.z - 20.0);
-        text += record;
+        text += contract::waypointRecord(p.x, p.y, contract::sceneZ(p.z));
     }
     return text;
 }

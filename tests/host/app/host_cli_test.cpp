@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <sstream>
@@ -31,7 +32,11 @@ protected:
     HostRun host(std::vector<std::string> args, const std::string& stdinText = "")
     {
         HostInvocation call;
-        call.args = {kHost, "--modeler", kModeler};
+        call.args = {kHost};
+        // A run that names its own drawing library gets no other.
+        if (std::find(args.begin(), args.end(), "--modeler") == args.end()) {
+            call.args.insert(call.args.end(), {"--modeler", kModeler});
+        }
         call.args.insert(call.args.end(), args.begin(), args.end());
         call.workdir = dir_.path();
         call.setEnv = {"PROBE_LOG=" + dir_.file("probe.log")};
@@ -55,30 +60,6 @@ std::vector<std::string> lines(const std::string& text)
         out.push_back(line);
     }
     return out;
-}
-
-TEST_F(HostCli, RefusesAMissingPluginInOneLineWithStatus2)
-{
-    const HostRun run = host({"--headless", "--list-controls", dir_.file("libnot_there.so")});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "modeler-host: plug-in " + dir_.file("libnot_there.so") + ": no such file\n");
-}
-
-TEST_F(HostCli, RefusesAPluginWithoutAnEntryPointNamingIt)
-{
-    const HostRun run = host({"--headless", "--list-controls", kPlugins + "/libmissing_entry_plugin.so"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "modeler-host: plug-in " + kPlugins +
-                           "/libmissing_entry_plugin.so: missing entry point 'redraw_driver'\n");
-}
-
-TEST_F(HostCli, RefusesAMissingDrawingLibrary)
-{
-    HostInvocation call;
-    call.args = {kHost, "--headless", "--list-controls", "--modeler", dir_.file("libmodeler.so"), kProbe};
-    const HostRun run = runProcess(call);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "modeler-host: drawing library " + dir_.file("libmodeler.so") + ": no such file\n");
 }
 
 TEST_F(HostCli, ReportsAPluginThatCallsReservedCallbacksAndExits3)
@@ -289,14 +270,26 @@ std::map<std::string, std::string> snapshot(const std::string& path)
 // waypoint file, a folder, an old frame file, a FIFO, a link to the session
 // and a copy of the probe plug-in. Each must exit with its status and message, draw no frame, and
 // leave every file as it was: none made, none changed, none removed.
+// In args and message, "{dir}" stands for the test's folder and "{plugins}"
+// for the test plug-ins' folder, as messages name them.
 struct Refusal {
     const char* why;
     std::vector<std::string> args;  // after --headless --modeler; the probe unless a plug-in is given
     const char* session;            // the text of s.session, passed with --session when not null
     int status;
-    const char* message;  // part of stderr
+    const char* message;  // part of stderr; all of it when it ends in a line end
     std::size_t errLines = 1;  // lines on stderr
 };
+
+std::string expandFolders(std::string text, const std::string& dir)
+{
+    for (const auto& [name, path] : {std::pair<std::string, std::string>{"{dir}", dir}, {"{plugins}", kPlugins}}) {
+        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + path.size())) {
+            text.replace(at, name.size(), path);
+        }
+    }
+    return text;
+}
 
 class HostRefusal : public HostCli, public ::testing::WithParamInterface<Refusal> {};
 
@@ -319,7 +312,7 @@ TEST_P(HostRefusal, ExitsBeforeAnyFrameAndChangesNoFile)
     }
     bool pluginGiven = false;
     for (const std::string& arg : c.args) {
-        args.push_back(arg);
+        args.push_back(expandFolders(arg, dir_.path()));
         pluginGiven = pluginGiven || arg.find(".so") != std::string::npos;
     }
     if (!pluginGiven) {
@@ -329,12 +322,12 @@ TEST_P(HostRefusal, ExitsBeforeAnyFrameAndChangesNoFile)
 
     const HostRun run = host(args);
     EXPECT_EQ(run.status, c.status) << run.err;
-    // "{dir}" stands for the test's folder, as messages name it.
-    std::string message = c.message;
-    if (message.find("{dir}") != std::string::npos) {
-        message.replace(message.find("{dir}"), 5, dir_.path());
+    const std::string message = expandFolders(c.message, dir_.path());
+    if (message.back() == '\n') {
+        EXPECT_EQ(run.err, message);
+    } else {
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
     }
-    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
     EXPECT_EQ(lines(run.err).size(), c.errLines) << run.err;
     EXPECT_FALSE(fileExists(dir_.file("probe.log"))) << "no frame may run";
     EXPECT_EQ(snapshot(dir_.path()), before) << "a refused run changes no file";
@@ -343,6 +336,14 @@ TEST_P(HostRefusal, ExitsBeforeAnyFrameAndChangesNoFile)
 INSTANTIATE_TEST_SUITE_P(
     BeforeAnything, HostRefusal,
     ::testing::Values(
+        // A plug-in or drawing library that cannot be loaded, named in one line.
+        Refusal{"MissingPlugin", {"--list-controls", "{dir}/libnot_there.so"}, nullptr, 2,
+                "modeler-host: plug-in {dir}/libnot_there.so: no such file\n"},
+        Refusal{"PluginWithoutAnEntryPoint", {"--list-controls", "{plugins}/libmissing_entry_plugin.so"}, nullptr, 2,
+                "modeler-host: plug-in {plugins}/libmissing_entry_plugin.so: missing entry point 'redraw_driver'\n"},
+        Refusal{"MissingDrawingLibrary",
+                {"--list-controls", "--modeler", "{dir}/libmodeler.so", "{plugins}/libprobe_plugin.so"}, nullptr, 2,
+                "modeler-host: drawing library {dir}/libmodeler.so: no such file\n"},
         // Nothing asked: headless without a session never falls back on the demo.
         Refusal{"NoSession", {}, nullptr, 2, "nothing to run: give --session FILE, --demo or --list-controls", 2},
         // Rejected by the panel after init, which needed the session's files:

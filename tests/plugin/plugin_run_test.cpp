@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "host/modeler/modeler_observer.h"
-#include "model/controls.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/hash_mix.h"
 #include "tests/support/loaded_plugin.h"
+#include "tests/support/model_contract.h"
 #include "tests/support/modeler_recorder.h"
 #include "tests/support/scenarios.h"
 #include "tests/support/scripted_host.h"
@@ -36,7 +36,7 @@ double distance(const Point& a, const Point& b)
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-Point sceneOf(const SliderPlace& p) { return {p.x, p.y, p.z - 20.0}; }
+Point sceneOf(const SliderPlace& p) { return {p.x, p.y, contract::sceneZ(p.z)}; }
 
 // What one frame showed the host.
 struct Seen {
@@ -161,8 +161,8 @@ TEST_F(PluginRunTest, BeyondTheEdgeTheEyesWidenAndTheCreatureFalls)
 {
     saveAt({3.0, -0.9, -7.0});
     saveAt({3.0, -0.9, -8.0});
-    hostScript().set(kUnawareness, 0.5);
-    hostScript().set(kDelay, 1.0);
+    hostScript().set(contract::kUnawareness, 0.5);
+    hostScript().set(contract::kDelay, 1.0);
     const std::vector<Seen> seen = play(40);
     // A countdown of 25: 24 frames of normal eyes, the first included, then
     // 18 wide, then the fall.

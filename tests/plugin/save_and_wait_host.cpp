@@ -8,8 +8,8 @@
 #include <string>
 
 #include "host/gl/headless_context.h"
-#include "model/controls.h"
 #include "tests/support/loaded_plugin.h"
+#include "tests/support/model_contract.h"
 #include "tests/support/scripted_host.h"
 
 int main(int argc, char** argv)
@@ -31,10 +31,10 @@ int main(int argc, char** argv)
         return 2;
     }
     plugin->start();
-    hostScript().set(kStartX, 1.5);
-    hostScript().set(kStartY, -0.9);
-    hostScript().set(kStartZ, 0.0);
-    hostScript().press(kSaveButton);
+    hostScript().set(contract::kStartX, 1.5);
+    hostScript().set(contract::kStartY, -0.9);
+    hostScript().set(contract::kStartZ, 0.0);
+    hostScript().press(contract::kSaveButton);
     plugin->frame();
     std::printf("saved\n");
     std::fflush(stdout);
