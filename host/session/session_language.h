@@ -1,7 +1,8 @@
 #pragma once
 // The session language, documented once: a session is a script of what a
-// user does with the host, one command per line. --help prints this text and
-// the README quotes it; the parser names the verbs from the same table.
+// user does with the host, one command per line. --help prints this text
+// and docs/session-language.md quotes it; the parser names the verbs from
+// the same table.
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // How faithful an animated GIF is to the frames it was made from: for each
 // GIF frame, the distinct colours in it and in its source PNG, and the
-// largest per-channel difference between the two. The figures in the README
+// largest per-channel difference between the two. The figures in docs/host.md
 // come from this program run on the demo:
 //
 //   modeler-host --headless --demo --gif demo.gif --frames-dir frames
