@@ -370,9 +370,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "--frames-dir s.session/x: no folder s.session to write it in"},
         Refusal{"FramesDirHoldsFrames", {"--frames-dir", "frames"}, "edit 3\n", 2,
                 "--frames-dir frames holds frame files already (frame-00000.png, ...)"},
-        // No output may replace what the run reads or keeps, however spelled.
+        // No output may replace what the run reads or keeps, however spelled;
+        // the probe holds its "temp.txt" open from its init on.
         Refusal{"TraceOverTheWaypoints", {"--trace", "./folder/../temp.txt"}, "edit 3\n", 2,
-                "--trace ./folder/../temp.txt: that is the work folder's temp.txt"},
+                "--trace ./folder/../temp.txt: the plug-in holds that file open"},
         Refusal{"GifOverTheSession", {"--gif", "link"}, "edit 3\n", 2, "--gif link: that is the session"},
         Refusal{"TraceOverAFileTheSessionWrites", {"--trace", "notes.txt"}, "file notes.txt \"x\"\nedit 1\n", 2,
                 "--trace notes.txt: that is the work folder's notes.txt"},
@@ -392,7 +393,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"EmptyValue", {"--gif="}, "edit 1\n", 2, "option --gif needs a value; got an empty one"},
         Refusal{"OptionTwice", {"--gif", "a.gif", "--gif", "b.gif"}, "edit 1\n", 2, "option --gif is given twice"},
         Refusal{"DataEntryPoint", {kPlugins + "/libdata_entry_plugin.so"}, "edit 1\n", 2,
-                "entry point 'init' is not a function (a data symbol)"}),
+                "entry point 'init' is not a function (a data symbol)"},
+        // Found held open only after init, which needed the session's files:
+        // they are taken away again, and nothing is drawn or opened.
+        Refusal{"GifOverAFileThePluginHolds", {"--trace", "t.csv", "--gif", "temp.txt"},
+                "file new.txt \"x\"\nfile empty.txt\nedit 1\n", 2,
+                "--gif temp.txt: the plug-in holds that file open"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.why); });
 
 TEST_F(HostCli, ListControlsAloneInitialisesListsAndDoesNothingElse)
