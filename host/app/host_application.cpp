@@ -14,6 +14,7 @@
 #include "host/app/frame_loop.h"
 #include "host/app/stop_signals.h"
 #include "host/core/modeler_host.h"
+#include "host/output/control_list.h"
 #include "host/output/output_paths.h"
 #include "host/output/run_outputs.h"
 #include "host/session/demo_session.h"
@@ -60,21 +61,7 @@ std::string exactFile(const std::string& path)
     return path.empty() || path.find('/') != std::string::npos ? path : "./" + path;
 }
 
-void listControls(std::FILE* out, const ControlPanel& panel, const std::string& modelName)
-{
-    std::fprintf(out, "model \"%s\": %d sliders, %d buttons\n", modelName.c_str(), panel.sliderCount(),
-                 panel.buttonCount());
-    for (const Control& c : panel.controls()) {
-        if (c.kind == ControlKind::Slider) {
-            std::fprintf(out, "slider %d \"%s\" %g..%g step %g initial %g\n", c.id, c.label.c_str(), c.minimum,
-                         c.maximum, c.step, c.initial);
-        } else {
-            std::fprintf(out, "button %d \"%s\"\n", c.id, c.label.c_str());
-        }
-    }
-    std::fflush(out);
-}
-
+// The outputs the command line asks for.
 OutputRequest outputRequest(const HostOptions& options)
 {
     OutputRequest request;
@@ -310,13 +297,13 @@ bool HostRun::initialisePlugin()
         say("warning: the plug-in's init returned false");
     }
     if (options_.listControls) {
-        listControls(report_, host_->panel(), host_->modelName());
+        writeControlList(report_, host_->panel(), host_->modelName());
     }
     if (!session_) {
         return true;
     }
-    runner_ = std::make_unique<SessionRunner>(*session_, std::move(steps_), host_->panel(), host_->clock(), surface_->buttons(),
-                                             host_->camera());
+    runner_ = std::make_unique<SessionRunner>(*session_, std::move(steps_), host_->panel(), host_->clock(),
+                                             surface_->buttons(), host_->camera());
     return runner_->valid() ||
            refuseSession(runner_->error() + (options_.demo ? "; the demo session is written for the plug-in built "
                                                              "with the host: give this one a session with "

@@ -140,7 +140,7 @@ bool checkNoOutputHeldOpen(const std::vector<OutputPath>& outputs, std::string* 
         for (const Identity& file : held) {
             if (id == file) {
                 *error = output.option + " " + output.path +
-                         ": the plug-in holds that file open (one of its own); the run would overwrite it";
+                         ": the plug-in holds that file open; the run would overwrite it";
                 return false;
             }
         }

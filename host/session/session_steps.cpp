@@ -21,7 +21,8 @@ long long playFrames(const SessionCommand& command, double step)
         return command.frames;
     }
     const double frames = command.seconds / step;
-    return frames > static_cast<double>(kMaxSessionFrames) ? kMaxSessionFrames + 1 : std::max(1LL, std::llround(frames));
+    return frames > static_cast<double>(kMaxSessionFrames) ? kMaxSessionFrames + 1
+                                                           : std::max(1LL, std::llround(frames));
 }
 
 // Appends the steps of one command, its frames last.

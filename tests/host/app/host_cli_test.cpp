@@ -136,7 +136,10 @@ TEST_F(HostCli, OtherPluginsAreToldTheDemoIsNotForThem)
     const HostRun run = host({"--headless", "--demo", kProbe});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("modeler-host: <demo>:"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("give this one a session with --session FILE"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("; the demo session is written for the plug-in built with the host: give this one a "
+                           "session with --session FILE"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST_F(HostCli, ListsTheRegisteredControls)
@@ -411,6 +414,44 @@ TEST_F(HostCli, ListControlsAloneInitialisesListsAndDoesNothingElse)
     EXPECT_EQ(run.err, "");
     EXPECT_FALSE(fileExists(dir_.file("probe.log"))) << "no frame is drawn";
     EXPECT_EQ(snapshot(dir_.path()), before);
+}
+
+// What the host protects is what the run reads, writes or holds open, never a
+// name of its own: with no "temp.txt" for the probe to hold, one is an output
+// like any other.
+TEST_F(HostCli, AFileNobodyHoldsIsAnOutputLikeAnyOther)
+{
+    const HostRun run = host({"--headless", "--trace", "temp.txt", "--session", session("edit 1\n"), kProbe});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("wrote temp.txt (1 frame)"), std::string::npos) << run.out;
+    EXPECT_EQ(readTextFile(dir_.file("temp.txt")).rfind("frame,time,mode,", 0), 0u);
+}
+
+// A host installed without its data folder says so, for --print-demo and
+// --demo alike, in one line and before anything is loaded or written.
+TEST_F(HostCli, TheDemoWithItsDataFileMissingIsRefusedClearly)
+{
+    ASSERT_EQ(mkdir(dir_.file("bin").c_str(), 0700), 0);
+    const std::string copy = dir_.file("bin/modeler-host");
+    ASSERT_EQ(std::system(("cp " + kHost + " " + copy).c_str()), 0);
+    const std::vector<std::vector<std::string>> calls = {
+        {"--print-demo"}, {"--headless", "--demo", "--trace", "t.csv", "--workdir", dir_.path(), kProbe}};
+    for (const std::vector<std::string>& args : calls) {
+        HostInvocation call;
+        call.args = {copy, "--modeler", kModeler};
+        call.args.insert(call.args.end(), args.begin(), args.end());
+        call.workdir = dir_.path();
+        call.setEnv = {"PROBE_LOG=" + dir_.file("probe.log")};
+        const HostRun run = runProcess(call);
+        EXPECT_EQ(run.status, 2) << args[0] << ": " << run.err;
+        EXPECT_EQ(run.err.rfind("modeler-host: the demo session " + dir_.file("bin/../"), 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("demo.session is missing; it is installed with the host"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(lines(run.err).size(), 1u) << run.err;
+        EXPECT_EQ(run.out, "") << args[0];
+    }
+    EXPECT_FALSE(fileExists(dir_.file("probe.log"))) << "no plug-in may run";
+    EXPECT_FALSE(fileExists(dir_.file("t.csv")));
 }
 
 TEST_F(HostCli, PrintsTheVersion)
