@@ -82,8 +82,10 @@ private:
         host_ = ModelerHost::load(setup, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); },
                                   &error);
         Session session;
+        SessionSteps steps;
         if (!host_ || chdir(directory_.c_str()) != 0 ||
             !parseSession(demoText(), "<demo>", &session, &error) ||
+            !sessionSteps(session, host_->clock().step(), &steps, &error) ||
             !writeSessionFiles(session, ".", nullptr, &error)) {
             std::fprintf(stderr, "bench_host: %s\n", error.c_str());
             std::exit(1);
@@ -95,7 +97,7 @@ private:
         }
         surface_->beginFrame();
         host_->initialise();
-        SessionRunner runner(session, host_->panel(), host_->clock(), surface_->buttons(), host_->camera());
+        SessionRunner runner(session, steps, host_->panel(), host_->clock(), surface_->buttons(), host_->camera());
         while (runner.nextFrame()) {
             host_->drawFrame(kWidth, kHeight);
         }

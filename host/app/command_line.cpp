@@ -197,7 +197,7 @@ const std::vector<OptionEntry>& options()
          setTo(&HostOptions::printDemo, true)},
         {kSession, "--workdir", nullptr, "DIR",
          "run the plug-in in DIR, the work folder, where it\n"
-         "keeps \"temp.txt\" and the session's files go; output\n"
+         "keeps its files and the session's files go; output\n"
          "paths stay relative to the starting directory",
          text(&HostOptions::workdir)},
 
@@ -397,7 +397,7 @@ control panel from the sliders and buttons the plug-in registers, and calls
 redraw_driver once per frame with an animation clock that advances by a fixed
 step per frame, so every run is reproducible.
 
-PLUGIN.so defaults to the libspring.so built with this host; a PLUGIN.so or
+PLUGIN.so defaults to the plug-in built with the host; a PLUGIN.so or
 --modeler FILE without a slash is that file in the current folder. Headless,
 a run needs --session, --demo or --list-controls; the host never writes into
 the current folder unasked.

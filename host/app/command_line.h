@@ -12,7 +12,7 @@ struct HostOptions {
     enum class Mode { Automatic, Headless, Window };
     Mode mode = Mode::Automatic;  // Automatic: a window when DISPLAY is set
 
-    std::string plugin;     // empty: the libspring.so built with the host
+    std::string plugin;     // empty: the plug-in built with the host
     std::string modeler;    // empty: the libmodeler.so built with the host
     std::string session;    // a session file; "-" is stdin; empty: none
     bool demo = false;      // the built-in demo session

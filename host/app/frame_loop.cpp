@@ -1,11 +1,8 @@
 #include "host/app/frame_loop.h"
 
-#include <cstdio>
-
 #include "host/app/stop_signals.h"
-#include "host/output/png_file.h"
 
-LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, FrameOutputs& outputs)
+LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs)
 {
     LoopResult result;
     bool sessionRunning = session != nullptr;
@@ -27,41 +24,11 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         if (!surface.beginFrame()) {
             break;
         }
-        if (outputs.recorder != nullptr) {
-            outputs.recorder->beforeFrame();
-        }
+        outputs.beforeFrame();
         const DrawArea area = surface.drawArea();
         const FrameRecord record = host.drawFrame(area.width, area.height, area.x, area.y);
-        if (outputs.recorder != nullptr) {
-            outputs.recorder->afterFrame(record);
-        }
-        const bool toGif = outputs.gif != nullptr && record.index % outputs.gifEvery == 0;
-        const bool toSheet = outputs.sheet != nullptr && fromSession && outputs.sheet->wants(record.index);
-        const bool toFrames = !outputs.framesDir.empty();
-        if (toGif || toSheet || toFrames) {
-            const Image picture = surface.capture();
-            if (toGif && !outputs.gif->addFrame(picture, outputs.gifEvery * host.clock().step(), &result.error)) {
-                result.ok = false;
-            }
-            if (toSheet) {
-                outputs.sheet->add(record.index, picture, record.time);
-            }
-            if (toFrames) {
-                char name[32];
-                std::snprintf(name, sizeof name, "/frame-%05d.png", record.index);
-                if (!writePng(outputs.framesDir + name, picture, &result.error)) {
-                    result.ok = false;
-                }
-            }
-        }
-        if (outputs.trace != nullptr) {
-            outputs.trace->write(record);
-        }
+        result.ok = outputs.addFrame(record, fromSession, [&surface] { return surface.capture(); }, &result.error);
         surface.finishFrame(record);
-        ++result.frames;
-        if (outputs.progress != nullptr) {
-            outputs.progress->update(result.frames);
-        }
         if (!result.ok) {
             break;
         }
@@ -71,8 +38,6 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
             break;
         }
     }
-    if (outputs.progress != nullptr) {
-        outputs.progress->finish();
-    }
+    outputs.endFrames();
     return result;
 }

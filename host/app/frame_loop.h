@@ -6,33 +6,18 @@
 #include <string>
 
 #include "host/core/modeler_host.h"
-#include "host/output/contact_sheet.h"
-#include "host/output/gif_writer.h"
-#include "host/output/progress_bar.h"
-#include "host/output/trace_writer.h"
-#include "host/session/session_recorder.h"
+#include "host/output/run_outputs.h"
 #include "host/session/session_runner.h"
 #include "host/surface/frame_surface.h"
-
-// Where frames go besides the surface; every member may be left empty.
-struct FrameOutputs {
-    GifWriter* gif = nullptr;
-    int gifEvery = 2;            // keep frames 0, N, 2N, ... in the GIF
-    ContactSheet* sheet = nullptr;  // session frames only
-    std::string framesDir;       // DIR/frame-00000.png, ... when not empty
-    TraceWriter* trace = nullptr;
-    ProgressBar* progress = nullptr;
-    SessionRecorder* recorder = nullptr;  // --record
-};
 
 struct LoopResult {
     bool ok = true;
     std::string error;   // when !ok: one line
-    long long frames = 0;
     int stoppedBy = 0;   // the signal that stopped the loop early (stop_signals.h), or 0
 };
 
 // Runs until the session (when given) is over and the surface does not stay
 // open, until the surface closes, or until a stop signal comes (then after
-// the frame being drawn, so at least one frame is drawn).
-LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, FrameOutputs& outputs);
+// the frame being drawn, so at least one frame is drawn). Every frame drawn
+// goes to `outputs`, which count them.
+LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs);

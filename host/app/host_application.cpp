@@ -1,28 +1,28 @@
 #include "host/app/host_application.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
-#include "host/app/frame_loop.h"
-#include "host/output/output_paths.h"
-#include "host/app/stop_signals.h"
 #include "host/abi/entry_point_guard.h"
+#include "host/app/frame_loop.h"
+#include "host/app/stop_signals.h"
 #include "host/core/modeler_host.h"
-#include "host/output/png_file.h"
+#include "host/output/control_list.h"
+#include "host/output/output_paths.h"
+#include "host/output/run_outputs.h"
 #include "host/session/demo_session.h"
-#include "host/session/session_files.h"
 #include "host/session/session_parser.h"
+#include "host/session/session_reading.h"
 #include "host/session/session_runner.h"
+#include "host/session/session_steps.h"
+#include "host/session/work_folder.h"
 #include "host/surface/headless_surface.h"
 #include "host/window/window_surface.h"
 
@@ -54,59 +54,6 @@ bool exists(const std::string& path)
     return stat(path.c_str(), &info) == 0;
 }
 
-std::string currentDirectory()
-{
-    char path[PATH_MAX];
-    return getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string(".");
-}
-
-// Larger than any session written by hand or by a program; /dev/zero or a
-// runaway generator stops here instead of filling memory.
-constexpr std::size_t kMaxSessionBytes = 16u << 20;
-
-bool readSessionText(const std::string& path, std::string* text, std::string* error)
-{
-    const std::string name = path == "-" ? "<stdin>" : path;
-    const int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = "session " + name + ": cannot read: " + std::strerror(errno);
-        return false;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        *error = "session " + name + ": is a folder, not a session file";
-        close(fd);
-        return false;
-    }
-    char buffer[65536];
-    bool ok = true;
-    while (true) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            *error = "session " + name + ": cannot read: " + std::strerror(errno);
-            ok = false;
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        text->append(buffer, static_cast<std::size_t>(got));
-        if (text->size() > kMaxSessionBytes) {
-            *error = "session " + name + ": larger than " + std::to_string(kMaxSessionBytes >> 20) +
-                     " MiB; no session needs that much";
-            ok = false;
-            break;
-        }
-    }
-    if (fd != STDIN_FILENO) {
-        close(fd);
-    }
-    return ok;
-}
-
 // A plug-in or drawing library named without a slash is the file of that
 // name here, as the user sees it, not a name for the loader to search.
 std::string exactFile(const std::string& path)
@@ -114,24 +61,31 @@ std::string exactFile(const std::string& path)
     return path.empty() || path.find('/') != std::string::npos ? path : "./" + path;
 }
 
-// The biggest contact sheet the host makes: 64 million pixels, 256 MiB.
-constexpr long long kMaxSheetPixels = 64LL << 20;
-// A sheet's cells are the frames at half size.
-constexpr int kSheetShrink = 2;
-
-void listControls(std::FILE* out, const ControlPanel& panel, const std::string& modelName)
+// The outputs the command line asks for.
+OutputRequest outputRequest(const HostOptions& options)
 {
-    std::fprintf(out, "model \"%s\": %d sliders, %d buttons\n", modelName.c_str(), panel.sliderCount(),
-                 panel.buttonCount());
-    for (const Control& c : panel.controls()) {
-        if (c.kind == ControlKind::Slider) {
-            std::fprintf(out, "slider %d \"%s\" %g..%g step %g initial %g\n", c.id, c.label.c_str(), c.minimum,
-                         c.maximum, c.step, c.initial);
-        } else {
-            std::fprintf(out, "button %d \"%s\"\n", c.id, c.label.c_str());
-        }
+    OutputRequest request;
+    request.gif = options.gif;
+    request.gifEvery = options.gifEvery;
+    request.sheet = options.sheet;
+    request.sheetCount = options.sheetCount;
+    request.sheetColumns = options.sheetColumns;
+    request.framesDir = options.framesDir;
+    request.overwriteFrames = options.overwriteFrames;
+    request.trace = options.trace;
+    request.screenshot = options.screenshot;
+    request.record = options.record;
+    request.progress = options.progress;
+    return request;
+}
+
+bool headlessMode(HostOptions::Mode mode)
+{
+    if (mode == HostOptions::Mode::Automatic) {
+        const char* display = std::getenv("DISPLAY");
+        return display == nullptr || *display == '\0';
     }
-    std::fflush(out);
+    return mode == HostOptions::Mode::Headless;
 }
 
 // One run of the host, its steps in the order they must happen. A step
@@ -148,6 +102,8 @@ public:
     bool enterWorkFolder();
     bool openSurface();
     bool initialisePlugin();
+    // No output may be a file the plug-in opened in its init.
+    bool checkOutputsAfterInit();
     bool openOutputs();
     bool drawFrames();
     // Finishes every output, says where each went, and returns the exit status.
@@ -159,11 +115,9 @@ public:
 
 private:
     bool fail(int status, const std::string& line);
-    // Paths the user gave are taken from where the host was started, even
-    // after --workdir moves the plug-in elsewhere.
-    std::string fromStart(const std::string& path) const;
-    void finished(bool ok, const std::string& what);
-    std::vector<OutputPath> outputPaths() const;
+    // A session refused after the work folder got its files: they are put
+    // back as they were, so that a refused session changes no file.
+    bool refuseSession(const std::string& line);
     std::vector<KeptFile> keptFiles() const;
 
     const HostOptions& options_;
@@ -176,41 +130,27 @@ private:
     bool listOnly_ = false;
 
     std::unique_ptr<Session> session_;
-    long long sessionFrames_ = 0;
+    SessionSteps steps_;
     std::string pluginPath_;
     std::string modelerPath_;
     std::unique_ptr<ModelerHost> host_;
-    PreviousFiles previousFiles_;
+    WorkFolder workFolder_;
     FrameSurface* surface_ = nullptr;
     std::unique_ptr<SessionRunner> runner_;
-
-    std::unique_ptr<GifWriter> gif_;
-    std::unique_ptr<ContactSheet> sheet_;
-    std::unique_ptr<TraceWriter> trace_;
-    std::unique_ptr<ProgressBar> progress_;
-    std::unique_ptr<SessionRecorder> recorder_;
-    FrameOutputs outputs_;
-    long long framesDrawn_ = 0;
+    RunOutputs outputs_;
     int stoppedBy_ = 0;
 };
-
-bool headlessMode(HostOptions::Mode mode)
-{
-    if (mode == HostOptions::Mode::Automatic) {
-        const char* display = std::getenv("DISPLAY");
-        return display == nullptr || *display == '\0';
-    }
-    return mode == HostOptions::Mode::Headless;
-}
 
 HostRun::HostRun(const HostOptions& options)
     : options_(options),
       headless_(headlessMode(options.mode)),
       start_(currentDirectory()),
-      report_(options.trace == "-" ? stderr : stdout)
+      report_(options.trace == "-" ? stderr : stdout),
+      workFolder_(options.workdir, options.demo),
+      outputs_(outputRequest(options), start_)
 {
     const std::string builtDirectory = executableDirectory() + "/../lib";
-    pluginPath_ = options_.plugin.empty() ? builtDirectory + "/libspring.so" : exactFile(options_.plugin);
+    pluginPath_ = options_.plugin.empty() ? builtDirectory + "/" MODELER_HOST_PLUGIN_FILE : exactFile(options_.plugin);
     if (!options_.modeler.empty()) {
         modelerPath_ = exactFile(options_.modeler);
     } else if (exists(builtDirectory + "/libmodeler.so")) {
@@ -227,12 +167,13 @@ bool HostRun::fail(int status, const std::string& line)
     return false;
 }
 
-std::string HostRun::fromStart(const std::string& path) const
+bool HostRun::refuseSession(const std::string& line)
 {
-    if (path.empty() || path[0] == '/') {
-        return path;
+    std::string restoreError;
+    if (!workFolder_.putFilesBack(&restoreError)) {
+        say(restoreError);
     }
-    return start_ + "/" + path;
+    return fail(kExitBadInput, line);
 }
 
 // First, so that a bad script stops the host before anything is loaded or
@@ -253,100 +194,49 @@ bool HostRun::readSession()
         return fail(kExitBadInput, "nothing to run: give --session FILE, --demo or --list-controls (see --help)");
     }
     std::string text;
-    const std::string name = options_.demo ? "<demo>" : options_.session == "-" ? "<stdin>" : options_.session;
-    const std::string path = options_.demo ? demoSessionPath(executableDirectory()) : options_.session;
-    if (!readSessionText(path, &text, &error_)) {
+    const bool read = options_.demo ? readDemoSession(executableDirectory(), &text, &error_)
+                                    : readSessionText(options_.session, &text, &error_);
+    if (!read) {
         return fail(kExitBadInput, error_);
     }
+    const std::string name = options_.demo ? "<demo>" : options_.session == "-" ? "<stdin>" : options_.session;
     session_ = std::make_unique<Session>();
     if (!parseSession(text, name, session_.get(), &error_) ||
-        !countSessionFrames(*session_, options_.step, &sessionFrames_, &error_)) {
+        !sessionSteps(*session_, options_.step, &steps_, &error_)) {
         return fail(kExitBadInput, error_);
     }
     return true;
 }
 
-std::vector<OutputPath> HostRun::outputPaths() const
-{
-    std::vector<OutputPath> paths;
-    const auto add = [&](const char* option, const std::string& path, bool folder) {
-        if (!path.empty()) {
-            paths.push_back({option, path, fromStart(path), folder});
-        }
-    };
-    add("--gif", options_.gif, false);
-    add("--sheet", options_.sheet, false);
-    add("--screenshot", options_.screenshot, false);
-    add("--trace", options_.trace == "-" ? std::string() : options_.trace, false);  // "-": stdout
-    add("--frames-dir", options_.framesDir, true);
-    add("--record", options_.record, false);
-    return paths;
-}
-
-// The files a run reads or keeps, which no output may replace.
+// The files a run reads or writes for the plug-in, which no output may replace.
 std::vector<KeptFile> HostRun::keptFiles() const
 {
     std::vector<KeptFile> kept;
     if (!options_.session.empty() && options_.session != "-") {
-        kept.push_back({"the session", fromStart(options_.session)});
+        kept.push_back({"the session", pathFromStart(start_, options_.session)});
     }
-    kept.push_back({"the plug-in", fromStart(pluginPath_)});
+    kept.push_back({"the plug-in", pathFromStart(start_, pluginPath_)});
     if (modelerPath_.find('/') != std::string::npos) {
-        kept.push_back({"the drawing library", fromStart(modelerPath_)});
+        kept.push_back({"the drawing library", pathFromStart(start_, modelerPath_)});
     }
-    // The demo without --workdir runs in a folder of its own, made later.
-    if (options_.demo && options_.workdir.empty()) {
-        return kept;
-    }
-    const std::string workFolder = options_.workdir.empty() ? start_ : fromStart(options_.workdir);
-    std::vector<std::string> names = {"temp.txt"};  // where our plug-in keeps its waypoints
-    if (session_) {
+    // A folder of the run's own is made later, empty but for the session's files.
+    const std::string folder = workFolder_.plannedPath(start_);
+    if (session_ && !folder.empty()) {
         for (const SessionFile& file : session_->files) {
-            names.push_back(file.name);
+            kept.push_back({"the work folder's " + file.name, folder + "/" + file.name});
         }
-    }
-    for (const std::string& name : names) {
-        kept.push_back({"the work folder's " + name, workFolder + "/" + name});
     }
     return kept;
 }
 
 bool HostRun::checkOutputs()
 {
-    const std::vector<OutputPath> outputs = outputPaths();
-    if (listOnly_ && (!outputs.empty() || options_.trace == "-")) {
-        return fail(kExitBadInput, "--list-controls without a session draws no frame: give a session for " +
-                                       (outputs.empty() ? std::string("--trace") : outputs.front().option));
+    const std::string asked = outputs_.firstAsked();
+    if (listOnly_ && !asked.empty()) {
+        return fail(kExitBadInput, "--list-controls without a session draws no frame: give a session for " + asked);
     }
-    if (!options_.sheet.empty() && !session_) {
-        return fail(kExitBadInput, "--sheet needs a session (--session or --demo)");
-    }
-    if (!checkOutputPaths(outputs, keptFiles(), &error_)) {
-        return fail(kExitBadInput, error_);
-    }
-    if (!options_.framesDir.empty() && !options_.overwriteFrames) {
-        const std::vector<std::string> frames = frameFilesIn(fromStart(options_.framesDir));
-        if (!frames.empty()) {
-            return fail(kExitBadInput, "--frames-dir " + options_.framesDir + " holds frame files already (" +
-                                           frames.front() + ", ...): remove them, pick another folder, or "
-                                           "give --overwrite-frames");
-        }
-    }
-    if (!options_.sheet.empty()) {
-        const long long cells = std::min<long long>(options_.sheetCount, sessionFrames_);
-        const ContactSheet::Size size = ContactSheet::sizeFor(sessionFrames_, options_.sheetCount, options_.sheetColumns,
-                                                              options_.width, options_.height, kSheetShrink);
-        const long long pixels = size.width * size.height;
-        if (pixels > kMaxSheetPixels) {
-            return fail(kExitBadInput, "--sheet: " + std::to_string(cells) + " frames of " +
-                                           std::to_string(options_.width / kSheetShrink) + "x" +
-                                           std::to_string(options_.height / kSheetShrink) + " make a sheet of " +
-                                           std::to_string(pixels / 1000000) + " million pixels; at most " +
-                                           std::to_string(kMaxSheetPixels / 1000000) +
-                                           " million: fewer frames (--sheet-count) or a smaller --size");
-        }
-    }
-    return true;
+    return outputs_.check(keptFiles(), steps_.frames, options_.width, options_.height, &error_) ||
+           fail(kExitBadInput, error_);
 }
 
 bool HostRun::loadPlugin()
@@ -362,26 +252,13 @@ bool HostRun::loadPlugin()
 }
 
 // The session's files go into the work folder before the plug-in's init
-// reads them. The demo without --workdir gets a new folder of its own, so
-// no run writes into the current folder unasked.
+// reads them.
 bool HostRun::enterWorkFolder()
 {
-    if (!options_.workdir.empty()) {
-        if (chdir(options_.workdir.c_str()) != 0) {
-            return fail(kExitBadInput, "--workdir " + options_.workdir + ": " + std::strerror(errno));
-        }
-    } else if (options_.demo) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/modeler-host-demo-XXXXXX";
-        if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) {
-            return fail(kExitRuntimeFailure, "cannot make a work folder for the demo (" + folder +
-                                                 "): " + std::strerror(errno) + "; give one with --workdir DIR");
-        }
-        std::fprintf(report_, "work folder %s\n", folder.c_str());
-        std::fflush(report_);
+    if (!workFolder_.enter(report_, &error_)) {
+        return fail(workFolder_.givenFolderFailed() ? kExitBadInput : kExitRuntimeFailure, error_);
     }
-    return !session_ || writeSessionFiles(*session_, currentDirectory(), &previousFiles_, &error_) ||
-           fail(kExitRuntimeFailure, error_);
+    return !session_ || workFolder_.writeFiles(*session_, &error_) || fail(kExitRuntimeFailure, error_);
 }
 
 bool HostRun::openSurface()
@@ -412,9 +289,7 @@ bool HostRun::openSurface()
 }
 
 // init with the context current; then the session's controls can be
-// resolved. A session the panel rejects has written its files already (init
-// needed them): they are put back as they were, so a rejected session
-// changes no file.
+// resolved against the panel.
 bool HostRun::initialisePlugin()
 {
     surface_->beginFrame();
@@ -422,131 +297,54 @@ bool HostRun::initialisePlugin()
         say("warning: the plug-in's init returned false");
     }
     if (options_.listControls) {
-        listControls(report_, host_->panel(), host_->modelName());
+        writeControlList(report_, host_->panel(), host_->modelName());
     }
     if (!session_) {
         return true;
     }
-    runner_ = std::make_unique<SessionRunner>(*session_, host_->panel(), host_->clock(), surface_->buttons(),
-                                             host_->camera());
-    if (runner_->valid()) {
-        return true;
-    }
-    std::string restoreError;
-    if (!previousFiles_.restore(&restoreError)) {
-        say(restoreError);
-    }
-    return fail(kExitBadInput, runner_->error() + (options_.demo ? "; the built-in demo is made for the spring "
-                                                                  "plug-in: give this one a session with --session FILE"
-                                                                : ""));
+    runner_ = std::make_unique<SessionRunner>(*session_, std::move(steps_), host_->panel(), host_->clock(),
+                                             surface_->buttons(), host_->camera());
+    return runner_->valid() ||
+           refuseSession(runner_->error() + (options_.demo ? "; the demo session is written for the plug-in built "
+                                                             "with the host: give this one a session with "
+                                                             "--session FILE"
+                                                           : ""));
+}
+
+bool HostRun::checkOutputsAfterInit()
+{
+    return outputs_.checkNotHeldOpen(&error_) || refuseSession(error_);
 }
 
 // Each output is opened before the first frame; its path was checked before
 // anything ran.
 bool HostRun::openOutputs()
 {
-    if (!options_.gif.empty()) {
-        gif_ = GifWriter::open(fromStart(options_.gif), surface_->width(), surface_->height(), &error_);
-        if (!gif_) {
-            return fail(kExitRuntimeFailure, error_);
-        }
-        outputs_.gif = gif_.get();
-        outputs_.gifEvery = options_.gifEvery;
-    }
-    if (!options_.sheet.empty()) {
-        sheet_ = std::make_unique<ContactSheet>(runner_->totalFrames(), options_.sheetCount, options_.sheetColumns,
-                                                surface_->width(), surface_->height(), kSheetShrink);
-        outputs_.sheet = sheet_.get();
-    }
-    if (!options_.framesDir.empty()) {
-        outputs_.framesDir = fromStart(options_.framesDir);
-        if (mkdir(outputs_.framesDir.c_str(), 0777) != 0 && errno != EEXIST) {
-            return fail(kExitRuntimeFailure, "--frames-dir " + options_.framesDir + ": " + std::strerror(errno));
-        }
-        for (const std::string& name : options_.overwriteFrames ? frameFilesIn(outputs_.framesDir)
-                                                                : std::vector<std::string>()) {
-            if (unlink((outputs_.framesDir + "/" + name).c_str()) != 0) {
-                return fail(kExitRuntimeFailure, "--frames-dir " + options_.framesDir + ": cannot remove " + name +
-                                                     ": " + std::strerror(errno));
-            }
-        }
-    }
-    if (!options_.trace.empty()) {
-        trace_ = TraceWriter::open(options_.trace == "-" ? options_.trace : fromStart(options_.trace), &error_);
-        if (!trace_) {
-            return fail(kExitRuntimeFailure, error_);
-        }
-        outputs_.trace = trace_.get();
-    }
-    if (!options_.record.empty()) {
-        recorder_ = SessionRecorder::open(fromStart(options_.record), host_->panel(), host_->clock(),
-                                          host_->camera(), session_.get(), &error_);
-        if (!recorder_) {
-            return fail(kExitRuntimeFailure, error_);
-        }
-        outputs_.recorder = recorder_.get();
-    }
-    if (headless_ && runner_ && options_.progress && ProgressBar::stderrIsTerminal()) {
-        progress_ = std::make_unique<ProgressBar>(runner_->totalFrames());
-        outputs_.progress = progress_.get();
-    }
-    return true;
+    return outputs_.open(surface_->width(), surface_->height(), runner_ ? runner_->totalFrames() : 0, headless_,
+                         host_->panel(), host_->clock(), host_->camera(), session_.get(), &error_) ||
+           fail(kExitRuntimeFailure, error_);
 }
 
 bool HostRun::drawFrames()
 {
     catchStopSignals();
     const LoopResult result = runFrameLoop(*host_, *surface_, runner_.get(), outputs_);
-    framesDrawn_ = result.frames;
     stoppedBy_ = result.stoppedBy;
     return result.ok || fail(kExitRuntimeFailure, result.error);
 }
 
-void HostRun::finished(bool ok, const std::string& what)
-{
-    if (ok) {
-        std::fprintf(report_, "wrote %s\n", what.c_str());
-    } else {
-        say(error_);
-        status_ = kExitRuntimeFailure;
-    }
-}
-
 int HostRun::finish()
 {
-    const auto count = [](long long n) { return " (" + std::to_string(n) + (n == 1 ? " frame)" : " frames)"); };
-    const std::string frames = count(framesDrawn_);
-    if (gif_) {
-        const int kept = gif_->framesWritten();
-        finished(gif_->close(&error_), options_.gif + count(kept));
+    if (!outputs_.close([this] { return surface_->screenshot(); }, report_, say)) {
+        status_ = kExitRuntimeFailure;
     }
-    if (sheet_) {
-        finished(writePng(fromStart(options_.sheet), sheet_->sheet(), &error_),
-                 options_.sheet + count(static_cast<long long>(sheet_->frames().size())));
-    }
-    if (!options_.framesDir.empty()) {
-        finished(true, options_.framesDir + "/frame-*.png" + frames);
-    }
-    if (trace_) {
-        finished(trace_->close(&error_), (options_.trace == "-" ? std::string("the trace to stdout") : options_.trace) +
-                                             frames);
-    }
-    if (recorder_) {
-        finished(recorder_->close(&error_), options_.record + frames);
-    }
-    if (!options_.screenshot.empty()) {
-        const Image shot = surface_->screenshot();
-        error_ = "no frame was drawn; no screenshot written";
-        finished(shot.width != 0 && writePng(fromStart(options_.screenshot), shot, &error_), options_.screenshot);
-    }
-    std::fflush(report_);
     if (host_->reservedCalls() > 0) {
         say("the plug-in broke the boundary: " + std::to_string(host_->reservedCalls()) +
             " call(s) of reserved callbacks");
         return kExitBoundaryBroken;
     }
     if (stoppedBy_ != 0) {
-        say(std::string("stopped by ") + stopSignalName(stoppedBy_) + " after " + std::to_string(framesDrawn_) +
+        say(std::string("stopped by ") + stopSignalName(stoppedBy_) + " after " + std::to_string(outputs_.frames()) +
             " frames; the outputs hold every frame drawn");
         return 128 + stoppedBy_;
     }
@@ -568,7 +366,7 @@ int runHost(const HostOptions& options)
     if (options.printDemo) {
         std::string text;
         std::string error;
-        if (!readSessionText(demoSessionPath(executableDirectory()), &text, &error)) {
+        if (!readDemoSession(executableDirectory(), &text, &error)) {
             say(error);
             return kExitBadInput;
         }
@@ -578,7 +376,7 @@ int runHost(const HostOptions& options)
     reportPluginCrashes();
     HostRun run(options);
     const bool ready = run.readSession() && run.checkOutputs() && run.loadPlugin() && run.enterWorkFolder() &&
-                       run.openSurface() && run.initialisePlugin();
+                       run.openSurface() && run.initialisePlugin() && run.checkOutputsAfterInit();
     if (!ready) {
         return run.status();
     }

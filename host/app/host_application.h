@@ -1,16 +1,7 @@
 #pragma once
-// modeler-host as a whole: options in, exit status out.
-//
-// Exit status: 0 done; 1 could not render or write; 2 bad input (options,
-// session, plug-in or drawing library); 3 the plug-in called a reserved callback.
+// modeler-host as a whole: options in, exit status (exit_status.h) out.
 
 #include "host/app/command_line.h"
-
-enum ExitStatus : int {
-    kExitOk = 0,
-    kExitRuntimeFailure = 1,
-    kExitBadInput = 2,
-    kExitBoundaryBroken = 3,
-};
+#include "host/app/exit_status.h"
 
 int runHost(const HostOptions& options);

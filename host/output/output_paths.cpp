@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 
@@ -101,6 +102,45 @@ bool checkOutputPaths(const std::vector<OutputPath>& outputs, const std::vector<
             if (id == identityOf(outputs[j].opened)) {
                 *error = output.option + " " + output.path + ": the same file as " + outputs[j].option + " " +
                          outputs[j].path + "; give each output its own";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool checkNoOutputHeldOpen(const std::vector<OutputPath>& outputs, std::string* error)
+{
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr) {
+        return true;  // no way to tell; the checks before loading still hold
+    }
+    std::vector<Identity> held;
+    const int listing = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        struct stat info {};
+        if (end == entry->d_name || *end != '\0' || fd <= STDERR_FILENO || fd == listing ||
+            fstat(static_cast<int>(fd), &info) != 0 || !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        Identity id;
+        id.known = true;
+        id.device = info.st_dev;
+        id.inode = info.st_ino;
+        held.push_back(id);
+    }
+    closedir(dir);
+    for (const OutputPath& output : outputs) {
+        const Identity id = identityOf(output.opened);
+        if (output.folder || !id.name.empty()) {
+            continue;  // a folder is written into, not over; a file not there yet is held by no one
+        }
+        for (const Identity& file : held) {
+            if (id == file) {
+                *error = output.option + " " + output.path +
+                         ": the plug-in holds that file open; the run would overwrite it";
                 return false;
             }
         }

@@ -1,8 +1,9 @@
 #pragma once
 // The output paths of a run, checked before anything is loaded or written:
 // each must be writable, and none may be a file the run reads or keeps (the
-// session, the plug-in, the plug-in's files in the work folder) or the same
-// file as another output. Files are compared by identity (device and inode;
+// session, the plug-in, the files the session writes into the work folder)
+// or the same file as another output; and checked again after the plug-in's
+// init: none may be a file the plug-in holds open. Files are compared by identity (device and inode;
 // for a file not there yet, its folder's identity and its name), not by how
 // their paths are spelled.
 
@@ -17,13 +18,18 @@ struct OutputPath {
 };
 
 struct KeptFile {
-    std::string what;  // "the session", "the work folder's temp.txt"
+    std::string what;  // "the session", "the work folder's notes.txt"
     std::string path;
 };
 
 // False with one line naming the option and the fault.
 bool checkOutputPaths(const std::vector<OutputPath>& outputs, const std::vector<KeptFile>& kept,
                       std::string* error);
+
+// False with one line naming the first output that is a file this process
+// holds open: the plug-in's own files, which it opens in its init (standard
+// input, output and error aside).
+bool checkNoOutputHeldOpen(const std::vector<OutputPath>& outputs, std::string* error);
 
 // The frame-NNNNN.png files in `folder`, by name.
 std::vector<std::string> frameFilesIn(const std::string& folder);

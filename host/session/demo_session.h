@@ -8,3 +8,8 @@
 
 // Where the demo session is for a host installed in `executableDirectory`.
 std::string demoSessionPath(const std::string& executableDirectory);
+
+// The demo session's text for a host installed in `executableDirectory`.
+// False with `error` (one line) when it cannot be read; a missing file is
+// said to be part of the host's installation.
+bool readDemoSession(const std::string& executableDirectory, std::string* text, std::string* error);

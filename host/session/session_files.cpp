@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/session/whole_file_reading.h"
+
 namespace {
 
 std::string kindOf(mode_t mode)
@@ -32,24 +34,6 @@ int openRegular(const std::string& path, std::string* error)
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
-}
-
-bool readAll(int fd, std::string* bytes)
-{
-    char buffer[65536];
-    while (true) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return false;
-        }
-        if (got == 0) {
-            return true;
-        }
-        bytes->append(buffer, static_cast<std::size_t>(got));
-    }
 }
 
 // Replaces the whole content of the open file with `bytes`.
@@ -123,7 +107,7 @@ bool writeSessionFiles(const Session& session, const std::string& directory, Pre
             written.restore(&ignored);
             return false;
         }
-        const bool read = !before.existed || readAll(fd, &before.bytes);
+        const bool read = !before.existed || readWholeFile(fd, &before.bytes) == WholeFileRead::Done;
         written.files_.push_back(before);
         const bool replaced = read && replaceContent(fd, file.text);
         const bool closed = close(fd) == 0;

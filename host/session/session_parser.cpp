@@ -194,7 +194,7 @@ private:
         }
         if (words.size() < 2 || words.size() > 3) {
             return fail(error, "'file' takes a file name and at most one quoted line of text, as in: "
-                               "file temp.txt \"1.5 -0.9 -20\"");
+                               "file notes.txt \"1 2 3\"");
         }
         const std::string& name = words[1].text;
         // The session may write only into the work folder itself.

@@ -1,8 +1,8 @@
 #include "host/session/session_runner.h"
 
-#include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "host/text/printable_text.h"
 
@@ -11,26 +11,6 @@ namespace {
 std::string where(const Session& session, const SessionCommand& command)
 {
     return session.name + ":" + std::to_string(command.line) + ": ";
-}
-
-// The frames one command draws; beyond kMaxSessionFrames, some count above it.
-long long commandFrames(const SessionCommand& command, double step)
-{
-    switch (command.kind) {
-    case CommandKind::Click:
-        return 2;
-    case CommandKind::Edit:
-        return command.frames;
-    case CommandKind::Play:
-        if (command.inSeconds) {
-            const double frames = command.seconds / step;
-            return frames > static_cast<double>(kMaxSessionFrames) ? kMaxSessionFrames + 1
-                                                                   : std::max(1LL, std::llround(frames));
-        }
-        return command.frames;
-    default:
-        return 0;
-    }
 }
 
 std::string formatNumber(double value)
@@ -53,92 +33,31 @@ std::string knownLabels(const ControlPanel& panel, ControlKind kind)
 
 }  // namespace
 
-bool countSessionFrames(const Session& session, double step, long long* total, std::string* error)
+SessionRunner::SessionRunner(const Session& session, SessionSteps steps, ControlPanel& panel,
+                             AnimationClock& clock, ButtonPresser& buttons, Camera& camera)
+    : panel_(panel), clock_(clock), buttons_(buttons), camera_(camera), steps_(std::move(steps))
 {
-    *total = 0;
-    for (const SessionCommand& command : session.commands) {
-        const long long frames = commandFrames(command, step);
-        if (frames > kMaxSessionFrames - *total) {
-            *error = where(session, command) +
-                     (frames > kMaxSessionFrames ? "this asks for more than " : "this takes the session beyond ") +
-                     std::to_string(kMaxSessionFrames) + " frames" +
-                     (command.inSeconds ? " at " + formatNumber(step) + " s per frame" : std::string());
-            return false;
+    controlIds_.assign(steps_.steps.size(), 0);
+    for (std::size_t i = 0; i < steps_.steps.size(); ++i) {
+        const SessionStep& step = steps_.steps[i];
+        const SessionCommand& command = session.commands[step.command];
+        if (step.kind == SessionStep::SetButton && !resolve(command, session, ControlKind::Button, &controlIds_[i])) {
+            return;
         }
-        *total += frames;
-    }
-    if (*total == 0) {
-        *error = session.name + ": the session draws no frame (it needs an edit, a click, or a play with a count)";
-        return false;
-    }
-    return true;
-}
-
-SessionRunner::SessionRunner(const Session& session, ControlPanel& panel, AnimationClock& clock,
-                             ButtonPresser& buttons, Camera& camera)
-    : panel_(panel), clock_(clock), buttons_(buttons), camera_(camera)
-{
-    for (const SessionCommand& command : session.commands) {
-        switch (command.kind) {
-        case CommandKind::Set: {
-            int id = 0;
-            if (!resolve(command, session, ControlKind::Slider, &id)) {
-                return;
-            }
-            const Control& slider = *panel_.findById(id);
-            const double low = std::fmin(slider.minimum, slider.maximum);
-            const double high = std::fmax(slider.minimum, slider.maximum);
-            if (command.value < low || command.value > high) {
-                error_ = where(session, command) + printableText(command.valueText) + " is outside the range of \"" +
-                         printableText(slider.label) + "\", " + formatNumber(low) + " to " + formatNumber(high);
-                return;
-            }
-            steps_.push_back({Step::SetSlider, id, command.value, false, 0});
-            break;
+        if (step.kind != SessionStep::SetSlider) {
+            continue;
         }
-        case CommandKind::Press:
-        case CommandKind::Release:
-        case CommandKind::Click: {
-            int id = 0;
-            if (!resolve(command, session, ControlKind::Button, &id)) {
-                return;
-            }
-            if (command.kind == CommandKind::Click) {
-                steps_.push_back({Step::SetButton, id, 0, true, 0});
-                steps_.push_back({Step::Frames, 0, 0, false, 1});
-                steps_.push_back({Step::SetButton, id, 0, false, 0});
-                steps_.push_back({Step::Frames, 0, 0, false, 1});
-            } else {
-                steps_.push_back({Step::SetButton, id, 0, command.kind == CommandKind::Press, 0});
-            }
-            break;
+        if (!resolve(command, session, ControlKind::Slider, &controlIds_[i])) {
+            return;
         }
-        case CommandKind::Edit:
-            steps_.push_back({Step::Pause, 0, 0, false, 0});
-            steps_.push_back({Step::Frames, 0, 0, false, command.frames});
-            break;
-        case CommandKind::Play: {
-            steps_.push_back({Step::Play, 0, 0, false, 0});
-            const long long frames = commandFrames(command, clock_.step());
-            if (frames > 0) {
-                steps_.push_back({Step::Frames, 0, 0, false, frames});
-            }
-            break;
+        const Control& slider = *panel_.findById(controlIds_[i]);
+        const double low = std::fmin(slider.minimum, slider.maximum);
+        const double high = std::fmax(slider.minimum, slider.maximum);
+        if (step.value < low || step.value > high) {
+            error_ = where(session, command) + printableText(command.valueText) + " is outside the range of \"" +
+                     printableText(slider.label) + "\", " + formatNumber(low) + " to " + formatNumber(high);
+            return;
         }
-        case CommandKind::Pause:
-            steps_.push_back({Step::Pause, 0, 0, false, 0});
-            break;
-        case CommandKind::Rewind:
-            steps_.push_back({Step::Rewind, 0, 0, false, 0});
-            break;
-        case CommandKind::Camera:
-            steps_.push_back({Step::MoveCamera, static_cast<int>(views_.size()), 0, false, 0});
-            views_.push_back(command.camera);
-            break;
-        }
-    }
-    for (const Step& step : steps_) {
-        totalFrames_ += step.frames;
     }
 }
 
@@ -167,31 +86,32 @@ bool SessionRunner::nextFrame()
         return false;
     }
     while (framesLeft_ == 0) {
-        if (next_ == steps_.size()) {
+        if (next_ == steps_.steps.size()) {
             return false;
         }
-        const Step& step = steps_[next_++];
+        const int id = controlIds_[next_];
+        const SessionStep& step = steps_.steps[next_++];
         switch (step.kind) {
-        case Step::SetSlider:
-            panel_.setSlider(step.controlId, step.value);
+        case SessionStep::SetSlider:
+            panel_.setSlider(id, step.value);
             break;
-        case Step::SetButton:
-            buttons_.setPressed(step.controlId, step.pressed);
+        case SessionStep::SetButton:
+            buttons_.setPressed(id, step.pressed);
             break;
-        case Step::Play:
+        case SessionStep::Play:
             clock_.play();
             break;
-        case Step::Pause:
+        case SessionStep::Pause:
             clock_.pause();
             break;
-        case Step::Rewind:
+        case SessionStep::Rewind:
             clock_.rewind();
             break;
-        case Step::Frames:
+        case SessionStep::Frames:
             framesLeft_ = step.frames;
             break;
-        case Step::MoveCamera:
-            camera_ = views_[static_cast<std::size_t>(step.controlId)];
+        case SessionStep::MoveCamera:
+            camera_ = step.camera;
             break;
         }
     }

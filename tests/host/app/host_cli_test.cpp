@@ -117,7 +117,10 @@ TEST_F(HostCli, OtherPluginsAreToldTheDemoIsNotForThem)
     const HostRun run = host({"--headless", "--demo", kProbe});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("modeler-host: <demo>:"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("give this one a session with --session FILE"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("; the demo session is written for the plug-in built with the host: give this one a "
+                           "session with --session FILE"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST_F(HostCli, ListsTheRegisteredControls)
@@ -371,9 +374,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "--frames-dir s.session/x: no folder s.session to write it in"},
         Refusal{"FramesDirHoldsFrames", {"--frames-dir", "frames"}, "edit 3\n", 2,
                 "--frames-dir frames holds frame files already (frame-00000.png, ...)"},
-        // No output may replace what the run reads or keeps, however spelled.
+        // No output may replace what the run reads or keeps, however spelled;
+        // the probe holds its "temp.txt" open from its init on.
         Refusal{"TraceOverTheWaypoints", {"--trace", "./folder/../temp.txt"}, "edit 3\n", 2,
-                "--trace ./folder/../temp.txt: that is the work folder's temp.txt"},
+                "--trace ./folder/../temp.txt: the plug-in holds that file open"},
         Refusal{"GifOverTheSession", {"--gif", "link"}, "edit 3\n", 2, "--gif link: that is the session"},
         Refusal{"TraceOverAFileTheSessionWrites", {"--trace", "notes.txt"}, "file notes.txt \"x\"\nedit 1\n", 2,
                 "--trace notes.txt: that is the work folder's notes.txt"},
@@ -393,7 +397,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"EmptyValue", {"--gif="}, "edit 1\n", 2, "option --gif needs a value; got an empty one"},
         Refusal{"OptionTwice", {"--gif", "a.gif", "--gif", "b.gif"}, "edit 1\n", 2, "option --gif is given twice"},
         Refusal{"DataEntryPoint", {kPlugins + "/libdata_entry_plugin.so"}, "edit 1\n", 2,
-                "entry point 'init' is not a function (a data symbol)"}),
+                "entry point 'init' is not a function (a data symbol)"},
+        // Found held open only after init, which needed the session's files:
+        // they are taken away again, and nothing is drawn or opened.
+        Refusal{"GifOverAFileThePluginHolds", {"--trace", "t.csv", "--gif", "temp.txt"},
+                "file new.txt \"x\"\nfile empty.txt\nedit 1\n", 2,
+                "--gif temp.txt: the plug-in holds that file open"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.why); });
 
 TEST_F(HostCli, ListControlsAloneInitialisesListsAndDoesNothingElse)
@@ -406,6 +415,44 @@ TEST_F(HostCli, ListControlsAloneInitialisesListsAndDoesNothingElse)
     EXPECT_EQ(run.err, "");
     EXPECT_FALSE(fileExists(dir_.file("probe.log"))) << "no frame is drawn";
     EXPECT_EQ(snapshot(dir_.path()), before);
+}
+
+// What the host protects is what the run reads, writes or holds open, never a
+// name of its own: with no "temp.txt" for the probe to hold, one is an output
+// like any other.
+TEST_F(HostCli, AFileNobodyHoldsIsAnOutputLikeAnyOther)
+{
+    const HostRun run = host({"--headless", "--trace", "temp.txt", "--session", session("edit 1\n"), kProbe});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("wrote temp.txt (1 frame)"), std::string::npos) << run.out;
+    EXPECT_EQ(readTextFile(dir_.file("temp.txt")).rfind("frame,time,mode,", 0), 0u);
+}
+
+// A host installed without its data folder says so, for --print-demo and
+// --demo alike, in one line and before anything is loaded or written.
+TEST_F(HostCli, TheDemoWithItsDataFileMissingIsRefusedClearly)
+{
+    ASSERT_EQ(mkdir(dir_.file("bin").c_str(), 0700), 0);
+    const std::string copy = dir_.file("bin/modeler-host");
+    ASSERT_EQ(std::system(("cp " + kHost + " " + copy).c_str()), 0);
+    const std::vector<std::vector<std::string>> calls = {
+        {"--print-demo"}, {"--headless", "--demo", "--trace", "t.csv", "--workdir", dir_.path(), kProbe}};
+    for (const std::vector<std::string>& args : calls) {
+        HostInvocation call;
+        call.args = {copy, "--modeler", kModeler};
+        call.args.insert(call.args.end(), args.begin(), args.end());
+        call.workdir = dir_.path();
+        call.setEnv = {"PROBE_LOG=" + dir_.file("probe.log")};
+        const HostRun run = runProcess(call);
+        EXPECT_EQ(run.status, 2) << args[0] << ": " << run.err;
+        EXPECT_EQ(run.err.rfind("modeler-host: the demo session " + dir_.file("bin/../"), 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("demo.session is missing; it is installed with the host"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(lines(run.err).size(), 1u) << run.err;
+        EXPECT_EQ(run.out, "") << args[0];
+    }
+    EXPECT_FALSE(fileExists(dir_.file("probe.log"))) << "no plug-in may run";
+    EXPECT_FALSE(fileExists(dir_.file("t.csv")));
 }
 
 TEST_F(HostCli, PrintsTheVersion)

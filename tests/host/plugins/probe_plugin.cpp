@@ -1,5 +1,7 @@
 // A test plug-in that shows what the host hands it. It registers two sliders
-// and a button, and on every frame:
+// and a button; in init it opens "temp.txt" in its working folder, when
+// there is one, and holds it open for good, as a model keeps its data file;
+// and on every frame:
 //   - appends one line to the file named by $PROBE_LOG (when set):
 //       frame id=ID time=T alpha=A beta=B go=G
 //   - clears the picture to (alpha / 10, (beta + 1) / 2, go), so pictures
@@ -26,6 +28,7 @@ GetSliderValueFn sliderValue = nullptr;
 GetButtonStateFn buttonState = nullptr;
 GetAnimationTimeFn animationTime = nullptr;
 int assignedId = -1;
+std::FILE* dataFile = nullptr;  // held open from init on
 
 void drawEye(double x, double y, double z)
 {
@@ -65,6 +68,7 @@ JELLY_ENTRY_POINT void assignID(int id) { assignedId = id; }
 
 JELLY_ENTRY_POINT bool init(void)
 {
+    dataFile = std::fopen("temp.txt", "r");
     addSlider(3, "alpha", 0.0f, 10.0f, 0.5f, 2.0f);
     addSlider(8, "beta gamma", -1.0f, 1.0f, 0.01f, 0.0f);
     addButton(4, "go", 0);

@@ -124,9 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"rewind now\n", "demo.session:1: 'rewind' takes no arguments"},
         BadLine{"edit 1\nfile temp.txt\n", "demo.session:2: 'file' lines must come before every other command"},
         BadLine{"file\n", "demo.session:1: 'file' takes a file name and at most one quoted line of text, as in: "
-                           "file temp.txt \"1.5 -0.9 -20\""},
+                           "file notes.txt \"1 2 3\""},
         BadLine{"file temp.txt \"1\" \"2\"\n", "demo.session:1: 'file' takes a file name and at most one quoted "
-                                             "line of text, as in: file temp.txt \"1.5 -0.9 -20\""},
+                                             "line of text, as in: file notes.txt \"1 2 3\""},
         BadLine{"file temp.txt 1.5\n",
                 "demo.session:1: a file's line of text is quoted, as in: file temp.txt \"1.5\""},
         BadLine{"file ../temp.txt\n", "demo.session:1: '../temp.txt' is not a plain file name in the work folder "

@@ -116,7 +116,9 @@ TEST(SessionRecorder, WritesASessionThatReplaysEveryFrameAsItWas)
     EXPECT_EQ(session.files[1].name, "empty");
     Host replay;
     PanelButtonPresser buttons(replay.panel);
-    SessionRunner runner(session, replay.panel, replay.clock, buttons, replay.camera);
+    SessionSteps steps;
+    ASSERT_TRUE(sessionSteps(session, replay.clock.step(), &steps, &error)) << error;
+    SessionRunner runner(session, steps, replay.panel, replay.clock, buttons, replay.camera);
     ASSERT_TRUE(runner.valid()) << runner.error();
     std::vector<FrameState> replayed;
     while (runner.nextFrame()) {

@@ -32,7 +32,9 @@ protected:
         Session session;
         std::string parseError;
         EXPECT_TRUE(parseSession(text, "t.session", &session, &parseError)) << parseError;
-        SessionRunner runner(session, panel_, clock_, buttons_, camera_);
+        SessionSteps steps;
+        EXPECT_TRUE(sessionSteps(session, clock_.step(), &steps, &parseError)) << parseError;
+        SessionRunner runner(session, steps, panel_, clock_, buttons_, camera_);
         if (error != nullptr) {
             *error = runner.error();
         }
@@ -85,7 +87,9 @@ TEST_F(SessionRunnerTest, MovesTheCameraBeforeTheNextFrame)
     ASSERT_TRUE(parseSession("edit 1\ncamera 30 10 12 1 2 3\nedit 1\ncamera -5 -6 7\nedit 1\n", "t.session",
                              &session, &error))
         << error;
-    SessionRunner runner(session, panel_, clock_, buttons_, camera_);
+    SessionSteps steps;
+    ASSERT_TRUE(sessionSteps(session, clock_.step(), &steps, &error)) << error;
+    SessionRunner runner(session, steps, panel_, clock_, buttons_, camera_);
     std::vector<Camera> seen;
     while (runner.nextFrame()) {
         seen.push_back(camera_);
@@ -98,6 +102,21 @@ TEST_F(SessionRunnerTest, MovesTheCameraBeforeTheNextFrame)
     EXPECT_EQ(seen[1].target, (std::array<double, 3>{1, 2, 3}));
     EXPECT_EQ(seen[2].yawDegrees, -5);
     EXPECT_EQ(seen[2].target, Camera::kPlatformCentre);
+}
+
+// What the host counts before loading anything and what the runner then
+// hands out are the same frames, whatever the commands.
+TEST_F(SessionRunnerTest, HandsOutExactlyTheFramesCountedBeforeLoading)
+{
+    for (const char* text : {"click save\n", "click save\nclick 26\nplay 0.26s\n", "edit 2\nplay\nplay 0.01s\n",
+                             "camera 30 10 12\nplay 3\nrewind\npress save\nedit 1\nrelease save\nplay 1s\n"}) {
+        Session session;
+        SessionSteps steps;
+        std::string error;
+        ASSERT_TRUE(parseSession(text, "t.session", &session, &error)) << error;
+        ASSERT_TRUE(sessionSteps(session, clock_.step(), &steps, &error)) << error;
+        EXPECT_EQ(static_cast<long long>(run(text).size()), steps.frames) << text;
+    }
 }
 
 struct Unresolvable {
@@ -122,58 +141,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "t.session:2: the plug-in registered no control \"rotation\" (its sliders: \"start(X)\")"},
         Unresolvable{"edit 1\n\nclick 99\n", "t.session:3: the plug-in registered no control id 99 (its "
                                              "buttons: \"save\", \"read file\")"},
-        Unresolvable{"set save 1\n", "t.session:1: \"save\" is a button; use press, release or click"},
-        Unresolvable{"press 15\n", "t.session:1: \"start(X)\" is a slider; use 'set'"},
-        Unresolvable{"set \"start(X)\" 5.5\n", "t.session:1: 5.5 is outside the range of \"start(X)\", -5 to 5"},
-        Unresolvable{"set \"start(X)\" -7\n", "t.session:1: -7 is outside the range of \"start(X)\", -5 to 5"},
+        Unresolvable{"set save 1\nedit 1\n", "t.session:1: \"save\" is a button; use press, release or click"},
+        Unresolvable{"press 15\nedit 1\n", "t.session:1: \"start(X)\" is a slider; use 'set'"},
+        Unresolvable{"set \"start(X)\" 5.5\nedit 1\n",
+                     "t.session:1: 5.5 is outside the range of \"start(X)\", -5 to 5"},
+        Unresolvable{"set \"start(X)\" -7\nedit 1\n",
+                     "t.session:1: -7 is outside the range of \"start(X)\", -5 to 5"},
         // The value as written, not as printed back: 5.0000001 is not "5".
-        Unresolvable{"set \"start(X)\" 5.0000001\n",
+        Unresolvable{"set \"start(X)\" 5.0000001\nedit 1\n",
                      "t.session:1: 5.0000001 is outside the range of \"start(X)\", -5 to 5"},
-        Unresolvable{"set \"start\x01(X)\xff\" 1\n",
+        Unresolvable{"set \"start\x01(X)\xff\" 1\nedit 1\n",
                      "t.session:1: the plug-in registered no control \"start\\x01(X)\\xFF\" (its sliders: "
                      "\"start(X)\")"}));
-
-// The frames a session draws, counted before anything is loaded: each
-// `play Ts` and the whole session are capped as `edit N` is.
-TEST(SessionFrameCount, CapsEveryPlayAndTheWholeSessionAndRefusesNoFrameAtAll)
-{
-    const struct {
-        const char* text;
-        double step;
-        long long frames;     // when counted
-        const char* error;    // when refused
-    } cases[] = {
-        {"edit 2\nclick save\nplay 1s\n", 0.1, 14, nullptr},
-        {"play 166666.65s\n", 1.0 / 60, 9999999, nullptr},
-        {"play 1e300s\n", 1.0 / 60, 0, "t:1: this asks for more than 10000000 frames at 0.0166667 s per frame"},
-        {"play 2e17s\n", 1.0 / 60, 0, "t:1: this asks for more than 10000000 frames at 0.0166667 s per frame"},
-        {"edit 1\nplay 1s\n", 1e-9, 0, "t:2: this asks for more than 10000000 frames at 1e-09 s per frame"},
-        {"edit 9999999\nedit 1\nedit 1\n", 0.1, 0, "t:3: this takes the session beyond 10000000 frames"},
-        {"", 0.1, 0, "t: the session draws no frame (it needs an edit, a click, or a play with a count)"},
-        {"set x 1\nplay\nrewind\n", 0.1, 0,
-         "t: the session draws no frame (it needs an edit, a click, or a play with a count)"},
-    };
-    for (const auto& c : cases) {
-        Session session;
-        std::string error;
-        ASSERT_TRUE(parseSession(c.text, "t", &session, &error)) << error;
-        long long frames = -1;
-        const bool counted = countSessionFrames(session, c.step, &frames, &error);
-        EXPECT_EQ(counted, c.error == nullptr) << c.text;
-        EXPECT_EQ(counted ? frames : 0, c.frames) << c.text;
-        EXPECT_EQ(counted ? "" : error, c.error == nullptr ? "" : c.error) << c.text;
-    }
-    // 200 lines of play 1.5e17s once overflowed a signed sum.
-    std::string many;
-    for (int i = 0; i < 200; ++i) {
-        many += "play 1.5e17s\n";
-    }
-    Session session;
-    std::string error;
-    long long frames = 0;
-    ASSERT_TRUE(parseSession(many, "t", &session, &error));
-    EXPECT_FALSE(countSessionFrames(session, 1.0 / 60, &frames, &error));
-    EXPECT_EQ(error, "t:1: this asks for more than 10000000 frames at 0.0166667 s per frame");
-}
 
 }  // namespace

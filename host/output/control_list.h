@@ -1,0 +1,10 @@
+#pragma once
+// --list-controls: the model's name and every control the plug-in
+// registered, one line each, in the order registered.
+
+#include <cstdio>
+#include <string>
+
+#include "host/controls/control_panel.h"
+
+void writeControlList(std::FILE* out, const ControlPanel& panel, const std::string& modelName);

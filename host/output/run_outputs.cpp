@@ -1,0 +1,228 @@
+#include "host/output/run_outputs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "host/output/png_file.h"
+#include "host/session/work_folder.h"
+
+namespace {
+
+// The biggest contact sheet the host makes: 64 million pixels, 256 MiB.
+constexpr long long kMaxSheetPixels = 64LL << 20;
+// A sheet's cells are the frames at half size.
+constexpr int kSheetShrink = 2;
+
+std::string frameCount(long long n) { return " (" + std::to_string(n) + (n == 1 ? " frame)" : " frames)"); }
+
+}  // namespace
+
+RunOutputs::RunOutputs(OutputRequest request, std::string start)
+    : request_(std::move(request)), start_(std::move(start))
+{
+}
+
+RunOutputs::~RunOutputs() = default;
+
+std::string RunOutputs::fromStart(const std::string& path) const { return pathFromStart(start_, path); }
+
+std::vector<OutputPath> RunOutputs::paths() const
+{
+    std::vector<OutputPath> paths;
+    const auto add = [&](const char* option, const std::string& path, bool folder) {
+        if (!path.empty()) {
+            paths.push_back({option, path, fromStart(path), folder});
+        }
+    };
+    add("--gif", request_.gif, false);
+    add("--sheet", request_.sheet, false);
+    add("--screenshot", request_.screenshot, false);
+    add("--trace", request_.trace == "-" ? std::string() : request_.trace, false);  // "-": stdout
+    add("--frames-dir", request_.framesDir, true);
+    add("--record", request_.record, false);
+    return paths;
+}
+
+std::string RunOutputs::firstAsked() const
+{
+    const std::vector<OutputPath> files = paths();
+    return !files.empty() ? files.front().option : request_.trace == "-" ? "--trace" : "";
+}
+
+bool RunOutputs::check(const std::vector<KeptFile>& kept, long long sessionFrames, int width, int height,
+                       std::string* error) const
+{
+    if (!request_.sheet.empty() && sessionFrames == 0) {
+        *error = "--sheet needs a session (--session or --demo)";
+        return false;
+    }
+    if (!checkOutputPaths(paths(), kept, error)) {
+        return false;
+    }
+    if (!request_.framesDir.empty() && !request_.overwriteFrames) {
+        const std::vector<std::string> frames = frameFilesIn(fromStart(request_.framesDir));
+        if (!frames.empty()) {
+            *error = "--frames-dir " + request_.framesDir + " holds frame files already (" + frames.front() +
+                     ", ...): remove them, pick another folder, or give --overwrite-frames";
+            return false;
+        }
+    }
+    if (!request_.sheet.empty()) {
+        const long long cells = std::min<long long>(request_.sheetCount, sessionFrames);
+        const ContactSheet::Size size = ContactSheet::sizeFor(sessionFrames, request_.sheetCount,
+                                                              request_.sheetColumns, width, height, kSheetShrink);
+        const long long pixels = size.width * size.height;
+        if (pixels > kMaxSheetPixels) {
+            *error = "--sheet: " + std::to_string(cells) + " frames of " + std::to_string(width / kSheetShrink) +
+                     "x" + std::to_string(height / kSheetShrink) + " make a sheet of " +
+                     std::to_string(pixels / 1000000) + " million pixels; at most " +
+                     std::to_string(kMaxSheetPixels / 1000000) +
+                     " million: fewer frames (--sheet-count) or a smaller --size";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RunOutputs::checkNotHeldOpen(std::string* error) const { return checkNoOutputHeldOpen(paths(), error); }
+
+bool RunOutputs::open(int width, int height, long long sessionFrames, bool headless, const ControlPanel& panel,
+                      const AnimationClock& clock, const Camera& camera, const Session* session, std::string* error)
+{
+    frameSeconds_ = request_.gifEvery * clock.step();
+    if (!request_.gif.empty()) {
+        gif_ = GifWriter::open(fromStart(request_.gif), width, height, error);
+        if (!gif_) {
+            return false;
+        }
+    }
+    if (!request_.sheet.empty()) {
+        sheet_ = std::make_unique<ContactSheet>(sessionFrames, request_.sheetCount, request_.sheetColumns, width,
+                                                height, kSheetShrink);
+    }
+    if (!request_.framesDir.empty()) {
+        framesDir_ = fromStart(request_.framesDir);
+        if (mkdir(framesDir_.c_str(), 0777) != 0 && errno != EEXIST) {
+            *error = "--frames-dir " + request_.framesDir + ": " + std::strerror(errno);
+            return false;
+        }
+        for (const std::string& name :
+             request_.overwriteFrames ? frameFilesIn(framesDir_) : std::vector<std::string>()) {
+            if (unlink((framesDir_ + "/" + name).c_str()) != 0) {
+                *error = "--frames-dir " + request_.framesDir + ": cannot remove " + name + ": " +
+                         std::strerror(errno);
+                return false;
+            }
+        }
+    }
+    if (!request_.trace.empty()) {
+        trace_ = TraceWriter::open(request_.trace == "-" ? request_.trace : fromStart(request_.trace), error);
+        if (!trace_) {
+            return false;
+        }
+    }
+    if (!request_.record.empty()) {
+        recorder_ = SessionRecorder::open(fromStart(request_.record), panel, clock, camera, session, error);
+        if (!recorder_) {
+            return false;
+        }
+    }
+    if (headless && sessionFrames > 0 && request_.progress && ProgressBar::stderrIsTerminal()) {
+        progress_ = std::make_unique<ProgressBar>(sessionFrames);
+    }
+    return true;
+}
+
+void RunOutputs::beforeFrame()
+{
+    if (recorder_) {
+        recorder_->beforeFrame();
+    }
+}
+
+bool RunOutputs::addFrame(const FrameRecord& record, bool fromSession, const Picture& picture, std::string* error)
+{
+    bool ok = true;
+    if (recorder_) {
+        recorder_->afterFrame(record);
+    }
+    const bool toGif = gif_ && record.index % request_.gifEvery == 0;
+    const bool toSheet = sheet_ && fromSession && sheet_->wants(record.index);
+    const bool toFrames = !framesDir_.empty();
+    if (toGif || toSheet || toFrames) {
+        const Image shot = picture();
+        if (toGif && !gif_->addFrame(shot, frameSeconds_, error)) {
+            ok = false;
+        }
+        if (toSheet) {
+            sheet_->add(record.index, shot, record.time);
+        }
+        if (toFrames) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%05d.png", record.index);
+            if (!writePng(framesDir_ + name, shot, error)) {
+                ok = false;
+            }
+        }
+    }
+    if (trace_) {
+        trace_->write(record);
+    }
+    ++frames_;
+    if (progress_) {
+        progress_->update(frames_);
+    }
+    return ok;
+}
+
+void RunOutputs::endFrames()
+{
+    if (progress_) {
+        progress_->finish();
+    }
+}
+
+bool RunOutputs::close(const Picture& screenshot, std::FILE* report, const Say& say)
+{
+    bool ok = true;
+    std::string error;
+    const auto finished = [&](bool done, const std::string& what) {
+        if (done) {
+            std::fprintf(report, "wrote %s\n", what.c_str());
+        } else {
+            say(error);
+            ok = false;
+        }
+    };
+    const std::string frames = frameCount(frames_);
+    if (gif_) {
+        const int kept = gif_->framesWritten();
+        finished(gif_->close(&error), request_.gif + frameCount(kept));
+    }
+    if (sheet_) {
+        finished(writePng(fromStart(request_.sheet), sheet_->sheet(), &error),
+                 request_.sheet + frameCount(static_cast<long long>(sheet_->frames().size())));
+    }
+    if (!framesDir_.empty()) {
+        finished(true, request_.framesDir + "/frame-*.png" + frames);
+    }
+    if (trace_) {
+        finished(trace_->close(&error),
+                 (request_.trace == "-" ? std::string("the trace to stdout") : request_.trace) + frames);
+    }
+    if (recorder_) {
+        finished(recorder_->close(&error), request_.record + frames);
+    }
+    if (!request_.screenshot.empty()) {
+        const Image shot = screenshot();
+        error = "no frame was drawn; no screenshot written";
+        finished(shot.width != 0 && writePng(fromStart(request_.screenshot), shot, &error), request_.screenshot);
+    }
+    std::fflush(report);
+    return ok;
+}

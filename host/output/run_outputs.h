@@ -1,0 +1,105 @@
+#pragma once
+// Everything a run writes besides the surface: the GIF, the contact sheet,
+// the frame files, the trace, the screenshot, the recording and the
+// progress bar. Checked before anything is loaded, checked again once the
+// plug-in's init has opened its own files, opened before the first frame,
+// handed each frame, and closed by one call that says where each went.
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/controls/animation_clock.h"
+#include "host/controls/camera.h"
+#include "host/controls/control_panel.h"
+#include "host/frame/frame_record.h"
+#include "host/frame/image.h"
+#include "host/output/contact_sheet.h"
+#include "host/output/gif_writer.h"
+#include "host/output/output_paths.h"
+#include "host/output/progress_bar.h"
+#include "host/output/trace_writer.h"
+#include "host/session/session.h"
+#include "host/session/session_recorder.h"
+
+// The outputs asked for; an empty path asks for none.
+struct OutputRequest {
+    std::string gif;
+    int gifEvery = 2;  // keep frames 0, N, 2N, ... in the GIF
+    std::string sheet;
+    int sheetCount = 12;
+    int sheetColumns = 4;
+    std::string framesDir;         // DIR/frame-00000.png, ...
+    bool overwriteFrames = false;  // the frame files already in DIR may be replaced
+    std::string trace;             // "-": standard output
+    std::string screenshot;
+    std::string record;
+    bool progress = true;  // shown only headless, with a session, on a terminal
+};
+
+class RunOutputs {
+public:
+    using Say = std::function<void(const std::string&)>;
+    using Picture = std::function<Image()>;
+
+    // Paths are taken from `start`, the folder the host started in.
+    RunOutputs(OutputRequest request, std::string start);
+    ~RunOutputs();
+    RunOutputs(const RunOutputs&) = delete;
+    RunOutputs& operator=(const RunOutputs&) = delete;
+
+    // The first output asked for ("--gif"), or empty when none is.
+    std::string firstAsked() const;
+
+    // Before anything is loaded: each path writable and none a file in
+    // `kept` or another output's; --frames-dir free of frame files unless
+    // they may be replaced; the sheet, for `sessionFrames` frames of
+    // `width` x `height` (0: no session), not too big. False with `error`.
+    bool check(const std::vector<KeptFile>& kept, long long sessionFrames, int width, int height,
+               std::string* error) const;
+
+    // After the plug-in's init, before any output is opened: no output may
+    // be a file the process holds open (the plug-in opens its own files in
+    // init). False with `error`.
+    bool checkNotHeldOpen(std::string* error) const;
+
+    // Opens every output for frames of `width` x `height`; the recording
+    // starts from `panel`, `clock` and `camera` as they are now. The sheet
+    // and the progress bar count `sessionFrames`. False with `error`.
+    bool open(int width, int height, long long sessionFrames, bool headless, const ControlPanel& panel,
+              const AnimationClock& clock, const Camera& camera, const Session* session, std::string* error);
+
+    // Just before a frame is drawn.
+    void beforeFrame();
+    // The frame just drawn; `picture` reads it back, called at most once and
+    // only when an output wants the picture. False with `error` when an
+    // output could not take it (the frame still goes to every other one).
+    bool addFrame(const FrameRecord& record, bool fromSession, const Picture& picture, std::string* error);
+    // After the last frame.
+    void endFrames();
+    // The frames handed over: every frame the run drew.
+    long long frames() const { return frames_; }
+
+    // Closes every output, saying "wrote ..." on `report` for each and each
+    // failure through `say`; `screenshot` is the last frame, read only when
+    // asked for. False when any output failed.
+    bool close(const Picture& screenshot, std::FILE* report, const Say& say);
+
+private:
+    std::vector<OutputPath> paths() const;
+    std::string fromStart(const std::string& path) const;
+
+    const OutputRequest request_;
+    const std::string start_;
+    double frameSeconds_ = 0;
+    long long frames_ = 0;  // frames handed over
+
+    std::unique_ptr<GifWriter> gif_;
+    std::unique_ptr<ContactSheet> sheet_;
+    std::string framesDir_;  // as opened, when asked for
+    std::unique_ptr<TraceWriter> trace_;
+    std::unique_ptr<SessionRecorder> recorder_;
+    std::unique_ptr<ProgressBar> progress_;
+};

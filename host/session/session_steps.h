@@ -1,0 +1,33 @@
+#pragma once
+// A parsed session as the steps it plays, and the frames they draw. Made
+// once, before anything is loaded (so a session too long or drawing nothing
+// stops the host first), and played by the runner as made: the count checked
+// and the frames drawn come from the same steps.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "host/controls/camera.h"
+#include "host/session/session.h"
+
+struct SessionStep {
+    enum Kind { SetSlider, SetButton, Play, Pause, Rewind, Frames, MoveCamera } kind;
+    std::size_t command = 0;  // the session's command it comes from, for its control and line
+    double value = 0;         // SetSlider
+    bool pressed = false;     // SetButton
+    long long frames = 0;     // Frames: at least 1
+    Camera camera;            // MoveCamera
+};
+
+struct SessionSteps {
+    std::vector<SessionStep> steps;
+    long long frames = 0;  // the sum of the Frames steps: what the whole session draws
+};
+
+// The steps of `session` at `step` seconds per frame: `edit N` draws N frames
+// paused, `click` holds the button for one frame and releases it for one,
+// `play Ts` draws T / step frames (rounded, at least 1). False with `error`,
+// "NAME:LINE: message", at the first command that takes the session beyond
+// kMaxSessionFrames frames, or "NAME: message" when it draws no frame at all.
+bool sessionSteps(const Session& session, double step, SessionSteps* steps, std::string* error);

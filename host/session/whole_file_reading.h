@@ -1,0 +1,18 @@
+#pragma once
+// Reading an open file to its end, the one read loop of the session room:
+// the session's text and the work folder's files a session replaces.
+
+#include <cstddef>
+#include <limits>
+#include <string>
+
+enum class WholeFileRead {
+    Done,      // read to the end
+    Failed,    // a read failed; errno says why
+    TooLarge,  // stopped once `bytes` held more than the limit
+};
+
+// Appends what `fd` holds from where it stands to its end to `bytes`; a read
+// cut short by a signal is taken up again.
+WholeFileRead readWholeFile(int fd, std::string* bytes,
+                            std::size_t limit = std::numeric_limits<std::size_t>::max());

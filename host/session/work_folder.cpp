@@ -1,0 +1,64 @@
+#include "host/session/work_folder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+std::string currentDirectory()
+{
+    char path[PATH_MAX];
+    return getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string(".");
+}
+
+std::string pathFromStart(const std::string& start, const std::string& path)
+{
+    if (path.empty() || path[0] == '/') {
+        return path;
+    }
+    return start + "/" + path;
+}
+
+WorkFolder::WorkFolder(std::string given, bool ownFolder) : given_(std::move(given)), ownFolder_(ownFolder) {}
+
+std::string WorkFolder::plannedPath(const std::string& start) const
+{
+    if (!given_.empty()) {
+        return pathFromStart(start, given_);
+    }
+    return ownFolder_ ? std::string() : start;
+}
+
+bool WorkFolder::enter(std::FILE* report, std::string* error)
+{
+    if (!given_.empty()) {
+        if (chdir(given_.c_str()) != 0) {
+            *error = "--workdir " + given_ + ": " + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    if (!ownFolder_) {
+        return true;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/modeler-host-demo-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) {
+        *error = "cannot make a work folder for the demo (" + folder + "): " + std::strerror(errno) +
+                 "; give one with --workdir DIR";
+        return false;
+    }
+    std::fprintf(report, "work folder %s\n", folder.c_str());
+    std::fflush(report);
+    return true;
+}
+
+bool WorkFolder::writeFiles(const Session& session, std::string* error)
+{
+    return writeSessionFiles(session, currentDirectory(), &previous_, error);
+}
+
+bool WorkFolder::putFilesBack(std::string* error) { return previous_.restore(error); }

@@ -1,0 +1,46 @@
+#pragma once
+// The work folder: where the plug-in runs and the session's files go. It is
+// the folder given (--workdir), a new temporary folder of the run's own (the
+// demo, so that no run writes into the current folder unasked), or the
+// folder the host started in. Paths the user gave stay where they were given:
+// they are taken from the starting folder, even once the run has moved.
+
+#include <cstdio>
+#include <string>
+
+#include "host/session/session.h"
+#include "host/session/session_files.h"
+
+// The process's current folder ("." when it cannot be named).
+std::string currentDirectory();
+
+// `path` as given by a user who was in `start`.
+std::string pathFromStart(const std::string& start, const std::string& path);
+
+class WorkFolder {
+public:
+    // `given`: the folder asked for, or empty; without one, `ownFolder` makes
+    // a new folder, else the run stays where it started.
+    WorkFolder(std::string given, bool ownFolder);
+
+    // Where the folder is, seen from `start`, before it is entered; empty
+    // when it is made on entering.
+    std::string plannedPath(const std::string& start) const;
+
+    // Moves the process into the folder. A folder of its own is made first
+    // and its path said on `report`, "work folder PATH". False with `error`;
+    // then givenFolderFailed() tells whether the folder given was at fault.
+    bool enter(std::FILE* report, std::string* error);
+    bool givenFolderFailed() const { return !given_.empty(); }
+
+    // Writes the session's files into the folder entered, before the
+    // plug-in's init reads them; putFilesBack() undoes that, for a session
+    // rejected after init, so that a rejected session changes no file.
+    bool writeFiles(const Session& session, std::string* error);
+    bool putFilesBack(std::string* error);
+
+private:
+    const std::string given_;
+    const bool ownFolder_;
+    PreviousFiles previous_;
+};

@@ -1,0 +1,131 @@
+#include "host/session/session_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/session/session_parser.h"
+
+namespace {
+
+Session parsed(const std::string& text)
+{
+    Session session;
+    std::string error;
+    EXPECT_TRUE(parseSession(text, "t", &session, &error)) << error;
+    return session;
+}
+
+// One step as a short word, for comparing whole sequences at a glance.
+std::string describe(const SessionStep& step)
+{
+    switch (step.kind) {
+    case SessionStep::SetSlider:
+        return "set " + std::to_string(step.value);
+    case SessionStep::SetButton:
+        return step.pressed ? "down" : "up";
+    case SessionStep::Play:
+        return "play";
+    case SessionStep::Pause:
+        return "pause";
+    case SessionStep::Rewind:
+        return "rewind";
+    case SessionStep::Frames:
+        return "frames " + std::to_string(step.frames);
+    case SessionStep::MoveCamera:
+        return "camera " + std::to_string(step.camera.yawDegrees);
+    }
+    return "?";
+}
+
+// What each command becomes, and the frames it draws at 0.1 s per frame.
+TEST(SessionSteps, EachCommandBecomesItsStepsInOrder)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> steps;
+        long long frames;
+    } cases[] = {
+        {"click save\n", {"down", "frames 1", "up", "frames 1"}, 2},
+        {"edit 3\n", {"pause", "frames 3"}, 3},
+        {"play 2\n", {"play", "frames 2"}, 2},
+        {"play 0.26s\nedit 1\n", {"play", "frames 3", "pause", "frames 1"}, 4},  // 2.6 frames: 3
+        {"play 0.01s\n", {"play", "frames 1"}, 1},                                // at least one
+        {"play\nedit 1\n", {"play", "pause", "frames 1"}, 1},                     // a play without a count draws none
+        {"set x 1.5\npress b\nrelease b\nrewind\npause\ncamera 30 10 12\nedit 1\n",
+         {"set 1.500000", "down", "up", "rewind", "pause", "camera 30.000000", "pause", "frames 1"},
+         1},
+    };
+    for (const auto& c : cases) {
+        const Session session = parsed(c.text);
+        SessionSteps steps;
+        std::string error;
+        ASSERT_TRUE(sessionSteps(session, 0.1, &steps, &error)) << c.text << error;
+        std::vector<std::string> seen;
+        for (const SessionStep& step : steps.steps) {
+            seen.push_back(describe(step));
+        }
+        EXPECT_EQ(seen, c.steps) << c.text;
+        EXPECT_EQ(steps.frames, c.frames) << c.text;
+    }
+}
+
+// Each step keeps the command it came from, for the runner's messages.
+TEST(SessionSteps, EachStepNamesItsCommand)
+{
+    const Session session = parsed("set x 1\n\nclick save\nedit 2\n");
+    SessionSteps steps;
+    std::string error;
+    ASSERT_TRUE(sessionSteps(session, 0.1, &steps, &error)) << error;
+    std::vector<int> lines;
+    for (const SessionStep& step : steps.steps) {
+        lines.push_back(session.commands[step.command].line);
+    }
+    EXPECT_EQ(lines, (std::vector<int>{1, 3, 3, 3, 3, 4, 4}));
+}
+
+// The frames a session draws, counted before anything is loaded: each
+// `play Ts` and the whole session are capped as `edit N` is; a click is
+// two frames of the cap.
+TEST(SessionSteps, CapsEveryPlayAndTheWholeSessionAndRefusesNoFrameAtAll)
+{
+    const struct {
+        const char* text;
+        double step;
+        long long frames;     // when counted
+        const char* error;    // when refused
+    } cases[] = {
+        {"edit 2\nclick save\nplay 1s\n", 0.1, 14, nullptr},
+        {"play 166666.65s\n", 1.0 / 60, 9999999, nullptr},
+        {"play 1e300s\n", 1.0 / 60, 0, "t:1: this asks for more than 10000000 frames at 0.0166667 s per frame"},
+        {"play 2e17s\n", 1.0 / 60, 0, "t:1: this asks for more than 10000000 frames at 0.0166667 s per frame"},
+        {"edit 1\nplay 1s\n", 1e-9, 0, "t:2: this asks for more than 10000000 frames at 1e-09 s per frame"},
+        {"edit 9999999\nedit 1\nedit 1\n", 0.1, 0, "t:3: this takes the session beyond 10000000 frames"},
+        {"edit 9999998\nclick save\n", 0.1, 10000000, nullptr},
+        {"edit 9999999\nclick save\n", 0.1, 0, "t:2: this takes the session beyond 10000000 frames"},
+        {"", 0.1, 0, "t: the session draws no frame (it needs an edit, a click, or a play with a count)"},
+        {"set x 1\nplay\nrewind\n", 0.1, 0,
+         "t: the session draws no frame (it needs an edit, a click, or a play with a count)"},
+    };
+    for (const auto& c : cases) {
+        const Session session = parsed(c.text);
+        SessionSteps steps;
+        std::string error;
+        const bool counted = sessionSteps(session, c.step, &steps, &error);
+        EXPECT_EQ(counted, c.error == nullptr) << c.text;
+        EXPECT_EQ(counted ? steps.frames : 0, c.frames) << c.text;
+        EXPECT_EQ(counted ? "" : error, c.error == nullptr ? "" : c.error) << c.text;
+    }
+    // 200 lines of play 1.5e17s once overflowed a signed sum.
+    std::string many;
+    for (int i = 0; i < 200; ++i) {
+        many += "play 1.5e17s\n";
+    }
+    SessionSteps steps;
+    std::string error;
+    EXPECT_FALSE(sessionSteps(parsed(many), 1.0 / 60, &steps, &error));
+    EXPECT_EQ(error, "t:1: this asks for more than 10000000 frames at 0.0166667 s per frame");
+}
+
+}  // namespace
