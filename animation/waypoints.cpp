@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -39,6 +40,21 @@ private:
     locale_t previous_;
 };
 
+// A call interrupted by a signal, or told to try again, is made again a few
+// times: such an error says nothing about the file, and giving up at once
+// would lose a record without cause. Other errors stand.
+constexpr int kTriesOnTransientError = 4;
+
+template <typename Call>
+auto retryTransient(Call call)
+{
+    auto result = call();
+    for (int tries = 1; result < 0 && (errno == EINTR || errno == EAGAIN) && tries < kTriesOnTransientError; ++tries) {
+        result = call();
+    }
+    return result;
+}
+
 // Opens "temp.txt" with flags, keeping it only if it is a regular file; -1
 // otherwise, and whatever is there stays as it is. The open never blocks (a
 // FIFO would wait for its other end), and a FIFO or device is closed again
@@ -46,7 +62,8 @@ private:
 // block or go nowhere. A symbolic link is followed, as the user may mean it to be.
 int openRegularFile(int flags, struct stat* st)
 {
-    const int fd = open(kWaypointFileName, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd =
+        retryTransient([flags] { return open(kWaypointFileName, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); });
     if (fd < 0) {
         return -1;
     }
@@ -71,7 +88,8 @@ bool cutBackPartialWrite(int fd, ssize_t written)
 {
     const off_t end = lseek(fd, 0, SEEK_CUR);
     struct stat st;
-    return end >= written && fstat(fd, &st) == 0 && st.st_size == end && ftruncate(fd, end - written) == 0;
+    return end >= written && fstat(fd, &st) == 0 && st.st_size == end &&
+           retryTransient([&] { return ftruncate(fd, end - written); }) == 0;
 }
 
 // The record goes to whatever file is named "temp.txt" now (a file renamed or
@@ -80,7 +98,9 @@ bool cutBackPartialWrite(int fd, ssize_t written)
 // host saving into the same file at once can neither tear it nor write over
 // it. A record appended right after text that does not end in whitespace (a
 // file written by hand, say) would run its first number into the last one
-// there and spoil both, so a line end goes first, in the same write.
+// there and spoil both, so a line end goes first, in the same write. A last
+// byte that cannot be read is taken for no whitespace: a line end too many
+// is harmless, one too few glues two numbers together.
 void appendRecord(double x, double y, double z)
 {
     struct stat st;
@@ -92,14 +112,14 @@ void appendRecord(double x, double y, double z)
     char text[1 + 3 * kMaxNumberText + 3];
     int length = 0;
     char last = 0;
-    if (st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) == 1 &&
-        !std::isspace(static_cast<unsigned char>(last))) {
+    if (st.st_size > 0 && (retryTransient([&] { return pread(fd, &last, 1, st.st_size - 1); }) != 1 ||
+                           !std::isspace(static_cast<unsigned char>(last)))) {
         text[length++] = '\n';
     }
     const int n = std::snprintf(text + length, sizeof text - length, "%f %f %f\n ", x, y, z);
     if (n > 0 && static_cast<std::size_t>(n) < sizeof text - length) {
         length += n;
-        const ssize_t written = write(fd, text, static_cast<std::size_t>(length));
+        const ssize_t written = retryTransient([&] { return write(fd, text, static_cast<std::size_t>(length)); });
         if (written > 0 && written < length) {
             cutBackPartialWrite(fd, written);
         }

@@ -41,9 +41,11 @@ void loadWaypoints();
 // record of ("start(X)", "start(Y)", "start(Z)" - sceneDepthOffset) to the end
 // of the file named "temp.txt" at that moment (creating it if missing), and
 // stores the same point in the list (unless the list is full). When the
-// file's text does not end in whitespace, a line end goes before the record.
-// A record that cannot be written (no regular file there, no permission, no
-// space) is left out of the file, quietly; the point is stored all the same.
+// file's text does not end in whitespace, or its last byte cannot be read, a
+// line end goes before the record. A call interrupted by a signal (EINTR) or
+// told to try again (EAGAIN) is retried a few times. A record that cannot be
+// written (no regular file there, no permission, no space) is left out of
+// the file, quietly; the point is stored all the same.
 // Afterwards waypointFile, if open, stands at its end, so a later "read file"
 // loads nothing. A place with a non-finite component is neither written nor
 // stored, though the press counts as handled. Editing frames only.

@@ -1,8 +1,9 @@
 // What "temp.txt" keeps when saving meets trouble: another host saving into
 // the same folder, a full file system, the file renamed or deleted under the
 // model, a FIFO or a directory in its place, a file that cannot be written,
-// and a host running in a decimal-comma locale. Records are whole or absent,
-// none is lost, nothing blocks, and numbers keep their decimal point.
+// single file calls failing, and a host running in a decimal-comma locale.
+// Records are whole or absent, none is lost, nothing blocks, and numbers
+// keep their decimal point.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -137,8 +138,19 @@ struct SavingHost {
     int fromHost = -1;  // its standard output: "ready" once init has run
 };
 
-bool spawnSavingHost(int writer, int count, SavingHost* host)
+// `extraEnvironment`: "NAME=VALUE" entries added to this process's environment.
+bool spawnSavingHost(int writer, int count, SavingHost* host, const std::vector<std::string>& extraEnvironment = {})
 {
+    std::vector<std::string> environment(extraEnvironment);
+    for (char** e = environ; *e != nullptr; ++e) {
+        environment.push_back(*e);  // the extra entries come first, so they win
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0) {
         return false;
@@ -157,7 +169,7 @@ bool spawnSavingHost(int writer, int count, SavingHost* host)
     std::string writerText = std::to_string(writer);
     std::string countText = std::to_string(count);
     char* argv[] = {program.data(), plugin.data(), writerText.data(), countText.data(), nullptr};
-    const int spawned = posix_spawn(&host->pid, program.c_str(), &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&host->pid, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -285,6 +297,114 @@ TEST(ConcurrentSavesTest, TwoHostsSavingIntoOneFolderKeepEveryRecordWhole)
             EXPECT_EQ(t.turns[2].size(), static_cast<std::size_t>(kSaves)) << c.name << ": the second host's records";
         }
         EXPECT_TRUE(allInOrder(t.turns[2])) << c.name << ": the second host's records lost or out of turn";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// One file call of a saving host failing, made to fail by the fault injection
+// library preloaded into it: the Nth call of one function on "temp.txt".
+
+struct InjectedFault {
+    const char* function;
+    int call;
+    bool repeats;  // that call and every later one
+    const char* error;
+};
+
+std::vector<std::string> faultEnvironment(const InjectedFault& fault)
+{
+    return {std::string("LD_PRELOAD=") + JELLY_FAULT_INJECTION_LIBRARY,
+            "FAULT_UNDER=" + std::filesystem::current_path().string(),
+            "FAULT_PATH=" + absolute("temp.txt"),
+            std::string("FAULT_FUNCTION=") + fault.function,
+            "FAULT_CALL=" + std::to_string(fault.call),
+            std::string("FAULT_REPEAT=") + (fault.repeats ? "on" : "once"),
+            std::string("FAULT_ERROR=") + fault.error,
+            "FAULT_LOG=" + absolute("injected.log")};
+}
+
+// Three saves by one host process, at (1, 0, 0), (1, 1, 0) and (1, 2, 0),
+// with the fault injected; what "temp.txt" holds afterwards.
+std::string savedUnderFault(const std::string& before, const InjectedFault& fault, const std::string& context)
+{
+    writeTextFile("temp.txt", before);
+    SavingHost host;
+    EXPECT_TRUE(spawnSavingHost(1, 3, &host, faultEnvironment(fault))) << context;
+    EXPECT_TRUE(waitUntilReady(host)) << context;
+    const char go = 'g';
+    EXPECT_EQ(write(host.toHost, &go, 1), 1) << context;
+    EXPECT_TRUE(finished(host)) << context;
+    EXPECT_TRUE(fileExists("injected.log")) << context << ": the fault was never injected";
+    return readTextFile("temp.txt");
+}
+
+TEST(WaypointSaveFaultsTest, ALastByteThatCannotBeReadIsTakenForNoWhitespace)
+{
+    const std::string r0 = record(1, 0, 0), r1 = record(1, 1, 0), r2 = record(1, 2, 0);
+    struct Case {
+        const char* name;
+        std::string before;
+        InjectedFault fault;
+        std::string after;
+    };
+    const Case cases[] = {
+        // The record would be glued onto the user's last number.
+        {"text without a line end, the read failing", "1.5 -0.9 -22", {"pread", 1, false, "EIO"},
+         "1.5 -0.9 -22\n" + r0 + r1 + r2},
+        {"text without a line end, every read failing", "1.5 -0.9 -22", {"pread", 1, true, "EIO"},
+         "1.5 -0.9 -22\n" + r0 + "\n" + r1 + "\n" + r2},
+        {"text without a line end, the read interrupted", "1.5 -0.9 -22", {"pread", 1, false, "EINTR"},
+         "1.5 -0.9 -22\n" + r0 + r1 + r2},
+        // A line end too many changes nothing that is read back.
+        {"text ending in a line end, the read failing", "1 2 3\n", {"pread", 1, false, "EIO"},
+         "1 2 3\n\n" + r0 + r1 + r2},
+    };
+    for (const Case& c : cases) {
+        ScopedTempDir dir;
+        EXPECT_EQ(savedUnderFault(c.before, c.fault, c.name), c.after) << c.name;
+    }
+}
+
+TEST(WaypointSaveFaultsTest, ATransientErrorIsRetriedAndLosesNoRecord)
+{
+    const std::string before = "1.000000 2.000000 3.000000\n ";
+    const std::string all = before + record(1, 0, 0) + record(1, 1, 0) + record(1, 2, 0);
+    const InjectedFault faults[] = {
+        {"write", 2, false, "EINTR"},
+        {"write", 1, false, "EAGAIN"},
+        {"open", 2, false, "EINTR"},  // the first open is init's, for reading
+        {"open", 3, false, "EAGAIN"},
+    };
+    for (const InjectedFault& f : faults) {
+        ScopedTempDir dir;
+        const std::string name = std::string(f.function) + " #" + std::to_string(f.call) + " " + f.error;
+        EXPECT_EQ(savedUnderFault(before, f, name), all) << name;
+    }
+}
+
+// The retries have an end, the other errors stay quiet, and a record that
+// went down only in part is still taken away again.
+TEST(WaypointSaveFaultsTest, ALastingErrorLeavesTheRecordOutAndTheHostGoesOn)
+{
+    const std::string before = "1.000000 2.000000 3.000000\n ";
+    const std::string r0 = record(1, 0, 0), r2 = record(1, 2, 0);
+    struct Case {
+        InjectedFault fault;
+        std::string after;
+    };
+    const Case cases[] = {
+        {{"write", 1, true, "EINTR"}, before},
+        {{"write", 1, true, "EAGAIN"}, before},
+        {{"write", 2, true, "ENOSPC"}, before + r0},
+        {{"write", 2, false, "EIO"}, before + r0 + r2},
+        {{"write", 2, false, "short"}, before + r0 + r2},
+        {{"open", 2, true, "EINTR"}, before},
+    };
+    for (const Case& c : cases) {
+        ScopedTempDir dir;
+        const std::string name = std::string(c.fault.function) + " #" + std::to_string(c.fault.call) +
+                                 (c.fault.repeats ? " on " : " ") + c.fault.error;
+        EXPECT_EQ(savedUnderFault(before, c.fault, name), c.after) << name;
     }
 }
 
