@@ -25,6 +25,9 @@
 #include "host/session/session_runner.h"
 #include "host/surface/headless_surface.h"
 #include "host/window/window_surface.h"
+#include "host/text/counted_noun.h"
+#include "host/text/number_text.h"
+#include "host/text/quoted_text.h"
 
 namespace {
 
@@ -121,14 +124,15 @@ constexpr int kSheetShrink = 2;
 
 void listControls(std::FILE* out, const ControlPanel& panel, const std::string& modelName)
 {
-    std::fprintf(out, "model \"%s\": %d sliders, %d buttons\n", modelName.c_str(), panel.sliderCount(),
+    std::fprintf(out, "model %s: %d sliders, %d buttons\n", shownQuoted(modelName).c_str(), panel.sliderCount(),
                  panel.buttonCount());
     for (const Control& c : panel.controls()) {
         if (c.kind == ControlKind::Slider) {
-            std::fprintf(out, "slider %d \"%s\" %g..%g step %g initial %g\n", c.id, c.label.c_str(), c.minimum,
-                         c.maximum, c.step, c.initial);
+            std::fprintf(out, "slider %d %s %s..%s step %s initial %s\n", c.id, shownQuoted(c.label).c_str(),
+                         numberText(c.minimum).c_str(), numberText(c.maximum).c_str(), numberText(c.step).c_str(),
+                         numberText(c.initial).c_str());
         } else {
-            std::fprintf(out, "button %d \"%s\"\n", c.id, c.label.c_str());
+            std::fprintf(out, "button %d %s\n", c.id, shownQuoted(c.label).c_str());
         }
     }
     std::fflush(out);
@@ -338,7 +342,7 @@ bool HostRun::checkOutputs()
                                                               options_.width, options_.height, kSheetShrink);
         const long long pixels = size.width * size.height;
         if (pixels > kMaxSheetPixels) {
-            return fail(kExitBadInput, "--sheet: " + std::to_string(cells) + " frames of " +
+            return fail(kExitBadInput, "--sheet: " + countedNoun(cells, "frame") + " of " +
                                            std::to_string(options_.width / kSheetShrink) + "x" +
                                            std::to_string(options_.height / kSheetShrink) + " make a sheet of " +
                                            std::to_string(pixels / 1000000) + " million pixels; at most " +
@@ -514,7 +518,7 @@ void HostRun::finished(bool ok, const std::string& what)
 
 int HostRun::finish()
 {
-    const auto count = [](long long n) { return " (" + std::to_string(n) + (n == 1 ? " frame)" : " frames)"); };
+    const auto count = [](long long n) { return " (" + countedNoun(n, "frame") + ")"; };
     const std::string frames = count(framesDrawn_);
     if (gif_) {
         const int kept = gif_->framesWritten();
@@ -541,13 +545,13 @@ int HostRun::finish()
     }
     std::fflush(report_);
     if (host_->reservedCalls() > 0) {
-        say("the plug-in broke the boundary: " + std::to_string(host_->reservedCalls()) +
-            " call(s) of reserved callbacks");
+        say("the plug-in broke the boundary: " + countedNoun(host_->reservedCalls(), "call") +
+            " of reserved callbacks");
         return kExitBoundaryBroken;
     }
     if (stoppedBy_ != 0) {
-        say(std::string("stopped by ") + stopSignalName(stoppedBy_) + " after " + std::to_string(framesDrawn_) +
-            " frames; the outputs hold every frame drawn");
+        say(std::string("stopped by ") + stopSignalName(stoppedBy_) + " after " + countedNoun(framesDrawn_, "frame") +
+            "; the outputs hold every frame drawn");
         return 128 + stoppedBy_;
     }
     return status_;

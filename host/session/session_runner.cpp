@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
+#include "host/text/number_text.h"
 #include "host/text/printable_text.h"
+#include "host/text/quoted_text.h"
 
 namespace {
 
@@ -33,19 +34,12 @@ long long commandFrames(const SessionCommand& command, double step)
     }
 }
 
-std::string formatNumber(double value)
-{
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
 std::string knownLabels(const ControlPanel& panel, ControlKind kind)
 {
     std::string labels;
     for (const Control& c : panel.controls()) {
         if (c.kind == kind) {
-            labels += (labels.empty() ? "" : ", ") + ("\"" + printableText(c.label) + "\"");
+            labels += (labels.empty() ? "" : ", ") + shownQuoted(c.label);
         }
     }
     return labels.empty() ? "none" : labels;
@@ -62,7 +56,7 @@ bool countSessionFrames(const Session& session, double step, long long* total, s
             *error = where(session, command) +
                      (frames > kMaxSessionFrames ? "this asks for more than " : "this takes the session beyond ") +
                      std::to_string(kMaxSessionFrames) + " frames" +
-                     (command.inSeconds ? " at " + formatNumber(step) + " s per frame" : std::string());
+                     (command.inSeconds ? " at " + numberText(step) + " s per frame" : std::string());
             return false;
         }
         *total += frames;
@@ -86,11 +80,9 @@ SessionRunner::SessionRunner(const Session& session, ControlPanel& panel, Animat
                 return;
             }
             const Control& slider = *panel_.findById(id);
-            const double low = std::fmin(slider.minimum, slider.maximum);
-            const double high = std::fmax(slider.minimum, slider.maximum);
-            if (command.value < low || command.value > high) {
-                error_ = where(session, command) + printableText(command.valueText) + " is outside the range of \"" +
-                         printableText(slider.label) + "\", " + formatNumber(low) + " to " + formatNumber(high);
+            if (!slider.contains(command.value)) {
+                error_ = where(session, command) + printableText(command.valueText) + " is outside the range of " +
+                         shownQuoted(slider.label) + ", " + numberText(slider.low()) + " to " + numberText(slider.high());
                 return;
             }
             steps_.push_back({Step::SetSlider, id, command.value, false, 0});
@@ -153,8 +145,8 @@ bool SessionRunner::resolve(const SessionCommand& command, const Session& sessio
         return false;
     }
     if (control->kind != wanted) {
-        error_ = where(session, command) + "\"" + printableText(control->label) + "\" is a " +
-                 (control->kind == ControlKind::Slider ? "slider; use 'set'" : "button; use press, release or click");
+        error_ = where(session, command) + shownQuoted(control->label) + " is a " +
+                 (control->kind == ControlKind::Slider ? "slider; use set" : "button; use press, release or click");
         return false;
     }
     *id = control->id;

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unresolvable{"edit 1\n\nclick 99\n", "t.session:3: the plug-in registered no control id 99 (its "
                                              "buttons: \"save\", \"read file\")"},
         Unresolvable{"set save 1\n", "t.session:1: \"save\" is a button; use press, release or click"},
-        Unresolvable{"press 15\n", "t.session:1: \"start(X)\" is a slider; use 'set'"},
+        Unresolvable{"press 15\n", "t.session:1: \"start(X)\" is a slider; use set"},
         Unresolvable{"set \"start(X)\" 5.5\n", "t.session:1: 5.5 is outside the range of \"start(X)\", -5 to 5"},
         Unresolvable{"set \"start(X)\" -7\n", "t.session:1: -7 is outside the range of \"start(X)\", -5 to 5"},
         // The value as written, not as printed back: 5.0000001 is not "5".
@@ -145,8 +145,8 @@ TEST(SessionFrameCount, CapsEveryPlayAndTheWholeSessionAndRefusesNoFrameAtAll)
     } cases[] = {
         {"edit 2\nclick save\nplay 1s\n", 0.1, 14, nullptr},
         {"play 166666.65s\n", 1.0 / 60, 9999999, nullptr},
-        {"play 1e300s\n", 1.0 / 60, 0, "t:1: this asks for more than 10000000 frames at 0.0166667 s per frame"},
-        {"play 2e17s\n", 1.0 / 60, 0, "t:1: this asks for more than 10000000 frames at 0.0166667 s per frame"},
+        {"play 1e300s\n", 1.0 / 60, 0, "t:1: this asks for more than 10000000 frames at 0.016666666666666666 s per frame"},
+        {"play 2e17s\n", 1.0 / 60, 0, "t:1: this asks for more than 10000000 frames at 0.016666666666666666 s per frame"},
         {"edit 1\nplay 1s\n", 1e-9, 0, "t:2: this asks for more than 10000000 frames at 1e-09 s per frame"},
         {"edit 9999999\nedit 1\nedit 1\n", 0.1, 0, "t:3: this takes the session beyond 10000000 frames"},
         {"", 0.1, 0, "t: the session draws no frame (it needs an edit, a click, or a play with a count)"},
@@ -173,7 +173,7 @@ TEST(SessionFrameCount, CapsEveryPlayAndTheWholeSessionAndRefusesNoFrameAtAll)
     long long frames = 0;
     ASSERT_TRUE(parseSession(many, "t", &session, &error));
     EXPECT_FALSE(countSessionFrames(session, 1.0 / 60, &frames, &error));
-    EXPECT_EQ(error, "t:1: this asks for more than 10000000 frames at 0.0166667 s per frame");
+    EXPECT_EQ(error, "t:1: this asks for more than 10000000 frames at 0.016666666666666666 s per frame");
 }
 
 }  // namespace

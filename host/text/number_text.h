@@ -1,0 +1,17 @@
+#pragma once
+// Numbers as the host writes them back: in messages, recordings, the panel's
+// listing and the trace. The text is the form printf's %g gives, with as many
+// significant digits as it takes to read back as exactly the same value (six
+// at least, as %g), always with a decimal point whatever the locale: the
+// plug-in may call setlocale, and "0,5" would be no number to the host.
+
+#include <string>
+
+// A double and a float each read back in their own type: a float slider's
+// 0.1 stays "0.1", not the double nearest to it.
+std::string numberText(double value);
+std::string numberText(float value);
+
+// `value` rounded to `decimals` places after the point, as printf's %.Nf
+// gives it but with a decimal point in every locale.
+std::string decimalsText(double value, int decimals);
