@@ -1,9 +1,10 @@
 #pragma once
 // Numbers as the host writes them back: in messages, recordings, the panel's
-// listing and the trace. The text is the form printf's %g gives, with as many
-// significant digits as it takes to read back as exactly the same value (six
-// at least, as %g), always with a decimal point whatever the locale: the
-// plug-in may call setlocale, and "0,5" would be no number to the host.
+// listing and the trace. The text holds the fewest significant digits that
+// read back as exactly the same value, laid out as printf's %g lays out a
+// number (100000, 1e+06, 0.0001, 1e-05), and always with a decimal point
+// whatever the locale: the plug-in may call setlocale, and "0,5" would be no
+// number to the host.
 
 #include <string>
 
