@@ -24,7 +24,8 @@ void BoundaryMonitor::wrongModelId(int given, int assigned)
 
 void BoundaryMonitor::registrationRefused(int controlId, const std::string& label)
 {
-    reportOnce("plug-in registered id " + std::to_string(controlId) + " (" + shownQuoted(label) + ") twice; the first registration stands");
+    reportOnce("plug-in registered id " + std::to_string(controlId) + " (" + shownQuoted(label) +
+               ") twice; the first registration stands");
 }
 
 void BoundaryMonitor::nullLabel(int controlId)
@@ -34,14 +35,15 @@ void BoundaryMonitor::nullLabel(int controlId)
 
 void BoundaryMonitor::registeredOutsideInit(const char* kind, int controlId, const std::string& label)
 {
-    reportOnce(std::string("plug-in registered ") + kind + " id " + std::to_string(controlId) + " (" + shownQuoted(label) +
-               ") outside init; the host takes it, but a host may ignore it");
+    reportOnce(std::string("plug-in registered ") + kind + " id " + std::to_string(controlId) + " (" +
+               shownQuoted(label) + ") outside init; the host takes it, but a host may ignore it");
 }
 
 void BoundaryMonitor::sliderRangeReversed(int controlId, const std::string& label, float minimum, float maximum)
 {
-    reportOnce("plug-in registered slider id " + std::to_string(controlId) + " (" + shownQuoted(label) + ") with minimum " +
-               numberText(minimum) + " above its maximum " + numberText(maximum) + "; the host takes the range either way round");
+    reportOnce("plug-in registered slider id " + std::to_string(controlId) + " (" + shownQuoted(label) +
+               ") with minimum " + numberText(minimum) + " above its maximum " + numberText(maximum) +
+               "; the host takes the range either way round");
 }
 
 void BoundaryMonitor::sliderNotFinite(int controlId, const std::string& label, float minimum, float maximum,

@@ -82,7 +82,8 @@ SessionRunner::SessionRunner(const Session& session, ControlPanel& panel, Animat
             const Control& slider = *panel_.findById(id);
             if (!slider.contains(command.value)) {
                 error_ = where(session, command) + printableText(command.valueText) + " is outside the range of " +
-                         shownQuoted(slider.label) + ", " + numberText(slider.low()) + " to " + numberText(slider.high());
+                         shownQuoted(slider.label) + ", " + numberText(slider.low()) + " to " +
+                         numberText(slider.high());
                 return;
             }
             steps_.push_back({Step::SetSlider, id, command.value, false, 0});

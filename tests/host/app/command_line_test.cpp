@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"--camera", "0,nan,30"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
                                                "(degrees, scene units), as in 10,20,30; got \"0,nan,30\""},
         BadArguments{{"--camera", "0,-90,30"},
-                     "--camera wants a view within the camera's limits (pitch -90 is outside -85..85); got \"0,-90,30\""},
+                     "--camera wants a view within the camera's limits (pitch -90 is outside -85..85); got "
+                     "\"0,-90,30\""},
         BadArguments{{"--camera", "0,0,500"},
                      "--camera wants a view within the camera's limits (distance 500 is outside 2..200); got "
                      "\"0,0,500\""}));

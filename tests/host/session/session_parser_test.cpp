@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"file ../temp.txt\n", "demo.session:1: \"../temp.txt\" is not a plain file name in the work folder "
                                       "(no \"/\", not \".\" or \"..\")"},
         BadLine{"file /tmp/x \"1\"\n",
-                "demo.session:1: \"/tmp/x\" is not a plain file name in the work folder (no \"/\", not \".\" or \"..\")"},
+                "demo.session:1: \"/tmp/x\" is not a plain file name in the work folder "
+                "(no \"/\", not \".\" or \"..\")"},
         BadLine{"file \"sub dir/x\"\n", "demo.session:1: \"sub dir/x\" is not a plain file name in the work folder "
                                          "(no \"/\", not \".\" or \"..\")"},
         BadLine{"file ..\n",
@@ -158,8 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  "click, edit, play, pause, rewind, camera)"},
         BadLine{"set x \xc3\xa9\xff\xc3\n", "demo.session:1: \"\xc3\xa9\\xFF\\xC3\" is not a number"},
         // Only the first byte-order mark is dropped.
-        BadLine{"\xef\xbb\xbf\xef\xbb\xbf" "edit 1\n", "demo.session:1: unknown command \"\xef\xbb\xbf" "edit\" (known: "
-                                                      "file, set, press, release, click, edit, play, pause, rewind, camera)"}));
+        BadLine{"\xef\xbb\xbf\xef\xbb\xbf" "edit 1\n",
+                "demo.session:1: unknown command \"\xef\xbb\xbf" "edit\" (known: "
+                "file, set, press, release, click, edit, play, pause, rewind, camera)"}));
 
 // A byte-order mark (an editor's, say) is no part of the first line; a
 // subnormal value is a number like any other.

@@ -145,8 +145,10 @@ TEST(SessionFrameCount, CapsEveryPlayAndTheWholeSessionAndRefusesNoFrameAtAll)
     } cases[] = {
         {"edit 2\nclick save\nplay 1s\n", 0.1, 14, nullptr},
         {"play 166666.65s\n", 1.0 / 60, 9999999, nullptr},
-        {"play 1e300s\n", 1.0 / 60, 0, "t:1: this asks for more than 10000000 frames at 0.016666666666666666 s per frame"},
-        {"play 2e17s\n", 1.0 / 60, 0, "t:1: this asks for more than 10000000 frames at 0.016666666666666666 s per frame"},
+        {"play 1e300s\n", 1.0 / 60, 0,
+         "t:1: this asks for more than 10000000 frames at 0.016666666666666666 s per frame"},
+        {"play 2e17s\n", 1.0 / 60, 0,
+         "t:1: this asks for more than 10000000 frames at 0.016666666666666666 s per frame"},
         {"edit 1\nplay 1s\n", 1e-9, 0, "t:2: this asks for more than 10000000 frames at 1e-09 s per frame"},
         {"edit 9999999\nedit 1\nedit 1\n", 0.1, 0, "t:3: this takes the session beyond 10000000 frames"},
         {"", 0.1, 0, "t: the session draws no frame (it needs an edit, a click, or a play with a count)"},

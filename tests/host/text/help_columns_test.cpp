@@ -19,7 +19,8 @@ TEST(HelpColumns, PutsTheMeaningInItsColumnAndALongTermOnALineOfItsOwn)
         {"12345678901234567890", "fits", "  12345678901234567890  fits\n"},
         // ...twenty-one do not.
         {"123456789012345678901", "moves down", "  123456789012345678901\n" + column + "moves down\n"},
-        {"edit N", "first\nsecond\nthird", "  edit N                first\n" + column + "second\n" + column + "third\n"},
+        {"edit N", "first\nsecond\nthird",
+         "  edit N                first\n" + column + "second\n" + column + "third\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(helpColumns(c.term, c.meaning), c.text) << c.term;
