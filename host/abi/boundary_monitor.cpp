@@ -1,17 +1,7 @@
 #include "host/abi/boundary_monitor.h"
 
-#include <sstream>
-
-namespace {
-
-std::string number(float value)
-{
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
-}  // namespace
+#include "host/text/number_text.h"
+#include "host/text/quoted_text.h"
 
 void BoundaryMonitor::reservedCallbackCalled(int position)
 {
@@ -34,8 +24,8 @@ void BoundaryMonitor::wrongModelId(int given, int assigned)
 
 void BoundaryMonitor::registrationRefused(int controlId, const std::string& label)
 {
-    reportOnce("plug-in registered id " + std::to_string(controlId) + " (\"" + label +
-               "\") twice; the first registration stands");
+    reportOnce("plug-in registered id " + std::to_string(controlId) + " (" + shownQuoted(label) +
+               ") twice; the first registration stands");
 }
 
 void BoundaryMonitor::nullLabel(int controlId)
@@ -45,22 +35,23 @@ void BoundaryMonitor::nullLabel(int controlId)
 
 void BoundaryMonitor::registeredOutsideInit(const char* kind, int controlId, const std::string& label)
 {
-    reportOnce(std::string("plug-in registered ") + kind + " id " + std::to_string(controlId) + " (\"" + label +
-               "\") outside init; the host takes it, but a host may ignore it");
+    reportOnce(std::string("plug-in registered ") + kind + " id " + std::to_string(controlId) + " (" +
+               shownQuoted(label) + ") outside init; the host takes it, but a host may ignore it");
 }
 
 void BoundaryMonitor::sliderRangeReversed(int controlId, const std::string& label, float minimum, float maximum)
 {
-    reportOnce("plug-in registered slider id " + std::to_string(controlId) + " (\"" + label + "\") with minimum " +
-               number(minimum) + " above its maximum " + number(maximum) + "; the host takes the range either way round");
+    reportOnce("plug-in registered slider id " + std::to_string(controlId) + " (" + shownQuoted(label) +
+               ") with minimum " + numberText(minimum) + " above its maximum " + numberText(maximum) +
+               "; the host takes the range either way round");
 }
 
 void BoundaryMonitor::sliderNotFinite(int controlId, const std::string& label, float minimum, float maximum,
                                       float initial)
 {
-    reportOnce("plug-in registered slider id " + std::to_string(controlId) + " (\"" + label +
-               "\") with a value that is not a finite number: minimum " + number(minimum) + ", maximum " +
-               number(maximum) + ", initial " + number(initial));
+    reportOnce("plug-in registered slider id " + std::to_string(controlId) + " (" + shownQuoted(label) +
+               ") with a value that is not a finite number: minimum " + numberText(minimum) + ", maximum " +
+               numberText(maximum) + ", initial " + numberText(initial));
 }
 
 void BoundaryMonitor::reportOnce(const std::string& line)

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include "host/text/quoted_text.h"
+
 std::unique_ptr<ModelerLibrary> ModelerLibrary::load(const std::string& path, std::string* error)
 {
     // A bare name goes through the loader's search path; a path must exist.
@@ -24,7 +26,7 @@ std::unique_ptr<ModelerLibrary> ModelerLibrary::load(const std::string& path, st
     // say so here, naming the primitive.
     for (const char* name : {"box", "sphere", "cylinder", "diffuse_color", "modeler_set_observer"}) {
         if (dlsym(handle, name) == nullptr) {
-            *error = "drawing library " + path + ": missing '" + name + "'";
+            *error = "drawing library " + path + ": missing " + shownQuoted(name);
             return nullptr;
         }
     }

@@ -5,6 +5,8 @@
 #include <link.h>
 #include <sys/stat.h>
 
+#include "host/text/quoted_text.h"
+
 namespace {
 
 std::string lastDlError()
@@ -75,11 +77,12 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::s
     };
     for (const auto& symbol : symbols) {
         if (symbol.found == Found::Missing) {
-            *error = "plug-in " + path + ": missing entry point '" + symbol.name + "'";
+            *error = "plug-in " + path + ": missing entry point " + shownQuoted(symbol.name);
             return nullptr;
         }
         if (symbol.found == Found::NotAFunction) {
-            *error = "plug-in " + path + ": entry point '" + symbol.name + "' is not a function (a data symbol)";
+            *error = "plug-in " + path + ": entry point " + shownQuoted(symbol.name) +
+                     " is not a function (a data symbol)";
             return nullptr;
         }
     }

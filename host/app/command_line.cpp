@@ -3,18 +3,18 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "host/session/session_language.h"
+#include "host/text/help_columns.h"
+#include "host/text/number_text.h"
+#include "host/text/quoted_text.h"
 
 namespace {
 
-constexpr int kHelpColumn = 24;
 constexpr const char* kModes = "Modes";
 constexpr const char* kSession = "Session";
 constexpr const char* kPictures = "Pictures and trace (headless or window; the view only, without the panel)";
@@ -160,18 +160,20 @@ bool storeCamera(HostOptions& o, const std::string& value, std::string* wants)
 
 std::string cameraHelp()
 {
-    std::ostringstream text;
-    text << "where the view starts (default " << Camera::kDefaultYaw << "," << Camera::kDefaultPitch << ","
-         << Camera::kDefaultDistance << "): the eye is\n"
-            "DISTANCE scene units from the target, turned YAW degrees\n"
-            "about the vertical (0: in front, +z; 90: on the right,\n"
-            "+x) and raised PITCH degrees; the target TX,TY,TZ\n"
-            "defaults to the platform's centre ("
-         << Camera::kPlatformCentre[0] << "," << Camera::kPlatformCentre[1] << "," << Camera::kPlatformCentre[2]
-         << ").\nLimits: yaw -360..360, pitch -" << Camera::kMaxPitch << ".." << Camera::kMaxPitch
-         << ", distance " << Camera::kMinDistance << ".." << Camera::kMaxDistance
-         << ".\nIn a window, the mouse orbits and zooms from there";
-    return text.str();
+    const auto view = [](double a, double b, double c) {
+        return numberText(a) + "," + numberText(b) + "," + numberText(c);
+    };
+    return "where the view starts (default " +
+           view(Camera::kDefaultYaw, Camera::kDefaultPitch, Camera::kDefaultDistance) +
+           "): the eye is\n"
+           "DISTANCE scene units from the target, turned YAW degrees\n"
+           "about the vertical (0: in front, +z; 90: on the right,\n"
+           "+x) and raised PITCH degrees; the target TX,TY,TZ\n"
+           "defaults to the platform's centre (" +
+           view(Camera::kPlatformCentre[0], Camera::kPlatformCentre[1], Camera::kPlatformCentre[2]) +
+           ").\nLimits: yaw -360..360, pitch -" + numberText(Camera::kMaxPitch) + ".." +
+           numberText(Camera::kMaxPitch) + ", distance " + numberText(Camera::kMinDistance) + ".." +
+           numberText(Camera::kMaxDistance) + ".\nIn a window, the mouse orbits and zooms from there";
 }
 
 const std::vector<OptionEntry>& options()
@@ -290,23 +292,12 @@ const OptionEntry* findOption(const std::string& name)
 // One table row as --help shows it: the option, then its help in a column.
 std::string helpEntry(const OptionEntry& option)
 {
-    std::string line = "  ";
-    if (option.shortName != nullptr) {
-        line += std::string(option.shortName) + ", ";
-    }
-    line += option.name;
+    std::string term = option.shortName != nullptr ? std::string(option.shortName) + ", " : std::string();
+    term += option.name;
     if (option.argument != nullptr) {
-        line += " " + std::string(option.argument);
+        term += " " + std::string(option.argument);
     }
-    line = line.size() + 2 > kHelpColumn ? line + "\n" + std::string(kHelpColumn, ' ') : line + "  ";
-    line.resize(std::max<std::size_t>(line.size(), kHelpColumn), ' ');
-    for (const char* c = option.help; *c != '\0'; ++c) {
-        line += *c;
-        if (*c == '\n') {
-            line += std::string(kHelpColumn, ' ');
-        }
-    }
-    return line + "\n";
+    return helpColumns(term, option.help);
 }
 
 }  // namespace
@@ -322,7 +313,7 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
                 return false;
             }
             if (!options->plugin.empty()) {
-                *error = "one plug-in at a time: '" + options->plugin + "' and '" + arg + "'";
+                *error = "one plug-in at a time: " + shownQuoted(options->plugin) + " and " + shownQuoted(arg);
                 return false;
             }
             options->plugin = arg;
@@ -333,7 +324,7 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
         const std::string name = arg.substr(0, equals);
         const OptionEntry* option = findOption(name);
         if (option == nullptr) {
-            *error = "unknown option '" + arg + "' (see --help)";
+            *error = "unknown option " + shownQuoted(arg) + " (see --help)";
             return false;
         }
         if (!given.insert(option->name).second) {
@@ -358,7 +349,7 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
         }
         std::string wants;
         if (!option->store(*options, value, &wants)) {
-            *error = name + " wants " + wants + "; got '" + value + "'";
+            *error = name + " wants " + wants + "; got " + shownQuoted(value);
             return false;
         }
     }
@@ -373,10 +364,9 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
     // A GIF frame shows for at most 65535 centiseconds.
     const double gifFrameSeconds = options->gifEvery * options->step;
     if (!options->gif.empty() && gifFrameSeconds > kMaxGifFrameSeconds) {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%g", gifFrameSeconds);
         *error = "--gif-every " + std::to_string(options->gifEvery) + " with this --step shows each GIF frame for " +
-                 seconds + " s, longer than a GIF frame can show (655.35 s)";
+                 numberText(gifFrameSeconds) + " s, longer than a GIF frame can show (" +
+                 numberText(kMaxGifFrameSeconds) + " s)";
         return false;
     }
     return true;
@@ -411,6 +401,8 @@ the current folder unasked.
         text += helpEntry(option);
     }
     text += "\n" + sessionLanguageHelp();
+    text += "A press or release sets the button's state at once, headless or in a\n"
+            "window (where a mouse press on the panel's button does the same).\n";
     text += R"(
 Exit status: 0 done; 1 could not render or write; 2 bad input (options,
 session, output paths, plug-in or drawing library not loadable, entry point

@@ -24,6 +24,7 @@
 #include "host/session/session_steps.h"
 #include "host/session/work_folder.h"
 #include "host/surface/headless_surface.h"
+#include "host/text/counted_noun.h"
 #include "host/window/window_surface.h"
 
 namespace {
@@ -339,13 +340,13 @@ int HostRun::finish()
         status_ = kExitRuntimeFailure;
     }
     if (host_->reservedCalls() > 0) {
-        say("the plug-in broke the boundary: " + std::to_string(host_->reservedCalls()) +
-            " call(s) of reserved callbacks");
+        say("the plug-in broke the boundary: " + countedNoun(host_->reservedCalls(), "call") +
+            " of reserved callbacks");
         return kExitBoundaryBroken;
     }
     if (stoppedBy_ != 0) {
-        say(std::string("stopped by ") + stopSignalName(stoppedBy_) + " after " + std::to_string(outputs_.frames()) +
-            " frames; the outputs hold every frame drawn");
+        say(std::string("stopped by ") + stopSignalName(stoppedBy_) + " after " + countedNoun(outputs_.frames(), "frame") +
+            "; the outputs hold every frame drawn");
         return 128 + stoppedBy_;
     }
     return status_;

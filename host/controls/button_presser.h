@@ -1,7 +1,8 @@
 #pragma once
-// How a script presses the plug-in's buttons. Headless, the panel's state is
-// set directly; the window instead clicks its on-screen button, through the
-// GUI, as a user would.
+// How a script presses the plug-in's buttons. Either way the panel's state is
+// set at once (ControlPanel::setButton): headless directly, in the window
+// through the panel view's pressButton, the call a mouse press on the button
+// makes too, so no screen position is involved.
 
 #include "host/controls/control_panel.h"
 

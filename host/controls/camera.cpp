@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
+
+#include "host/text/number_text.h"
 
 namespace {
 
@@ -50,9 +51,7 @@ std::string Camera::viewProblem(double yaw, double pitch, double distance, const
         if (std::isfinite(value) && value >= low && value <= high) {
             return "";
         }
-        std::ostringstream text;
-        text << what << " " << value << " is outside " << low << ".." << high;
-        return text.str();
+        return what + (" " + numberText(value)) + " is outside " + numberText(low) + ".." + numberText(high);
     };
     std::string problem = outside("yaw", yaw, -360, 360);
     problem = problem.empty() ? outside("pitch", pitch, -kMaxPitch, kMaxPitch) : problem;

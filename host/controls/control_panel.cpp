@@ -71,10 +71,7 @@ bool ControlPanel::setSlider(int id, double value)
     if (c == nullptr || c->kind != ControlKind::Slider) {
         return false;
     }
-    // A plug-in may register min > max; clamp to the range whichever way round.
-    const double low = std::min(c->minimum, c->maximum);
-    const double high = std::max(c->minimum, c->maximum);
-    c->value = std::clamp(value, low, high);
+    c->value = c->clamp(value);
     return true;
 }
 
@@ -90,11 +87,9 @@ bool ControlPanel::setButton(int id, bool pressed)
 
 double ControlPanel::snapToStep(const Control& slider, double value)
 {
-    const double low = std::min(slider.minimum, slider.maximum);
-    const double high = std::max(slider.minimum, slider.maximum);
     double snapped = value;
     if (slider.step > 0) {
-        snapped = low + std::round((value - low) / slider.step) * slider.step;
+        snapped = slider.low() + std::round((value - slider.low()) / slider.step) * slider.step;
     }
-    return std::clamp(snapped, low, high);
+    return slider.clamp(snapped);
 }

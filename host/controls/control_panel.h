@@ -3,6 +3,7 @@
 // registration order, with their current values. Sessions, the window and the
 // callbacks all read and write the plug-in's controls through this one model.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,16 @@ struct Control {
     double value = 0;
     // Buttons only: true while the button counts as pressed.
     bool pressed = false;
+
+    // A slider's range, taken either way round: a plug-in may register its
+    // minimum above its maximum. A bound that is not a number is passed over
+    // for the other.
+    float low() const { return std::fmin(minimum, maximum); }
+    float high() const { return std::fmax(minimum, maximum); }
+    // False only for a value beyond one end of the range.
+    bool contains(double v) const { return !(v < low() || v > high()); }
+    // The nearest value within the range.
+    double clamp(double v) const { return contains(v) ? v : v < low() ? low() : high(); }
 };
 
 class ControlPanel {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/gl/pixel_read_back.h"
+
 namespace {
 
 // Framebuffer objects are not OpenGL 1.1; fetch them through EGL so we depend
@@ -242,45 +244,38 @@ std::vector<std::uint8_t> HeadlessContext::readPixels() const
         api.blitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         api.bindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer_);
     }
-    const std::size_t readRowBytes = static_cast<std::size_t>(readWidth) * 4;
-    std::vector<std::uint8_t> bottomUp(readRowBytes * static_cast<std::size_t>(readHeight));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, readWidth, readHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<std::uint8_t> drawn = readPixelsTopRowFirst(0, 0, readWidth, readHeight);
     if (samples_ > 1) {
         api.bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     }
-
-    // Flip to top row first; when supersampling, average each scale x scale
-    // block (a box filter), rounding to nearest.
-    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
-    std::vector<std::uint8_t> topDown(rowBytes * static_cast<std::size_t>(height_));
     if (scale_ == 1) {
-        for (int row = 0; row < height_; ++row) {
-            std::memcpy(&topDown[static_cast<std::size_t>(row) * rowBytes],
-                        &bottomUp[static_cast<std::size_t>(height_ - 1 - row) * rowBytes], rowBytes);
-        }
-        return topDown;
+        return drawn;
     }
+
+    // Supersampled: average each scale x scale block (a box filter), rounding
+    // to nearest.
+    const std::size_t readRowBytes = static_cast<std::size_t>(readWidth) * 4;
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
+    std::vector<std::uint8_t> picture(rowBytes * static_cast<std::size_t>(height_));
     const unsigned area = static_cast<unsigned>(scale_ * scale_);
     for (int row = 0; row < height_; ++row) {
-        const int sourceRow = (height_ - 1 - row) * scale_;
         for (int x = 0; x < width_; ++x) {
             unsigned sum[4] = {0, 0, 0, 0};
             for (int dy = 0; dy < scale_; ++dy) {
-                const std::size_t offset = static_cast<std::size_t>(sourceRow + dy) * readRowBytes +
+                const std::size_t offset = static_cast<std::size_t>(row * scale_ + dy) * readRowBytes +
                                            static_cast<std::size_t>(x) * scale_ * 4;
-                const std::uint8_t* p = &bottomUp[offset];
+                const std::uint8_t* p = &drawn[offset];
                 for (int dx = 0; dx < scale_; ++dx, p += 4) {
                     for (int c = 0; c < 4; ++c) {
                         sum[c] += p[c];
                     }
                 }
             }
-            std::uint8_t* out = &topDown[static_cast<std::size_t>(row) * rowBytes + static_cast<std::size_t>(x) * 4];
+            std::uint8_t* out = &picture[static_cast<std::size_t>(row) * rowBytes + static_cast<std::size_t>(x) * 4];
             for (int c = 0; c < 4; ++c) {
                 out[c] = static_cast<std::uint8_t>((sum[c] + area / 2) / area);
             }
         }
     }
-    return topDown;
+    return picture;
 }

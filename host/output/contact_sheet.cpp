@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "host/output/bitmap_font.h"
+#include "host/text/number_text.h"
 
 ContactSheet::ContactSheet(long long totalFrames, int count, int columns, int frameWidth, int frameHeight,
                            int shrink)
@@ -60,9 +60,7 @@ ContactSheet::Cell ContactSheet::cell(int slot) const
 
 std::string ContactSheet::label(long long index, double seconds)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "#%lld t=%.3fs", index, seconds);
-    return text;
+    return "#" + std::to_string(index) + " t=" + decimalsText(seconds, 3) + "s";
 }
 
 ContactSheet::Cell ContactSheet::labelPlate(int slot, const std::string& text) const

@@ -10,6 +10,7 @@
 
 #include "host/output/png_file.h"
 #include "host/session/work_folder.h"
+#include "host/text/counted_noun.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr long long kMaxSheetPixels = 64LL << 20;
 // A sheet's cells are the frames at half size.
 constexpr int kSheetShrink = 2;
 
-std::string frameCount(long long n) { return " (" + std::to_string(n) + (n == 1 ? " frame)" : " frames)"); }
+std::string frameCount(long long n) { return " (" + countedNoun(n, "frame") + ")"; }
 
 }  // namespace
 
@@ -78,7 +79,7 @@ bool RunOutputs::check(const std::vector<KeptFile>& kept, long long sessionFrame
                                                               request_.sheetColumns, width, height, kSheetShrink);
         const long long pixels = size.width * size.height;
         if (pixels > kMaxSheetPixels) {
-            *error = "--sheet: " + std::to_string(cells) + " frames of " + std::to_string(width / kSheetShrink) +
+            *error = "--sheet: " + countedNoun(cells, "frame") + " of " + std::to_string(width / kSheetShrink) +
                      "x" + std::to_string(height / kSheetShrink) + " make a sheet of " +
                      std::to_string(pixels / 1000000) + " million pixels; at most " +
                      std::to_string(kMaxSheetPixels / 1000000) +

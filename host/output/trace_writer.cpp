@@ -1,8 +1,9 @@
 #include "host/output/trace_writer.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
+
+#include "host/text/number_text.h"
 
 namespace {
 
@@ -27,14 +28,10 @@ Kind kindOf(ModelerPrimitive primitive)
     return {"unknown", 3};
 }
 
-// The shortest text that reads back as exactly `value`.
-template <typename Number>
-void putNumber(std::FILE* file, Number value)
+void putNumber(std::FILE* file, const std::string& text)
 {
-    char text[32];
-    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
     std::fputc(',', file);
-    std::fwrite(text, 1, static_cast<std::size_t>(end.ptr - text), file);
+    std::fwrite(text.data(), 1, text.size(), file);
 }
 
 }  // namespace
@@ -66,23 +63,25 @@ void TraceWriter::write(const FrameRecord& record)
         return;
     }
     const char* mode = record.playing ? "playing" : "editing";
+    // A decimal point in every locale: a comma would split the column.
+    const std::string time = decimalsText(record.time, 6);
     if (record.calls.empty()) {
-        std::fprintf(file_, "%d,%.6f,%s,,,,,,,,\n", record.index, record.time, mode);
+        std::fprintf(file_, "%d,%s,%s,,,,,,,,\n", record.index, time.c_str(), mode);
         return;
     }
     for (std::size_t i = 0; i < record.calls.size(); ++i) {
         const ModelerCall& call = record.calls[i];
         const Kind kind = kindOf(call.primitive);
-        std::fprintf(file_, "%d,%.6f,%s,%zu,%s", record.index, record.time, mode, i, kind.name);
+        std::fprintf(file_, "%d,%s,%s,%zu,%s", record.index, time.c_str(), mode, i, kind.name);
         for (int k = 0; k < 3; ++k) {
             if (k < kind.arguments) {
-                putNumber(file_, call.args[k]);
+                putNumber(file_, numberText(call.args[k]));
             } else {
                 std::fputc(',', file_);
             }
         }
         for (int k = 12; k < 15; ++k) {
-            putNumber(file_, call.modelview[k]);
+            putNumber(file_, numberText(call.modelview[k]));
         }
         std::fputc('\n', file_);
     }

@@ -1,14 +1,7 @@
 #include "host/session/session_language.h"
 
-#include <algorithm>
-
 #include "host/session/session.h"
-
-namespace {
-
-constexpr int kSyntaxColumn = 24;  // as the options in --help
-
-}  // namespace
+#include "host/text/help_columns.h"
 
 const std::vector<SessionCommandHelp>& sessionCommandHelp()
 {
@@ -57,17 +50,7 @@ std::string sessionLanguageHelp()
 {
     std::string text = "Session language: one command per line; # starts a comment.\n";
     for (const SessionCommandHelp& command : sessionCommandHelp()) {
-        std::string line = "  " + std::string(command.syntax);
-        // A syntax too long for its column gets a line of its own.
-        line = line.size() + 2 > kSyntaxColumn ? line + "\n" + std::string(kSyntaxColumn, ' ') : line;
-        line.resize(std::max<std::size_t>(line.size(), kSyntaxColumn), ' ');
-        for (const char* c = command.meaning; *c != '\0'; ++c) {
-            line += *c;
-            if (*c == '\n') {
-                line += std::string(kSyntaxColumn, ' ');
-            }
-        }
-        text += line + "\n";
+        text += helpColumns(command.syntax, command.meaning);
     }
     text +=
         "CONTROL is a label as the plug-in registered it, quoted when it holds\n"
@@ -76,7 +59,6 @@ std::string sessionLanguageHelp()
         "later one. A bad line, in its syntax or against the plug-in's panel, stops\n"
         "the host before any frame with FILE:LINE: message and exit status 2, and\n"
         "leaves every file as it was. A session draws 1 to " +
-        std::to_string(kMaxSessionFrames) + " frames in all.\n"
-        "In a window, presses are mouse clicks on the panel's buttons.\n";
+        std::to_string(kMaxSessionFrames) + " frames in all.\n";
     return text;
 }

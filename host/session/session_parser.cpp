@@ -7,13 +7,11 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "host/text/printable_text.h"
 #include "host/session/session_language.h"
+#include "host/text/printable_text.h"
+#include "host/text/quoted_text.h"
 
 namespace {
-
-// Session text quoted in a message.
-std::string quoted(const std::string& text) { return "'" + printableText(text) + "'"; }
 
 struct Token {
     std::string text;
@@ -131,17 +129,17 @@ public:
         pastFiles_ = true;
         if (verb == "set") {
             if (argc != 2) {
-                return fail(error, "'set' takes a control and a value, as in: set \"start(X)\" 1.5");
+                return fail(error, "\"set\" takes a control and a value, as in: set \"start(X)\" 1.5");
             }
             command.kind = CommandKind::Set;
             command.control = controlName(words[1]);
             if (!parseNumber(words[2], &command.value)) {
-                return fail(error, quoted(words[2].text) + " is not a number");
+                return fail(error, shownQuoted(words[2].text) + " is not a number");
             }
             command.valueText = words[2].text;
         } else if (verb == "press" || verb == "release" || verb == "click") {
             if (argc != 1) {
-                return fail(error, quoted(verb) + " takes one control, as in: " + verb + " save");
+                return fail(error, shownQuoted(verb) + " takes one control, as in: " + verb + " save");
             }
             command.kind = verb == "press" ? CommandKind::Press
                            : verb == "release" ? CommandKind::Release
@@ -149,7 +147,7 @@ public:
             command.control = controlName(words[1]);
         } else if (verb == "edit") {
             if (argc != 1) {
-                return fail(error, "'edit' takes a frame count, as in: edit 10");
+                return fail(error, "\"edit\" takes a frame count, as in: edit 10");
             }
             command.kind = CommandKind::Edit;
             if (!parseFrames(words[1], &command.frames, error)) {
@@ -158,14 +156,14 @@ public:
         } else if (verb == "play") {
             command.kind = CommandKind::Play;
             if (argc > 1) {
-                return fail(error, "'play' takes at most one count: play, play 120 or play 2.5s");
+                return fail(error, "\"play\" takes at most one count: play, play 120 or play 2.5s");
             }
             if (argc == 1 && !parsePlayCount(words[1], &command, error)) {
                 return false;
             }
         } else if (verb == "pause" || verb == "rewind") {
             if (argc != 0) {
-                return fail(error, quoted(verb) + " takes no arguments");
+                return fail(error, shownQuoted(verb) + " takes no arguments");
             }
             command.kind = verb == "pause" ? CommandKind::Pause : CommandKind::Rewind;
         } else if (verb == "camera") {
@@ -174,7 +172,7 @@ public:
                 return false;
             }
         } else {
-            return fail(error, "unknown command " + quoted(verb) + " (known: " + sessionVerbs() + ")");
+            return fail(error, "unknown command " + shownQuoted(verb) + " (known: " + sessionVerbs() + ")");
         }
         session_->commands.push_back(command);
         return true;
@@ -190,21 +188,22 @@ private:
     bool parseFile(const std::vector<Token>& words, std::string* error)
     {
         if (pastFiles_) {
-            return fail(error, "'file' lines must come before every other command");
+            return fail(error, "\"file\" lines must come before every other command");
         }
         if (words.size() < 2 || words.size() > 3) {
-            return fail(error, "'file' takes a file name and at most one quoted line of text, as in: "
+            return fail(error, "\"file\" takes a file name and at most one quoted line of text, as in: "
                                "file notes.txt \"1 2 3\"");
         }
         const std::string& name = words[1].text;
         // The session may write only into the work folder itself.
         if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
             name.find('\0') != std::string::npos) {
-            return fail(error, quoted(name) + " is not a plain file name in the work folder (no '/', not '.' or '..')");
+            return fail(error, shownQuoted(name) +
+                                   " is not a plain file name in the work folder (no \"/\", not \".\" or \"..\")");
         }
         if (words.size() == 3 && !words[2].quoted) {
-            return fail(error, "a file's line of text is quoted, as in: file " + printableText(name) + " \"" +
-                                   printableText(words[2].text) + "\"");
+            return fail(error, "a file's line of text is quoted, as in: file " + printableText(name) + " " +
+                                   shownQuoted(words[2].text));
         }
         SessionFile* file = nullptr;
         for (SessionFile& known : session_->files) {
@@ -224,7 +223,7 @@ private:
     {
         long count = 0;
         if (token.quoted || !parseInteger(token.text, &count)) {
-            return fail(error, quoted(token.text) + " is not a frame count");
+            return fail(error, shownQuoted(token.text) + " is not a frame count");
         }
         if (count < 1 || count > kMaxSessionFrames) {
             return fail(error, "frame count " + printableText(token.text) + " is outside 1.." +
@@ -241,7 +240,7 @@ private:
             Token number{text.substr(0, text.size() - 1), false};
             double seconds = 0;
             if (!parseNumber(number, &seconds) || seconds <= 0) {
-                return fail(error, quoted(text) + " is not a positive number of seconds");
+                return fail(error, shownQuoted(text) + " is not a positive number of seconds");
             }
             command->inSeconds = true;
             command->seconds = seconds;
@@ -253,20 +252,20 @@ private:
     static bool parseCamera(const std::vector<Token>& words, Camera* camera, std::string* error)
     {
         if (words.size() != 4 && words.size() != 7) {
-            return fail(error, "'camera' takes YAW PITCH DISTANCE and at most a target TX TY TZ, as in: "
+            return fail(error, "\"camera\" takes YAW PITCH DISTANCE and at most a target TX TY TZ, as in: "
                                "camera 10 20 30");
         }
         double numbers[6] = {0, 0, 0, Camera::kPlatformCentre[0], Camera::kPlatformCentre[1],
                              Camera::kPlatformCentre[2]};
         for (std::size_t i = 1; i < words.size(); ++i) {
             if (!parseNumber(words[i], &numbers[i - 1])) {
-                return fail(error, "'" + words[i].text + "' is not a number");
+                return fail(error, shownQuoted(words[i].text) + " is not a number");
             }
         }
         const std::array<double, 3> target{numbers[3], numbers[4], numbers[5]};
         const std::string problem = Camera::viewProblem(numbers[0], numbers[1], numbers[2], target);
         if (!problem.empty()) {
-            return fail(error, "'camera': " + problem);
+            return fail(error, "\"camera\": " + problem);
         }
         *camera = Camera(numbers[0], numbers[1], numbers[2], target);
         return true;
@@ -280,7 +279,7 @@ private:
 
 std::string ControlName::describe() const
 {
-    return byId ? "id " + std::to_string(id) : "\"" + printableText(label) + "\"";
+    return byId ? "id " + std::to_string(id) : shownQuoted(label);
 }
 
 bool parseSession(const std::string& text, const std::string& name, Session* session, std::string* error)

@@ -1,31 +1,12 @@
 #include "host/session/session_recorder.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
+#include "host/text/number_text.h"
+#include "host/text/quoted_text.h"
+
 namespace {
-
-// The shortest text that reads back as exactly `value`.
-std::string number(double value)
-{
-    char text[32];
-    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, end.ptr);
-}
-
-// In double quotes, with the two characters the language escapes escaped.
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out + "\"";
-}
 
 bool sameView(const Camera& a, const Camera& b)
 {
@@ -63,7 +44,7 @@ std::unique_ptr<SessionRecorder> SessionRecorder::open(const std::string& path, 
             std::size_t start = 0;
             while (start < f.text.size()) {
                 const std::size_t end = f.text.find('\n', start);
-                recorder->line("file " + f.name + " " + quoted(f.text.substr(start, end - start)));
+                recorder->line("file " + f.name + " " + quotedText(f.text.substr(start, end - start)));
                 start = end + 1;
             }
         }
@@ -80,10 +61,15 @@ SessionRecorder::~SessionRecorder()
 
 void SessionRecorder::line(const std::string& text) { lines_.push_back(text); }
 
+std::string SessionRecorder::frameRunLine() const
+{
+    return std::string(runPlaying_ ? "play " : "edit ") + std::to_string(runFrames_);
+}
+
 void SessionRecorder::endFrameRun()
 {
     if (runFrames_ > 0) {
-        line(std::string(runPlaying_ ? "play " : "edit ") + std::to_string(runFrames_));
+        line(frameRunLine());
         runFrames_ = 0;
     }
 }
@@ -97,7 +83,7 @@ std::string SessionRecorder::controlName(const Control& control) const
         // better not hidden in a file meant to be read.
         plain = plain && static_cast<unsigned char>(c) >= 0x20;
     }
-    return plain ? quoted(control.label) : std::to_string(control.id);
+    return plain ? quotedText(control.label) : std::to_string(control.id);
 }
 
 void SessionRecorder::beforeFrame()
@@ -106,9 +92,9 @@ void SessionRecorder::beforeFrame()
     if (!cameraWritten_ || !sameView(camera_, seenCamera_)) {
         cameraWritten_ = true;
         seenCamera_ = camera_;
-        changes.push_back("camera " + number(camera_.yawDegrees) + " " + number(camera_.pitchDegrees) + " " +
-                          number(camera_.distance) + " " + number(camera_.target[0]) + " " +
-                          number(camera_.target[1]) + " " + number(camera_.target[2]));
+        changes.push_back("camera " + numberText(camera_.yawDegrees) + " " + numberText(camera_.pitchDegrees) + " " +
+                          numberText(camera_.distance) + " " + numberText(camera_.target[0]) + " " +
+                          numberText(camera_.target[1]) + " " + numberText(camera_.target[2]));
     }
     if (clock_.time() != seenTime_) {
         changes.push_back("rewind");
@@ -117,7 +103,7 @@ void SessionRecorder::beforeFrame()
     for (std::size_t i = 0; i < now.size() && i < seen_.size(); ++i) {
         const Control& c = now[i];
         if (c.kind == ControlKind::Slider && c.value != seen_[i].value) {
-            changes.push_back("set " + controlName(c) + " " + number(c.value));
+            changes.push_back("set " + controlName(c) + " " + numberText(c.value));
         } else if (c.kind == ControlKind::Button && c.pressed != seen_[i].pressed) {
             changes.push_back((c.pressed ? "press " : "release ") + controlName(c));
         }
@@ -149,7 +135,7 @@ std::string SessionRecorder::text() const
         text += l + "\n";
     }
     if (runFrames_ > 0) {
-        text += std::string(runPlaying_ ? "play " : "edit ") + std::to_string(runFrames_) + "\n";
+        text += frameRunLine() + "\n";
     }
     return text;
 }

@@ -54,6 +54,8 @@ private:
     SessionRecorder(const ControlPanel& panel, const AnimationClock& clock, const Camera& camera);
     void line(const std::string& text);
     void endFrameRun();
+    // The current run of frames as a command: "play N" or "edit N".
+    std::string frameRunLine() const;
     std::string controlName(const Control& control) const;
 
     const ControlPanel& panel_;

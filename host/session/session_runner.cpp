@@ -1,10 +1,10 @@
 #include "host/session/session_runner.h"
 
-#include <cmath>
-#include <sstream>
 #include <utility>
 
+#include "host/text/number_text.h"
 #include "host/text/printable_text.h"
+#include "host/text/quoted_text.h"
 
 namespace {
 
@@ -13,19 +13,12 @@ std::string where(const Session& session, const SessionCommand& command)
     return session.name + ":" + std::to_string(command.line) + ": ";
 }
 
-std::string formatNumber(double value)
-{
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
 std::string knownLabels(const ControlPanel& panel, ControlKind kind)
 {
     std::string labels;
     for (const Control& c : panel.controls()) {
         if (c.kind == kind) {
-            labels += (labels.empty() ? "" : ", ") + ("\"" + printableText(c.label) + "\"");
+            labels += (labels.empty() ? "" : ", ") + shownQuoted(c.label);
         }
     }
     return labels.empty() ? "none" : labels;
@@ -51,11 +44,9 @@ SessionRunner::SessionRunner(const Session& session, SessionSteps steps, Control
             return;
         }
         const Control& slider = *panel_.findById(controlIds_[i]);
-        const double low = std::fmin(slider.minimum, slider.maximum);
-        const double high = std::fmax(slider.minimum, slider.maximum);
-        if (step.value < low || step.value > high) {
-            error_ = where(session, command) + printableText(command.valueText) + " is outside the range of \"" +
-                     printableText(slider.label) + "\", " + formatNumber(low) + " to " + formatNumber(high);
+        if (!slider.contains(step.value)) {
+            error_ = where(session, command) + printableText(command.valueText) + " is outside the range of " +
+                     shownQuoted(slider.label) + ", " + numberText(slider.low()) + " to " + numberText(slider.high());
             return;
         }
     }
@@ -72,8 +63,8 @@ bool SessionRunner::resolve(const SessionCommand& command, const Session& sessio
         return false;
     }
     if (control->kind != wanted) {
-        error_ = where(session, command) + "\"" + printableText(control->label) + "\" is a " +
-                 (control->kind == ControlKind::Slider ? "slider; use 'set'" : "button; use press, release or click");
+        error_ = where(session, command) + shownQuoted(control->label) + " is a " +
+                 (control->kind == ControlKind::Slider ? "slider; use set" : "button; use press, release or click");
         return false;
     }
     *id = control->id;

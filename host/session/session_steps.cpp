@@ -2,17 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <utility>
 
-namespace {
+#include "host/text/number_text.h"
 
-std::string formatNumber(double value)
-{
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
+namespace {
 
 // The frames a `play` draws; beyond kMaxSessionFrames, some count above it.
 long long playFrames(const SessionCommand& command, double step)
@@ -88,7 +82,7 @@ bool sessionSteps(const Session& session, double step, SessionSteps* steps, std:
             *error = session.name + ":" + std::to_string(command.line) + ": " +
                      (frames > kMaxSessionFrames ? "this asks for more than " : "this takes the session beyond ") +
                      std::to_string(kMaxSessionFrames) + " frames" +
-                     (command.inSeconds ? " at " + formatNumber(step) + " s per frame" : std::string());
+                     (command.inSeconds ? " at " + numberText(step) + " s per frame" : std::string());
             return false;
         }
         made.frames += frames;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/text/quoted_text.h"
+
 namespace {
 
 // Shows a slider's value with as many decimals as its step has.
@@ -50,7 +52,7 @@ void ControlPanelView::draw(const std::string& modelName, int frame, double time
     ImGui::SetNextWindowSizeConstraints(ImVec2(std::min(kMinimumWidth, columnWidth), windowHeight),
                                         ImVec2(std::max(1.0f, windowWidth - kMinimumViewWidth), windowHeight));
     ImGui::SetNextWindowBgAlpha(1.0f);
-    const std::string title = "model \"" + modelName + "\"###controls";
+    const std::string title = "model " + shownQuoted(modelName) + "###controls";
     ImGui::Begin(title.c_str(), nullptr,
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
     if (ImGui::GetWindowWidth() != columnWidth) {
@@ -77,8 +79,8 @@ void ControlPanelView::draw(const std::string& modelName, int frame, double time
         ImGui::PushID(control.id);
         if (control.kind == ControlKind::Slider) {
             double value = control.value;
-            const double low = std::fmin(control.minimum, control.maximum);
-            const double high = std::fmax(control.minimum, control.maximum);
+            const double low = control.low();
+            const double high = control.high();
             const std::string format = formatFor(control.step);
             if (ImGui::SliderScalar(control.label.c_str(), ImGuiDataType_Double, &value, &low, &high,
                                     format.c_str())) {

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <thread>
+
+#include "host/gl/pixel_read_back.h"
+#include "host/text/quoted_text.h"
 
 namespace {
 
@@ -136,16 +138,11 @@ Image WindowSurface::capture()
 
 Image WindowSurface::readBack(int x, int y, int width, int height) const
 {
-    Image image(width, height);
-    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
-    std::vector<std::uint8_t> bottomUp(image.rgba.size());
+    Image image;
+    image.width = width;
+    image.height = height;
     glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    for (int row = 0; row < image.height; ++row) {
-        std::memcpy(&image.rgba[static_cast<std::size_t>(row) * rowBytes],
-                    &bottomUp[static_cast<std::size_t>(image.height - 1 - row) * rowBytes], rowBytes);
-    }
+    image.rgba = readPixelsTopRowFirst(x, y, width, height);
     return image;
 }
 
@@ -173,9 +170,10 @@ void WindowSurface::finishFrame(const FrameRecord& record)
                 continue;
             }
             const WidgetRect& r = found->second;
-            std::printf("window shows %s %d \"%s\" at %.0f,%.0f size %.0fx%.0f\n",
+            // Whole pixels: %.0f writes no decimal point in any locale.
+            std::printf("window shows %s %d %s at %.0f,%.0f size %.0fx%.0f\n",
                         control.kind == ControlKind::Slider ? "slider" : "button", control.id,
-                        control.label.c_str(), r.x, r.y, r.width, r.height);
+                        shownQuoted(control.label).c_str(), r.x, r.y, r.width, r.height);
         }
         std::fflush(stdout);
     }

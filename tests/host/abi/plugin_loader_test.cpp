@@ -17,7 +17,7 @@ TEST(PluginLoader, NamesTheMissingEntryPoint)
     const auto plugin = LoadedPlugin::load(kPlugins + "/libmissing_entry_plugin.so", &error);
     EXPECT_EQ(plugin, nullptr);
     EXPECT_NE(error.find("libmissing_entry_plugin.so"), std::string::npos) << error;
-    EXPECT_NE(error.find("missing entry point 'redraw_driver'"), std::string::npos) << error;
+    EXPECT_NE(error.find("missing entry point \"redraw_driver\""), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
 }
 
@@ -70,7 +70,7 @@ TEST(ModelerLibrary, SaysWhichLibraryCannotBeLoaded)
     EXPECT_EQ(error, "drawing library /nowhere/libmodeler.so: no such file");
     // A library without the primitives (a plug-in, say) is named as such.
     EXPECT_EQ(ModelerLibrary::load(kPlugins + "/libreserved_callback_plugin.so", &error), nullptr);
-    EXPECT_NE(error.find("missing 'box'"), std::string::npos) << error;
+    EXPECT_NE(error.find("missing \"box\""), std::string::npos) << error;
 }
 
 }  // namespace

@@ -70,14 +70,14 @@ TEST_P(CommandLineError, SaysWhatIsWrong)
 INSTANTIATE_TEST_SUITE_P(
     Faults, CommandLineError,
     ::testing::Values(
-        BadArguments{{"--frobnicate"}, "unknown option '--frobnicate' (see --help)"},
+        BadArguments{{"--frobnicate"}, "unknown option \"--frobnicate\" (see --help)"},
         BadArguments{{"--gif"}, "option --gif needs a value"},
-        BadArguments{{"--size", "640"}, "--size wants WIDTHxHEIGHT, each 16 to 8192, as in 640x480; got '640'"},
-        BadArguments{{"--size=0x480"}, "--size wants WIDTHxHEIGHT, each 16 to 8192, as in 640x480; got '0x480'"},
+        BadArguments{{"--size", "640"}, "--size wants WIDTHxHEIGHT, each 16 to 8192, as in 640x480; got \"640\""},
+        BadArguments{{"--size=0x480"}, "--size wants WIDTHxHEIGHT, each 16 to 8192, as in 640x480; got \"0x480\""},
         BadArguments{{"--step", "-1"}, "--step wants seconds per frame, above 0 and at most 10, as a number (0.02) "
-                                       "or a fraction (1/60); got '-1'"},
+                                       "or a fraction (1/60); got \"-1\""},
         BadArguments{{"--step", "1/0"}, "--step wants seconds per frame, above 0 and at most 10, as a number (0.02) "
-                                        "or a fraction (1/60); got '1/0'"},
+                                        "or a fraction (1/60); got \"1/0\""},
         BadArguments{{"--gif="}, "option --gif needs a value; got an empty one"},
         BadArguments{{"--trace", ""}, "option --trace needs a value; got an empty one"},
         BadArguments{{"--gif", "a.gif", "--gif=b.gif"}, "option --gif is given twice"},
@@ -87,24 +87,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"--step", "10", "--gif-every", "1000", "--gif", "a.gif"},
                      "--gif-every 1000 with this --step shows each GIF frame for 10000 s, longer than a GIF frame "
                      "can show (655.35 s)"},
-        BadArguments{{"--gif-every", "0"}, "--gif-every wants a whole number from 1 to 1000; got '0'"},
-        BadArguments{{"--samples", "0"}, "--samples wants a whole number from 1 to 64; got '0'"},
+        BadArguments{{"--gif-every", "0"}, "--gif-every wants a whole number from 1 to 1000; got \"0\""},
+        BadArguments{{"--samples", "0"}, "--samples wants a whole number from 1 to 64; got \"0\""},
         BadArguments{{"--headless=yes"}, "option --headless takes no value"},
-        BadArguments{{"a.so", "b.so"}, "one plug-in at a time: 'a.so' and 'b.so'"},
+        BadArguments{{"a.so", "b.so"}, "one plug-in at a time: \"a.so\" and \"b.so\""},
         BadArguments{{"--demo", "--session", "s"}, "--demo and --session both name a session; give one"},
         BadArguments{{"--camera", "10,20"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
-                                            "(degrees, scene units), as in 10,20,30; got '10,20'"},
+                                            "(degrees, scene units), as in 10,20,30; got \"10,20\""},
         BadArguments{{"--camera", "10,20,30,1,2"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
-                                                   "(degrees, scene units), as in 10,20,30; got '10,20,30,1,2'"},
+                                                   "(degrees, scene units), as in 10,20,30; got \"10,20,30,1,2\""},
         BadArguments{{"--camera=10,,30"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
-                                          "(degrees, scene units), as in 10,20,30; got '10,,30'"},
+                                          "(degrees, scene units), as in 10,20,30; got \"10,,30\""},
         BadArguments{{"--camera", "0,nan,30"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
-                                               "(degrees, scene units), as in 10,20,30; got '0,nan,30'"},
+                                               "(degrees, scene units), as in 10,20,30; got \"0,nan,30\""},
         BadArguments{{"--camera", "0,-90,30"},
-                     "--camera wants a view within the camera's limits (pitch -90 is outside -85..85); got '0,-90,30'"},
+                     "--camera wants a view within the camera's limits (pitch -90 is outside -85..85); got "
+                     "\"0,-90,30\""},
         BadArguments{{"--camera", "0,0,500"},
                      "--camera wants a view within the camera's limits (distance 500 is outside 2..200); got "
-                     "'0,0,500'"}));
+                     "\"0,0,500\""}));
 
 TEST(CommandLine, TakesACameraWithOrWithoutItsTarget)
 {

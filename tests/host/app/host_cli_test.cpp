@@ -70,7 +70,7 @@ TEST_F(HostCli, ReportsAPluginThatCallsReservedCallbacksAndExits3)
     EXPECT_NE(run.err.find("plug-in called callback 4 of patchControl, which is reserved"), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("plug-in called callback 9 of patchControl"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("broke the boundary: 4 call(s)"), std::string::npos) << "1 in init + 3 frames\n"
+    EXPECT_NE(run.err.find("broke the boundary: 4 calls"), std::string::npos) << "1 in init + 3 frames\n"
                                                                                 << run.err;
 }
 
@@ -79,7 +79,7 @@ TEST_F(HostCli, StopsAtABadSessionLineBeforeLoadingThePlugin)
     const std::string path = session("set alpha 1\nedit 2\nedit two\n");
     const HostRun run = host({"--headless", "--session", path, kProbe});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "modeler-host: " + path + ":3: 'two' is not a frame count\n");
+    EXPECT_EQ(run.err, "modeler-host: " + path + ":3: \"two\" is not a frame count\n");
     EXPECT_FALSE(fileExists(dir_.file("probe.log"))) << "no frame may run";
 }
 
@@ -213,7 +213,7 @@ TEST_F(HostCli, ASessionCannotWriteOutsideTheWorkFolder)
     const HostRun run = host({"--headless", "--workdir", work.path(), "--session",
                               session("file temp.txt \"1 2 3\"\nfile ../escaped.txt \"x\"\nedit 1\n"), kProbe});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find(":2: '../escaped.txt' is not a plain file name in the work folder"), std::string::npos)
+    EXPECT_NE(run.err.find(":2: \"../escaped.txt\" is not a plain file name in the work folder"), std::string::npos)
         << run.err;
     EXPECT_FALSE(fileExists(dir_.file("escaped.txt")));
     EXPECT_FALSE(fileExists(work.file("temp.txt"))) << "a rejected session writes no file";
@@ -231,7 +231,7 @@ TEST_F(HostCli, PrintsHelpAndTheDemo)
     EXPECT_NE(run.out.find("click save"), std::string::npos);
     run = host({"--bogus"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "modeler-host: unknown option '--bogus' (see --help)\n");
+    EXPECT_EQ(run.err, "modeler-host: unknown option \"--bogus\" (see --help)\n");
 }
 
 // Every entry under `path`, by relative name: its kind, and a regular file's
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"MissingPlugin", {"--list-controls", "{dir}/libnot_there.so"}, nullptr, 2,
                 "modeler-host: plug-in {dir}/libnot_there.so: no such file\n"},
         Refusal{"PluginWithoutAnEntryPoint", {"--list-controls", "{plugins}/libmissing_entry_plugin.so"}, nullptr, 2,
-                "modeler-host: plug-in {plugins}/libmissing_entry_plugin.so: missing entry point 'redraw_driver'\n"},
+                "modeler-host: plug-in {plugins}/libmissing_entry_plugin.so: missing entry point \"redraw_driver\"\n"},
         Refusal{"MissingDrawingLibrary",
                 {"--list-controls", "--modeler", "{dir}/libmodeler.so", "{plugins}/libprobe_plugin.so"}, nullptr, 2,
                 "modeler-host: drawing library {dir}/libmodeler.so: no such file\n"},
@@ -397,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"EmptyValue", {"--gif="}, "edit 1\n", 2, "option --gif needs a value; got an empty one"},
         Refusal{"OptionTwice", {"--gif", "a.gif", "--gif", "b.gif"}, "edit 1\n", 2, "option --gif is given twice"},
         Refusal{"DataEntryPoint", {kPlugins + "/libdata_entry_plugin.so"}, "edit 1\n", 2,
-                "entry point 'init' is not a function (a data symbol)"},
+                "entry point \"init\" is not a function (a data symbol)"},
         // Found held open only after init, which needed the session's files:
         // they are taken away again, and nothing is drawn or opened.
         Refusal{"GifOverAFileThePluginHolds", {"--trace", "t.csv", "--gif", "temp.txt"},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 ControlPanel panelWithTwoSlidersAndAButton()
@@ -70,6 +73,49 @@ TEST(ControlPanel, SnapsToTheStepGridFromTheMinimum)
     EXPECT_DOUBLE_EQ(ControlPanel::snapToStep(slider, -9.0), 1.0);
     slider.step = 0.0f;  // no grid: only the range applies
     EXPECT_DOUBLE_EQ(ControlPanel::snapToStep(slider, 1.234), 1.234);
+}
+
+// The panel, the session runner and the window all take a slider's range
+// from these, however the plug-in registered it.
+TEST(ControlRange, TakesTheRangeEitherWayRoundAndPassesOverABoundThatIsNoNumber)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* why;
+        float minimum, maximum;
+        float low, high;
+        double inside, below, above;
+    } cases[] = {
+        {"as registered", -5, 5, -5, 5, 0.5, -5.5, 7},
+        {"reversed", 5, -5, -5, 5, -4.75, -6, 5.25},
+        {"a single value", 2, 2, 2, 2, 2, 1.99, 2.01},
+        {"no minimum", nan, 1, 1, 1, 1, 0, 2},
+        {"no maximum", 0.25f, nan, 0.25f, 0.25f, 0.25, 0, 1},
+    };
+    for (const auto& c : cases) {
+        Control slider;
+        slider.minimum = c.minimum;
+        slider.maximum = c.maximum;
+        EXPECT_EQ(slider.low(), c.low) << c.why;
+        EXPECT_EQ(slider.high(), c.high) << c.why;
+        EXPECT_TRUE(slider.contains(c.low) && slider.contains(c.high) && slider.contains(c.inside)) << c.why;
+        EXPECT_FALSE(slider.contains(c.below) || slider.contains(c.above)) << c.why;
+        EXPECT_EQ(slider.clamp(c.inside), c.inside) << c.why;
+        EXPECT_EQ(slider.clamp(c.below), c.low) << c.why;
+        EXPECT_EQ(slider.clamp(c.above), c.high) << c.why;
+    }
+}
+
+TEST(ControlPanel, ClampsAndSnapsAReversedSliderWithinItsRange)
+{
+    ControlPanel panel;
+    panel.addSlider(3, "backwards", 2.0f, -2.0f, 0.5f, 0.0f);
+    EXPECT_TRUE(panel.setSlider(3, 9));
+    EXPECT_EQ(panel.findById(3)->value, 2.0);
+    EXPECT_TRUE(panel.setSlider(3, -9));
+    EXPECT_EQ(panel.findById(3)->value, -2.0);
+    EXPECT_DOUBLE_EQ(ControlPanel::snapToStep(*panel.findById(3), 0.7), 0.5) << "the grid starts at the low end";
+    EXPECT_DOUBLE_EQ(ControlPanel::snapToStep(*panel.findById(3), -3), -2.0);
 }
 
 }  // namespace

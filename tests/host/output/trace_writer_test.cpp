@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/host/support/trace_reading.h"
+#include "tests/support/comma_locale.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -63,6 +64,38 @@ TEST_F(TraceWriterTest, WritesOneLinePerCallAndOneForAFrameWithout)
               "0,0.000000,editing,2,sphere,0.08,,,1.5,-0.25,-20\n"
               "0,0.000000,editing,3,cylinder,0.05,0.2,0.125,1.5,-0.25,-20\n"
               "1,0.016667,playing,,,,,,,,\n");
+}
+
+// A plug-in that sets a decimal-comma locale must not turn the CSV's numbers
+// into "0,016667": each would split into two columns.
+TEST_F(TraceWriterTest, KeepsItsDecimalPointsInADecimalCommaLocale)
+{
+    std::string why;
+    const auto comma = CommaLocale::make(&why);
+    if (!comma) {
+        GTEST_SKIP() << why;
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(0.5, -0.25, -20);
+    FrameRecord frame;
+    frame.index = 1;
+    frame.time = 1.0 / 60;
+    frame.calls = {call(MODELER_SPHERE, 0.08)};
+    FrameRecord empty;
+    empty.index = 2;
+    empty.time = 2.5;
+    std::string inComma;
+    {
+        const InCommaLocale locale;
+        ASSERT_TRUE(locale.entered());
+        ASSERT_EQ(halfAsPrintfWritesIt(), "0,500000") << "the locale has no decimal comma";
+        inComma = traceOf({frame, empty});
+    }
+    EXPECT_EQ(inComma,
+              "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n"
+              "1,0.016667,editing,0,sphere,0.08,,,0.5,-0.25,-20\n"
+              "2,2.500000,editing,,,,,,,,\n");
 }
 
 // The eyes exactly as the creature draws them: whites, then pupils by state,

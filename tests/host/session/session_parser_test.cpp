@@ -103,63 +103,65 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, SessionParseError,
     ::testing::Values(
         BadLine{"edit 1\njump 3\n",
-                "demo.session:2: unknown command 'jump' (known: file, set, press, release, click, edit, play, "
+                "demo.session:2: unknown command \"jump\" (known: file, set, press, release, click, edit, play, "
                 "pause, rewind, camera)"},
         BadLine{"\n\nset rotation\n",
-                "demo.session:3: 'set' takes a control and a value, as in: set \"start(X)\" 1.5"},
-        BadLine{"set rotation ten\n", "demo.session:1: 'ten' is not a number"},
-        BadLine{"set rotation \"5\"\n", "demo.session:1: '5' is not a number"},
-        BadLine{"set rotation nan\n", "demo.session:1: 'nan' is not a number"},
+                "demo.session:3: \"set\" takes a control and a value, as in: set \"start(X)\" 1.5"},
+        BadLine{"set rotation ten\n", "demo.session:1: \"ten\" is not a number"},
+        BadLine{"set rotation \"5\"\n", "demo.session:1: \"5\" is not a number"},
+        BadLine{"set rotation nan\n", "demo.session:1: \"nan\" is not a number"},
         BadLine{"press \"read file\n", "demo.session:1: unterminated quoted label"},
-        BadLine{"press\n", "demo.session:1: 'press' takes one control, as in: press save"},
-        BadLine{"click save now\n", "demo.session:1: 'click' takes one control, as in: click save"},
+        BadLine{"press\n", "demo.session:1: \"press\" takes one control, as in: press save"},
+        BadLine{"click save now\n", "demo.session:1: \"click\" takes one control, as in: click save"},
         BadLine{"edit 0\n", "demo.session:1: frame count 0 is outside 1..10000000"},
-        BadLine{"edit 2.5\n", "demo.session:1: '2.5' is not a frame count"},
-        BadLine{"edit\n", "demo.session:1: 'edit' takes a frame count, as in: edit 10"},
+        BadLine{"edit 2.5\n", "demo.session:1: \"2.5\" is not a frame count"},
+        BadLine{"edit\n", "demo.session:1: \"edit\" takes a frame count, as in: edit 10"},
         BadLine{"play -3\n", "demo.session:1: frame count -3 is outside 1..10000000"},
-        BadLine{"play 0s\n", "demo.session:1: '0s' is not a positive number of seconds"},
-        BadLine{"play xs\n", "demo.session:1: 'xs' is not a positive number of seconds"},
-        BadLine{"play 1 2\n", "demo.session:1: 'play' takes at most one count: play, play 120 or play 2.5s"},
-        BadLine{"pause 3\n", "demo.session:1: 'pause' takes no arguments"},
-        BadLine{"rewind now\n", "demo.session:1: 'rewind' takes no arguments"},
-        BadLine{"edit 1\nfile temp.txt\n", "demo.session:2: 'file' lines must come before every other command"},
-        BadLine{"file\n", "demo.session:1: 'file' takes a file name and at most one quoted line of text, as in: "
+        BadLine{"play 0s\n", "demo.session:1: \"0s\" is not a positive number of seconds"},
+        BadLine{"play xs\n", "demo.session:1: \"xs\" is not a positive number of seconds"},
+        BadLine{"play 1 2\n", "demo.session:1: \"play\" takes at most one count: play, play 120 or play 2.5s"},
+        BadLine{"pause 3\n", "demo.session:1: \"pause\" takes no arguments"},
+        BadLine{"rewind now\n", "demo.session:1: \"rewind\" takes no arguments"},
+        BadLine{"edit 1\nfile temp.txt\n", "demo.session:2: \"file\" lines must come before every other command"},
+        BadLine{"file\n", "demo.session:1: \"file\" takes a file name and at most one quoted line of text, as in: "
                            "file notes.txt \"1 2 3\""},
-        BadLine{"file temp.txt \"1\" \"2\"\n", "demo.session:1: 'file' takes a file name and at most one quoted "
+        BadLine{"file temp.txt \"1\" \"2\"\n", "demo.session:1: \"file\" takes a file name and at most one quoted "
                                              "line of text, as in: file notes.txt \"1 2 3\""},
         BadLine{"file temp.txt 1.5\n",
                 "demo.session:1: a file's line of text is quoted, as in: file temp.txt \"1.5\""},
-        BadLine{"file ../temp.txt\n", "demo.session:1: '../temp.txt' is not a plain file name in the work folder "
-                                      "(no '/', not '.' or '..')"},
+        BadLine{"file ../temp.txt\n", "demo.session:1: \"../temp.txt\" is not a plain file name in the work folder "
+                                      "(no \"/\", not \".\" or \"..\")"},
         BadLine{"file /tmp/x \"1\"\n",
-                "demo.session:1: '/tmp/x' is not a plain file name in the work folder (no '/', not '.' or '..')"},
-        BadLine{"file \"sub dir/x\"\n", "demo.session:1: 'sub dir/x' is not a plain file name in the work folder "
-                                         "(no '/', not '.' or '..')"},
+                "demo.session:1: \"/tmp/x\" is not a plain file name in the work folder "
+                "(no \"/\", not \".\" or \"..\")"},
+        BadLine{"file \"sub dir/x\"\n", "demo.session:1: \"sub dir/x\" is not a plain file name in the work folder "
+                                         "(no \"/\", not \".\" or \"..\")"},
         BadLine{"file ..\n",
-                "demo.session:1: '..' is not a plain file name in the work folder (no '/', not '.' or '..')"},
+                "demo.session:1: \"..\" is not a plain file name in the work folder (no \"/\", not \".\" or \"..\")"},
         BadLine{"file .\n",
-                "demo.session:1: '.' is not a plain file name in the work folder (no '/', not '.' or '..')"},
+                "demo.session:1: \".\" is not a plain file name in the work folder (no \"/\", not \".\" or \"..\")"},
         BadLine{"file \"\"\n",
-                "demo.session:1: '' is not a plain file name in the work folder (no '/', not '.' or '..')"},
-        BadLine{"temp empty\n", "demo.session:1: unknown command 'temp' (known: file, set, press, release, click, "
+                "demo.session:1: \"\" is not a plain file name in the work folder (no \"/\", not \".\" or \"..\")"},
+        BadLine{"temp empty\n", "demo.session:1: unknown command \"temp\" (known: file, set, press, release, click, "
                                 "edit, play, pause, rewind, camera)"},
         BadLine{"\"set\" rotation 1\n", "demo.session:1: a line starts with a command, not a quoted label"},
-        BadLine{"camera 10 20\n", "demo.session:1: 'camera' takes YAW PITCH DISTANCE and at most a target TX TY TZ, "
+        BadLine{"camera 10 20\n", "demo.session:1: \"camera\" takes YAW PITCH DISTANCE and at most a target TX TY TZ, "
                                   "as in: camera 10 20 30"},
-        BadLine{"camera 10 20 30 1 2\n", "demo.session:1: 'camera' takes YAW PITCH DISTANCE and at most a target "
+        BadLine{"camera 10 20 30 1 2\n", "demo.session:1: \"camera\" takes YAW PITCH DISTANCE and at most a target "
                                          "TX TY TZ, as in: camera 10 20 30"},
-        BadLine{"camera 10 twenty 30\n", "demo.session:1: 'twenty' is not a number"},
-        BadLine{"camera 0 90 30\n", "demo.session:1: 'camera': pitch 90 is outside -85..85"},
-        BadLine{"camera 0 0 1\n", "demo.session:1: 'camera': distance 1 is outside 2..200"},
-        BadLine{"camera 400 0 10\n", "demo.session:1: 'camera': yaw 400 is outside -360..360"},
-        BadLine{"camera 0 0 10 0 0 1e9\n", "demo.session:1: 'camera': target z 1e+09 is outside -1000..1000"},
+        BadLine{"camera 10 twenty 30\n", "demo.session:1: \"twenty\" is not a number"},
+        BadLine{"camera 0 90 30\n", "demo.session:1: \"camera\": pitch 90 is outside -85..85"},
+        BadLine{"camera 0 0 1\n", "demo.session:1: \"camera\": distance 1 is outside 2..200"},
+        BadLine{"camera 400 0 10\n", "demo.session:1: \"camera\": yaw 400 is outside -360..360"},
+        BadLine{"camera 0 0 10 0 0 1e9\n", "demo.session:1: \"camera\": target z 1e+09 is outside -1000..1000"},
         // Bytes that would not print are shown escaped; well-formed UTF-8 as it is.
-        BadLine{"j\x1b[2Jump\n", "demo.session:1: unknown command 'j\\x1B[2Jump' (known: file, set, press, release, "
+        BadLine{"j\x1b[2Jump\n", "demo.session:1: unknown command \"j\\x1B[2Jump\" (known: file, set, press, release, "
                                  "click, edit, play, pause, rewind, camera)"},
-        BadLine{"set x \xc3\xa9\xff\xc3\n", "demo.session:1: '\xc3\xa9\\xFF\\xC3' is not a number"},
+        BadLine{"set x \xc3\xa9\xff\xc3\n", "demo.session:1: \"\xc3\xa9\\xFF\\xC3\" is not a number"},
         // Only the first byte-order mark is dropped.
-        BadLine{"\xef\xbb\xbf\xef\xbb\xbf" "edit 1\n", "demo.session:1: unknown command '\xef\xbb\xbf" "edit' (known: "
-                                                      "file, set, press, release, click, edit, play, pause, rewind, camera)"}));
+        BadLine{"\xef\xbb\xbf\xef\xbb\xbf" "edit 1\n",
+                "demo.session:1: unknown command \"\xef\xbb\xbf" "edit\" (known: "
+                "file, set, press, release, click, edit, play, pause, rewind, camera)"}));
 
 // A byte-order mark (an editor's, say) is no part of the first line; a
 // subnormal value is a number like any other.

@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unresolvable{"edit 1\n\nclick 99\n", "t.session:3: the plug-in registered no control id 99 (its "
                                              "buttons: \"save\", \"read file\")"},
         Unresolvable{"set save 1\nedit 1\n", "t.session:1: \"save\" is a button; use press, release or click"},
-        Unresolvable{"press 15\nedit 1\n", "t.session:1: \"start(X)\" is a slider; use 'set'"},
+        Unresolvable{"press 15\nedit 1\n", "t.session:1: \"start(X)\" is a slider; use set"},
         Unresolvable{"set \"start(X)\" 5.5\nedit 1\n",
                      "t.session:1: 5.5 is outside the range of \"start(X)\", -5 to 5"},
         Unresolvable{"set \"start(X)\" -7\nedit 1\n",

@@ -98,8 +98,10 @@ TEST(SessionSteps, CapsEveryPlayAndTheWholeSessionAndRefusesNoFrameAtAll)
     } cases[] = {
         {"edit 2\nclick save\nplay 1s\n", 0.1, 14, nullptr},
         {"play 166666.65s\n", 1.0 / 60, 9999999, nullptr},
-        {"play 1e300s\n", 1.0 / 60, 0, "t:1: this asks for more than 10000000 frames at 0.0166667 s per frame"},
-        {"play 2e17s\n", 1.0 / 60, 0, "t:1: this asks for more than 10000000 frames at 0.0166667 s per frame"},
+        {"play 1e300s\n", 1.0 / 60, 0,
+         "t:1: this asks for more than 10000000 frames at 0.016666666666666666 s per frame"},
+        {"play 2e17s\n", 1.0 / 60, 0,
+         "t:1: this asks for more than 10000000 frames at 0.016666666666666666 s per frame"},
         {"edit 1\nplay 1s\n", 1e-9, 0, "t:2: this asks for more than 10000000 frames at 1e-09 s per frame"},
         {"edit 9999999\nedit 1\nedit 1\n", 0.1, 0, "t:3: this takes the session beyond 10000000 frames"},
         {"edit 9999998\nclick save\n", 0.1, 10000000, nullptr},
@@ -125,7 +127,7 @@ TEST(SessionSteps, CapsEveryPlayAndTheWholeSessionAndRefusesNoFrameAtAll)
     SessionSteps steps;
     std::string error;
     EXPECT_FALSE(sessionSteps(parsed(many), 1.0 / 60, &steps, &error));
-    EXPECT_EQ(error, "t:1: this asks for more than 10000000 frames at 0.0166667 s per frame");
+    EXPECT_EQ(error, "t:1: this asks for more than 10000000 frames at 0.016666666666666666 s per frame");
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "tests/support/comma_locale.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+
+extern char** environ;
+
+std::unique_ptr<CommaLocale> CommaLocale::make(std::string* why)
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "comma-locale-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        *why = "cannot make a folder for the locale";
+        return nullptr;
+    }
+    std::unique_ptr<CommaLocale> locale(new CommaLocale(folder));
+    std::string program = "localedef", input = "-i", inputName = "de_DE", charmap = "-f", charmapName = "UTF-8";
+    std::string output = folder + "/" + kName;
+    char* argv[] = {program.data(),     input.data(),  inputName.data(), charmap.data(),
+                    charmapName.data(), output.data(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, program.c_str(), &quiet, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid) {
+        *why = "cannot run localedef (the libc-bin package)";
+        return nullptr;
+    }
+    // localedef exits with 1 on mere warnings: whether the locale loads is
+    // what counts.
+    setenv("LOCPATH", folder.c_str(), 1);
+    const bool usable = std::setlocale(LC_ALL, kName) != nullptr;
+    std::setlocale(LC_ALL, "C");
+    if (!usable) {
+        *why = std::string("localedef made no usable ") + kName + " (its sources come with the locales package)";
+        return nullptr;
+    }
+    return locale;
+}
+
+CommaLocale::~CommaLocale()
+{
+    unsetenv("LOCPATH");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+InCommaLocale::InCommaLocale() : entered_(std::setlocale(LC_ALL, CommaLocale::kName) != nullptr) {}
+
+InCommaLocale::~InCommaLocale() { std::setlocale(LC_ALL, "C"); }
+
+std::string halfAsPrintfWritesIt()
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%f", 0.5);
+    return text;
+}
