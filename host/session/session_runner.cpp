@@ -191,10 +191,27 @@ bool SessionRunner::nextFrame()
             framesLeft_ = step.frames;
             break;
         case Step::MoveCamera:
-            camera_ = views_[static_cast<std::size_t>(step.controlId)];
+            camera_ = views_[static_cast<std::size_t>(step.controlId)].resolve(fitted_);
             break;
         }
     }
     --framesLeft_;
     return true;
+}
+
+bool SessionRunner::needsFittedView(bool runStartsFromIt) const
+{
+    bool beforeTheFirstFrame = true;
+    bool startsFromIt = runStartsFromIt;
+    for (const Step& step : steps_) {
+        if (step.kind == Step::Frames) {
+            beforeTheFirstFrame = false;
+        } else if (step.kind == Step::MoveCamera) {
+            if (views_[static_cast<std::size_t>(step.controlId)].needsFit()) {
+                return true;
+            }
+            startsFromIt = startsFromIt && !beforeTheFirstFrame;
+        }
+    }
+    return startsFromIt;
 }

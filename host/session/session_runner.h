@@ -8,6 +8,7 @@
 #include "host/controls/animation_clock.h"
 #include "host/controls/button_presser.h"
 #include "host/controls/camera.h"
+#include "host/controls/camera_text.h"
 #include "host/controls/control_panel.h"
 #include "host/session/session.h"
 
@@ -37,6 +38,14 @@ public:
     // false once the session is over. Call once before drawing each frame.
     bool nextFrame();
 
+    // Whether the run must measure the fitted view before its first frame:
+    // a camera line needs it (`camera fit`, or one without a target), or the
+    // run starts from it (`runStartsFromIt`) and no camera line comes before
+    // the first frame. Once measured, it is handed over with useFittedView,
+    // before the first nextFrame.
+    bool needsFittedView(bool runStartsFromIt) const;
+    void useFittedView(const Camera& fitted) { fitted_ = fitted; }
+
 private:
     struct Step {
         enum Kind { SetSlider, SetButton, Play, Pause, Rewind, Frames, MoveCamera } kind;
@@ -53,7 +62,8 @@ private:
     ButtonPresser& buttons_;
     Camera& camera_;
     std::vector<Step> steps_;
-    std::vector<Camera> views_;  // the camera lines' views, in order
+    std::vector<CameraChoice> views_;  // the camera lines' views, in order
+    Camera fitted_;                     // the view fitted to the scene, once measured
     std::size_t next_ = 0;
     long long framesLeft_ = 0;
     long long totalFrames_ = 0;

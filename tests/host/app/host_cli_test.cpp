@@ -89,8 +89,8 @@ TEST_F(HostCli, ReportsAPluginThatCallsReservedCallbacksAndExits3)
     EXPECT_NE(run.err.find("plug-in called callback 4 of patchControl, which is reserved"), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("plug-in called callback 9 of patchControl"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("broke the boundary: 4 call(s)"), std::string::npos) << "1 in init + 3 frames\n"
-                                                                                << run.err;
+    EXPECT_NE(run.err.find("broke the boundary: 5 call(s)"), std::string::npos)
+        << "1 in init + the measuring repaint + 3 frames\n" << run.err;
 }
 
 TEST_F(HostCli, StopsAtABadSessionLineBeforeLoadingThePlugin)
@@ -120,6 +120,9 @@ TEST_F(HostCli, HandsThePluginItsControlsTheClockAndItsModelId)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "") << "nothing to complain about";
     const std::vector<std::string> expected = {
+        // The repaint that measures the scene for the fitted view: before the
+        // session's first commands, the panel as init left it.
+        "frame id=1 assigned=1 time=0.000000 alpha=2 beta=0 go=0",
         "frame id=1 assigned=1 time=0.000000 alpha=3.5 beta=-0.5 go=0",
         "frame id=1 assigned=1 time=0.000000 alpha=3.5 beta=-0.5 go=1",
         "frame id=1 assigned=1 time=0.000000 alpha=3.5 beta=-0.5 go=0",

@@ -190,7 +190,9 @@ TEST_F(RealPlugin, AntiAliasesWithFourSamplesUnlessToldOne)
     std::vector<std::set<unsigned>> colours;
     std::vector<Image> pictures;
     for (const char* samples : {"1", "4"}) {
-        const HostRun run = host("edit 1\n", {"--size", "160x120", "--samples", samples, "--screenshot", "last.png"});
+        // In the demo's view, where the pixels below lie on flat colours.
+        const HostRun run = host(std::string(kDemoViewLine) + "edit 1\n",
+                                 {"--size", "160x120", "--samples", samples, "--screenshot", "last.png"});
         ASSERT_EQ(run.status, 0) << run.err;
         Image picture;
         std::string error;
@@ -221,7 +223,8 @@ TEST_F(RealPlugin, AntiAliasesWithFourSamplesUnlessToldOne)
 TEST_F(RealPlugin, TheCameraOptionAndTheCameraCommandMoveTheView)
 {
     const Camera fromTheRight(90, 30, 40, {-2, -2, -30});
-    const HostRun moved = host("edit 1\ncamera 90 30 40 -2 -2 -30\nedit 1\n", {"--frames-dir", "frames"});
+    const HostRun moved =
+        host(std::string(kDemoViewLine) + "edit 1\ncamera 90 30 40 -2 -2 -30\nedit 1\n", {"--frames-dir", "frames"});
     ASSERT_EQ(moved.status, 0) << moved.err;
     const HostRun given = host("edit 1\n", {"--camera=90,30,40,-2,-2,-30", "--screenshot", "given.png"});
     ASSERT_EQ(given.status, 0) << given.err;
@@ -236,10 +239,10 @@ TEST_F(RealPlugin, TheCameraOptionAndTheCameraCommandMoveTheView)
     int movedApart = 0;
     for (const std::array<double, 3>& top : {std::array<double, 3>{-1, -2, -24}, std::array<double, 3>{-8, -2, -32},
                                               std::array<double, 3>{-4, -2, -40}}) {
-        const PicturePoint was = projectToPicture(Camera(), 640, 480, top);
+        const PicturePoint was = projectToPicture(demoView(), 640, 480, top);
         const PicturePoint now = projectToPicture(fromTheRight, 640, 480, top);
         ASSERT_TRUE(was.inView && now.inView);
-        EXPECT_EQ(countAround(before, was.x, was.y, 3, isPlatformColour), 49) << "default view at " << was.x << ","
+        EXPECT_EQ(countAround(before, was.x, was.y, 3, isPlatformColour), 49) << "the demo's view at " << was.x << ","
                                                                               << was.y;
         EXPECT_EQ(countAround(after, now.x, now.y, 3, isPlatformColour), 49) << "moved view at " << now.x << ","
                                                                              << now.y;
