@@ -105,8 +105,8 @@ void ModelerHost::fitCamera(int width, int height)
     // coordinates fine-grained.
     constexpr double kSceneReach = 2000.0;
     constexpr double kScale = 1.0 / kSceneReach;
-    // Values for several times the spring plug-in's scene (about 150 000).
-    constexpr int kFeedbackValues = 1 << 21;
+    // Room for over ten times the spring plug-in's scene (about 18 000 values).
+    constexpr int kFeedbackValues = 1 << 18;
     GLint largest[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
     FeedbackFrame frame;
