@@ -95,9 +95,10 @@ void checkAccepted(const Session& session, long lines)
             }
             break;
         case CommandKind::Camera:
-            check(Camera::viewProblem(c.camera.yawDegrees, c.camera.pitchDegrees, c.camera.distance,
-                                      c.camera.target)
-                      .empty(),
+            check(c.camera.form == CameraChoice::Form::Fit ||
+                      Camera::viewProblem(c.camera.view.yawDegrees, c.camera.view.pitchDegrees,
+                                          c.camera.view.distance, c.camera.view.target)
+                          .empty(),
                   "a camera view outside the camera's limits");
             break;
         default:

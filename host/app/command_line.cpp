@@ -1,15 +1,16 @@
 #include "host/app/command_line.h"
 
-#include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <vector>
 
+#include "host/controls/camera_text.h"
 #include "host/session/session_language.h"
 #include "host/text/help_columns.h"
+#include "host/text/number_parser.h"
 #include "host/text/number_text.h"
 #include "host/text/quoted_text.h"
 
@@ -35,12 +36,11 @@ struct OptionEntry {
     Store store;
 };
 
+// A whole number within low..high, as an int.
 bool parseInt(const std::string& text, int low, int high, int* out)
 {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || errno != 0 || *end != '\0' || value < low || value > high) {
+    long long value = 0;
+    if (parseInteger(text, low, high, &value) != IntegerText::Read) {
         return false;
     }
     *out = static_cast<int>(value);
@@ -88,19 +88,6 @@ bool storeSize(HostOptions& o, const std::string& value, std::string* wants)
            parseInt(value.substr(x + 1), 16, 8192, &o.height);
 }
 
-// A finite number that is the whole of `text`. strtod's range error is no
-// fault: a subnormal or one that rounds to 0 is still a number.
-bool parseReal(const std::string& text, double* out)
-{
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(value)) {
-        return false;
-    }
-    *out = value;
-    return true;
-}
-
 // Seconds as a number (0.02) or a fraction of two (1/60).
 bool storeStep(HostOptions& o, const std::string& value, std::string* wants)
 {
@@ -129,51 +116,39 @@ bool storeStep(HostOptions& o, const std::string& value, std::string* wants)
 bool storeCamera(HostOptions& o, const std::string& value, std::string* wants)
 {
     *wants = "YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ (degrees, scene units), as in 10,20,30";
-    std::vector<double> numbers;
-    std::size_t start = 0;
-    while (true) {
+    std::vector<std::string> words;
+    for (std::size_t start = 0;;) {
         const std::size_t comma = value.find(',', start);
-        double number = 0;
-        if (!parseReal(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
-                       &number)) {
-            return false;
-        }
-        numbers.push_back(number);
+        words.push_back(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (comma == std::string::npos) {
             break;
         }
         start = comma + 1;
     }
-    if (numbers.size() != 3 && numbers.size() != 6) {
+    CameraTextFault fault{};
+    std::string problem;
+    if (!parseCameraText(words, &o.camera, &fault, &problem)) {
+        if (fault == CameraTextFault::Limits) {
+            *wants = "a view within the camera's limits (" + problem + ")";
+        }
         return false;
     }
-    const std::array<double, 3> target =
-        numbers.size() == 6 ? std::array<double, 3>{numbers[3], numbers[4], numbers[5]} : Camera::kPlatformCentre;
-    const std::string problem = Camera::viewProblem(numbers[0], numbers[1], numbers[2], target);
-    if (!problem.empty()) {
-        *wants = "a view within the camera's limits (" + problem + ")";
-        return false;
-    }
-    o.camera = Camera(numbers[0], numbers[1], numbers[2], target);
     return true;
 }
 
 std::string cameraHelp()
 {
-    const auto view = [](double a, double b, double c) {
-        return numberText(a) + "," + numberText(b) + "," + numberText(c);
-    };
-    return "where the view starts (default " +
-           view(Camera::kDefaultYaw, Camera::kDefaultPitch, Camera::kDefaultDistance) +
-           "): the eye is\n"
-           "DISTANCE scene units from the target, turned YAW degrees\n"
-           "about the vertical (0: in front, +z; 90: on the right,\n"
-           "+x) and raised PITCH degrees; the target TX,TY,TZ\n"
-           "defaults to the platform's centre (" +
-           view(Camera::kPlatformCentre[0], Camera::kPlatformCentre[1], Camera::kPlatformCentre[2]) +
-           ").\nLimits: yaw -360..360, pitch -" + numberText(Camera::kMaxPitch) + ".." +
-           numberText(Camera::kMaxPitch) + ", distance " + numberText(Camera::kMinDistance) + ".." +
-           numberText(Camera::kMaxDistance) + ".\nIn a window, the mouse orbits and zooms from there";
+    return "where the view starts; default fit: the host draws the\n"
+           "plug-in's scene once, unseen, before the first frame and\n"
+           "frames all of it from in front (+z), a little above.\n"
+           "Else the eye is DISTANCE scene units from the target,\n"
+           "turned YAW degrees about the vertical (0: in front, +z;\n"
+           "90: on the right, +x) and raised PITCH degrees; the\n"
+           "target TX,TY,TZ defaults to the fitted view's.\n"
+           "Limits: yaw -360..360, pitch -" +
+           numberText(Camera::kMaxPitch) + ".." + numberText(Camera::kMaxPitch) + ", distance " +
+           numberText(Camera::kMinDistance) + ".." + numberText(Camera::kMaxDistance) +
+           ".\nIn a window, the mouse orbits and zooms from there";
 }
 
 const std::vector<OptionEntry>& options()
@@ -209,7 +184,7 @@ const std::vector<OptionEntry>& options()
          storeSize},
         {kPictures, "--samples", nullptr, "N",
          "anti-aliasing samples per pixel (default 4; 1: off)", wholeNumber(&HostOptions::samples, 1, 64)},
-        {kPictures, "--camera", nullptr, "YAW,PITCH,DISTANCE[,TX,TY,TZ]", cameraHelpText.c_str(), storeCamera},
+        {kPictures, "--camera", nullptr, "fit|YAW,PITCH,DISTANCE[,TX,TY,TZ]", cameraHelpText.c_str(), storeCamera},
         {kPictures, "--gif", nullptr, "FILE",
          "animated GIF of the frames", text(&HostOptions::gif)},
         {kPictures, "--gif-every", nullptr, "N",

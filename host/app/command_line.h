@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/controls/animation_clock.h"
-#include "host/controls/camera.h"
+#include "host/controls/camera_text.h"
 
 struct HostOptions {
     enum class Mode { Automatic, Headless, Window };
@@ -23,7 +23,7 @@ struct HostOptions {
     bool sizeGiven = false;  // without --size a window opens at 1280x720
     int samples = 4;        // anti-aliasing samples per pixel; 1: none
     double step = AnimationClock::kDefaultStep;
-    Camera camera;          // the view the run starts from (the window's orbit too)
+    CameraChoice camera;    // the view the run starts from (the window's orbit too); default fit
 
     std::string gif;
     int gifEvery = 2;

@@ -5,6 +5,17 @@
 LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs)
 {
     LoopResult result;
+    // Measured before the session's first commands touch the panel, and only
+    // when the run shows it: a session that sets its own view first draws
+    // exactly the frames it would without it.
+    const bool startsFromFit = host.startsFromFittedView();
+    if (session != nullptr ? session->needsFittedView(startsFromFit) : startsFromFit) {
+        const DrawArea area = surface.drawArea();
+        host.fitCamera(area.width, area.height);
+        if (session != nullptr) {
+            session->useFittedView(host.fittedCamera());
+        }
+    }
     bool sessionRunning = session != nullptr;
     if (!sessionRunning) {
         surface.sessionEnded();

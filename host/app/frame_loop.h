@@ -16,8 +16,10 @@ struct LoopResult {
     int stoppedBy = 0;   // the signal that stopped the loop early (stop_signals.h), or 0
 };
 
-// Runs until the session (when given) is over and the surface does not stay
-// open, until the surface closes, or until a stop signal comes (then after
-// the frame being drawn, so at least one frame is drawn). Every frame drawn
-// goes to `outputs`, which count them.
+// First, when the run shows the fitted view, measures it
+// (ModelerHost::fitCamera) with the GL context current, the panel as the
+// plug-in's init left it. Then runs until the session (when given) is over
+// and the surface does not stay open, until the surface closes, or until a
+// stop signal comes (then after the frame being drawn, so at least one
+// frame is drawn). Every frame drawn goes to `outputs`, which count them.
 LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs);

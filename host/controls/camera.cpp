@@ -63,6 +63,39 @@ std::string Camera::viewProblem(double yaw, double pitch, double distance, const
     return problem;
 }
 
+Camera Camera::framing(const std::array<double, 3>& low, const std::array<double, 3>& high, double aspect)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(low[i]) || !std::isfinite(high[i]) || low[i] > high[i]) {
+            return Camera();
+        }
+    }
+    Camera view;
+    for (int i = 0; i < 3; ++i) {
+        view.target[i] = std::clamp((low[i] + high[i]) / 2, -kMaxTarget, kMaxTarget);
+    }
+    // Each corner c, relative to the target, in the eye's axes: across (x),
+    // up (y) and away from the eye (z). The eye at distance d sees it at
+    // depth d + z, inside the picture when |x| <= tanX (d + z) and
+    // |y| <= tanY (d + z); the smallest d that holds for every corner,
+    // and keeps each in front of the near plane, frames the box.
+    constexpr double kFill = 0.85;  // of the picture's half height and width, a margin round the box
+    const double tanY = std::tan(radians(view.fovyDegrees) / 2.0) * kFill;
+    const double tanX = tanY * (aspect > 0 && std::isfinite(aspect) ? aspect : 1.0);
+    const Vec forward = normalized(sub(view.target, view.eye()));
+    const Vec right = normalized(cross(forward, {0.0, 1.0, 0.0}));
+    const Vec up = cross(right, forward);
+    double distance = kMinDistance;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec c = sub({corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1], corner & 4 ? high[2] : low[2]},
+                          view.target);
+        const double x = dot(c, right), y = dot(c, up), z = dot(c, forward);
+        distance = std::max({distance, std::fabs(x) / tanX - z, std::fabs(y) / tanY - z, 2 * view.nearPlane - z});
+    }
+    view.distance = std::min(distance, kMaxDistance);
+    return view;
+}
+
 std::array<double, 3> Camera::eye() const
 {
     const double yaw = radians(yawDegrees);

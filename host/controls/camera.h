@@ -11,30 +11,21 @@
 #include <string>
 
 struct Camera {
-    // The centre of the spring plug-in's platform (x -10..1.5, y -3..-2,
-    // z -70..-17), the scene this host is made to show.
-    static constexpr std::array<double, 3> kPlatformCentre{-4.25, -2.5, -43.5};
-
-    // The default view: from in front of the platform (+z), a little above
-    // it and a little to its right, far enough back that the platform's near
-    // half, the creature's working area (x -5..5 at y about -1, z -20..-30)
-    // and the space below the right edge where it falls are all in frame. A
-    // move toward +z comes toward the viewer, a move toward +x goes right.
-    static constexpr double kDefaultYaw = 3.0;
-    static constexpr double kDefaultPitch = 7.0;
-    static constexpr double kDefaultDistance = 41.0;
+    // The plain view, of the origin from in front (+z) and a little above:
+    // what a run starts from when nothing is drawn to fit a view to.
+    static constexpr double kFitPitch = 15.0;  // "a little above", the fitted views' pitch too
+    static constexpr double kPlainDistance = 10.0;
 
     Camera() = default;
-    Camera(double yaw, double pitch, double distanceFromTarget,
-           const std::array<double, 3>& lookAt = kPlatformCentre)
+    Camera(double yaw, double pitch, double distanceFromTarget, const std::array<double, 3>& lookAt = {0, 0, 0})
         : target(lookAt), distance(distanceFromTarget), yawDegrees(yaw), pitchDegrees(pitch)
     {
     }
 
-    std::array<double, 3> target = kPlatformCentre;
-    double distance = kDefaultDistance;  // scene units from target to eye
-    double yawDegrees = kDefaultYaw;     // 0: eye on the +z side of the target
-    double pitchDegrees = kDefaultPitch; // positive: eye above the target
+    std::array<double, 3> target{0, 0, 0};
+    double distance = kPlainDistance;  // scene units from target to eye
+    double yawDegrees = 0;             // 0: eye on the +z side of the target
+    double pitchDegrees = kFitPitch;   // positive: eye above the target
     double fovyDegrees = 45.0;    // vertical field of view
     double nearPlane = 0.5;
     double farPlane = 300.0;
@@ -49,6 +40,13 @@ struct Camera {
     // Empty when the view keeps those limits; otherwise what is wrong, as in
     // "pitch 90 is outside -85..85".
     static std::string viewProblem(double yaw, double pitch, double distance, const std::array<double, 3>& target);
+
+    // The view of a scene drawn within the box low..high (scene units): from
+    // in front (+z), kFitPitch above, looking at the box's centre, as near as
+    // lets the whole box show in a picture of `aspect` (width / height) with
+    // a margin; its target and distance held within the limits. A box that
+    // is not finite, or inside out, gives the plain view.
+    static Camera framing(const std::array<double, 3>& low, const std::array<double, 3>& high, double aspect);
 
     std::array<double, 3> eye() const;
 

@@ -2,12 +2,15 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "host/abi/entry_point_guard.h"
+#include "host/core/feedback_bounds.h"
 
 ModelerHost::ModelerHost(const HostSetup& setup, BoundaryMonitor::Reporter reporter)
-    : setup_(setup), clock_(setup.step), camera_(setup.camera), monitor_(std::move(reporter))
+    : setup_(setup), clock_(setup.step), camera_(setup.camera.resolve(Camera())), monitor_(std::move(reporter))
 {
     callbackState_.panel = &panel_;
     callbackState_.clock = &clock_;
@@ -84,23 +87,67 @@ FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
     glClearColor(kBackground[0], kBackground[1], kBackground[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+    prepareSceneState();
+    // The camera goes into the projection matrix; the plug-in starts each
+    // frame from an identity modelview (its light is placed in that frame).
+    camera_.apply(width, height);
+    redraw();
+    record.calls = std::move(calls_);  // calls_ is cleared before the next frame fills it
+    ++framesDrawn_;
+    return record;
+}
+
+void ModelerHost::fitCamera(int width, int height)
+{
+    // Every vertex comes back scaled by kScale into the clip volume, so the
+    // scene within kSceneReach of the origin is measured whole (the camera's
+    // targets keep within 1000 of it); the large viewport keeps the window
+    // coordinates fine-grained.
+    constexpr double kSceneReach = 2000.0;
+    constexpr double kScale = 1.0 / kSceneReach;
+    // Room for over ten times the spring plug-in's scene (about 18 000 values).
+    constexpr int kFeedbackValues = 1 << 18;
+    GLint largest[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+    FeedbackFrame frame;
+    frame.viewportWidth = std::max(1, std::min({largest[0], largest[1], 8192}));
+    frame.viewportHeight = frame.viewportWidth;
+    frame.scale = kScale;
+
+    std::vector<GLfloat> values(kFeedbackValues);
+    glFeedbackBuffer(kFeedbackValues, GL_3D, values.data());
+    glRenderMode(GL_FEEDBACK);
+    glViewport(frame.viewportX, frame.viewportY, frame.viewportWidth, frame.viewportHeight);
+    prepareSceneState();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glScaled(kScale, kScale, kScale);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    redraw();
+    calls_.clear();  // the measuring repaint is no frame
+    // Negative on an overflow: the buffer holds only part of the scene.
+    const GLint count = glRenderMode(GL_RENDER);
+    const SceneBounds bounds = count > 0 ? feedbackBounds(values.data(), count, frame) : SceneBounds();
+    const double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
+    fitted_ = bounds.empty ? Camera() : Camera::framing(bounds.low, bounds.high, aspect);
+    camera_ = setup_.camera.resolve(fitted_);
+}
+
+void ModelerHost::prepareSceneState()
+{
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     // Plug-ins scale their primitives; keep the normals unit length.
     glEnable(GL_NORMALIZE);
     glDisable(GL_CULL_FACE);
-    // The camera goes into the projection matrix; the plug-in starts each
-    // frame from an identity modelview (its light is placed in that frame).
-    camera_.apply(width, height);
+}
 
+void ModelerHost::redraw()
+{
     calls_.clear();
-    {
-        EntryPointCall running("redraw_driver");
-        plugin_->entryPoints().redrawDriver(setup_.modelId, 0);
-    }
-    record.calls = std::move(calls_);  // calls_ is cleared before the next frame fills it
-    ++framesDrawn_;
-    return record;
+    EntryPointCall running("redraw_driver");
+    plugin_->entryPoints().redrawDriver(setup_.modelId, 0);
 }
 
 void ModelerHost::observe(const ModelerCall* call, void* user)

@@ -9,7 +9,9 @@
 //   2. initialise()    patchControl, getExportModelName, assignID, init; the
 //                      plug-in registers its controls. Call with the GL
 //                      context current: a plug-in may use it in init.
-//   3. drawFrame()     once per frame, GL context current.
+//   3. fitCamera()     when the run shows the fitted view: once, before the
+//                      first frame, GL context current.
+//   4. drawFrame()     once per frame, GL context current.
 
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "host/controls/animation_clock.h"
 #include "host/abi/boundary_monitor.h"
 #include "host/controls/camera.h"
+#include "host/controls/camera_text.h"
 #include "host/controls/control_panel.h"
 #include "host/frame/frame_record.h"
 #include "host/abi/host_callbacks.h"
@@ -29,7 +32,7 @@ struct HostSetup {
     std::string modelerPath;
     double step = AnimationClock::kDefaultStep;
     int modelId = 1;  // handed to assignID and to every redraw_driver
-    Camera camera;    // the view the run starts from
+    CameraChoice camera;  // the view the run starts from; default fit
     int samples = 4;  // anti-aliasing samples per pixel; 1 draws without
 };
 
@@ -53,6 +56,18 @@ public:
     // call the plug-in made in it.
     FrameRecord drawFrame(int width, int height, int x = 0, int y = 0);
 
+    // Measures what the plug-in draws and fits the view to it: one repaint
+    // (redraw_driver) in feedback mode, nothing drawn to the picture, the
+    // panel and the clock as they are (not ticked, no frame counted), then
+    // Camera::framing of its bounds for a picture of width x height; the
+    // plain view when nothing comes back or the feedback overflows. The
+    // camera becomes the setup's choice made with that view.
+    void fitCamera(int width, int height);
+    // Whether the run's own starting view needs fitCamera.
+    bool startsFromFittedView() const { return setup_.camera.needsFit(); }
+    // The fitted view, once fitCamera has run; the plain view before.
+    const Camera& fittedCamera() const { return fitted_; }
+
     ControlPanel& panel() { return panel_; }
     AnimationClock& clock() { return clock_; }
     Camera& camera() { return camera_; }
@@ -66,11 +81,15 @@ public:
 private:
     ModelerHost(const HostSetup& setup, BoundaryMonitor::Reporter reporter);
     static void observe(const ModelerCall* call, void* user);
+    // The state every repaint starts from, whatever it draws into.
+    static void prepareSceneState();
+    void redraw();
 
     HostSetup setup_;
     ControlPanel panel_;
     AnimationClock clock_;
     Camera camera_;
+    Camera fitted_;
     BoundaryMonitor monitor_;
     CallbackState callbackState_;
     std::unique_ptr<CallbackBinding> binding_;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/controls/camera.h"
+#include "host/controls/camera_text.h"
 
 // The most frames one command may draw, and the most a whole session may: more
 // than any sensible session, and a guard against a typo that would run for days.
@@ -31,7 +31,7 @@ struct SessionCommand {
     int frames = 0;       // Edit; Play (0: start the clock only)
     double seconds = 0;   // Play with a T s count, converted to frames by the runner
     bool inSeconds = false;
-    Camera camera;        // Camera: the view from the next frame on
+    CameraChoice camera;  // Camera: the view from the next frame on
 };
 
 // A file the session writes into the work folder before the plug-in's init.

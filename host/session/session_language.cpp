@@ -25,9 +25,10 @@ const std::vector<SessionCommandHelp>& sessionCommandHelp()
         {"rewind", "rewind",
          "time back to 0, shown by the next frame; the clock\n"
          "keeps playing or pausing"},
+        {"camera", "camera fit", "the view fitted to what the plug-in draws"},
         {"camera", "camera YAW PITCH DISTANCE",
          "move the view, as --camera does, looking at the\n"
-         "platform's centre"},
+         "fitted view's target"},
         {"camera", "camera YAW PITCH DISTANCE TX TY TZ", "... looking at TX,TY,TZ"},
     };
     return commands;

@@ -1,13 +1,11 @@
 #include "host/session/session_parser.h"
 
-#include <array>
-#include <cerrno>
 #include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <sstream>
 
+#include "host/controls/camera_text.h"
 #include "host/session/session_language.h"
+#include "host/text/number_parser.h"
 #include "host/text/printable_text.h"
 #include "host/text/quoted_text.h"
 
@@ -63,44 +61,14 @@ bool tokenize(const std::string& line, std::vector<Token>* tokens, std::string* 
     return true;
 }
 
-bool parseNumber(const Token& token, double* value)
-{
-    if (token.quoted || token.text.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    const double parsed = std::strtod(token.text.c_str(), &end);
-    // The whole token must be the number: a NUL inside it would otherwise end
-    // the text strtod sees and hide what follows. strtod's range error is no
-    // fault here: a subnormal (1e-320) or one that rounds to 0 is a number,
-    // and an overflow is caught as not finite.
-    if (end != token.text.c_str() + token.text.size() || !std::isfinite(parsed)) {
-        return false;
-    }
-    *value = parsed;
-    return true;
-}
-
-bool parseInteger(const std::string& text, long* value)
-{
-    if (text.empty()) {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end != text.c_str() + text.size()) {
-        return false;
-    }
-    *value = parsed;
-    return true;
-}
+// A quoted word is a label, never a number.
+bool parseNumber(const Token& token, double* value) { return !token.quoted && parseReal(token.text, value); }
 
 ControlName controlName(const Token& token)
 {
     ControlName name;
-    long id = 0;
-    if (!token.quoted && parseInteger(token.text, &id) && id >= INT_MIN && id <= INT_MAX) {
+    long long id = 0;
+    if (!token.quoted && parseInteger(token.text, INT_MIN, INT_MAX, &id) == IntegerText::Read) {
         name.byId = true;
         name.id = static_cast<int>(id);
     } else {
@@ -221,11 +189,13 @@ private:
 
     static bool parseFrames(const Token& token, int* frames, std::string* error)
     {
-        long count = 0;
-        if (token.quoted || !parseInteger(token.text, &count)) {
+        long long count = 0;
+        const IntegerText read = token.quoted ? IntegerText::NotAnInteger
+                                              : parseInteger(token.text, 1, kMaxSessionFrames, &count);
+        if (read == IntegerText::NotAnInteger) {
             return fail(error, shownQuoted(token.text) + " is not a frame count");
         }
-        if (count < 1 || count > kMaxSessionFrames) {
+        if (read == IntegerText::OutOfRange) {
             return fail(error, "frame count " + printableText(token.text) + " is outside 1.." +
                                    std::to_string(kMaxSessionFrames));
         }
@@ -249,26 +219,30 @@ private:
         return parseFrames(token, &command->frames, error);
     }
 
-    static bool parseCamera(const std::vector<Token>& words, Camera* camera, std::string* error)
+    static bool parseCamera(const std::vector<Token>& words, CameraChoice* camera, std::string* error)
     {
-        if (words.size() != 4 && words.size() != 7) {
-            return fail(error, "\"camera\" takes YAW PITCH DISTANCE and at most a target TX TY TZ, as in: "
-                               "camera 10 20 30");
-        }
-        double numbers[6] = {0, 0, 0, Camera::kPlatformCentre[0], Camera::kPlatformCentre[1],
-                             Camera::kPlatformCentre[2]};
+        std::vector<std::string> texts;
         for (std::size_t i = 1; i < words.size(); ++i) {
-            if (!parseNumber(words[i], &numbers[i - 1])) {
+            if (words[i].quoted) {
                 return fail(error, shownQuoted(words[i].text) + " is not a number");
             }
+            texts.push_back(words[i].text);
         }
-        const std::array<double, 3> target{numbers[3], numbers[4], numbers[5]};
-        const std::string problem = Camera::viewProblem(numbers[0], numbers[1], numbers[2], target);
-        if (!problem.empty()) {
-            return fail(error, "\"camera\": " + problem);
+        CameraTextFault fault{};
+        std::string problem;
+        if (parseCameraText(texts, camera, &fault, &problem)) {
+            return true;
         }
-        *camera = Camera(numbers[0], numbers[1], numbers[2], target);
-        return true;
+        switch (fault) {
+        case CameraTextFault::Count:
+            return fail(error, "\"camera\" takes YAW PITCH DISTANCE and at most a target TX TY TZ, as in: "
+                               "camera 10 20 30");
+        case CameraTextFault::Number:
+            return fail(error, problem);
+        case CameraTextFault::Limits:
+            break;
+        }
+        return fail(error, "\"camera\": " + problem);
     }
 
     Session* session_;

@@ -102,10 +102,27 @@ bool SessionRunner::nextFrame()
             framesLeft_ = step.frames;
             break;
         case SessionStep::MoveCamera:
-            camera_ = step.camera;
+            camera_ = step.camera.resolve(fitted_);
             break;
         }
     }
     --framesLeft_;
     return true;
+}
+
+bool SessionRunner::needsFittedView(bool runStartsFromIt) const
+{
+    bool beforeTheFirstFrame = true;
+    bool startsFromIt = runStartsFromIt;
+    for (const SessionStep& step : steps_.steps) {
+        if (step.kind == SessionStep::Frames) {
+            beforeTheFirstFrame = false;
+        } else if (step.kind == SessionStep::MoveCamera) {
+            if (step.camera.needsFit()) {
+                return true;
+            }
+            startsFromIt = startsFromIt && !beforeTheFirstFrame;
+        }
+    }
+    return startsFromIt;
 }

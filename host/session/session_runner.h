@@ -8,6 +8,7 @@
 #include "host/controls/animation_clock.h"
 #include "host/controls/button_presser.h"
 #include "host/controls/camera.h"
+#include "host/controls/camera_text.h"
 #include "host/controls/control_panel.h"
 #include "host/session/session.h"
 #include "host/session/session_steps.h"
@@ -31,6 +32,14 @@ public:
     // false once the session is over. Call once before drawing each frame.
     bool nextFrame();
 
+    // Whether the run must measure the fitted view before its first frame:
+    // a camera line needs it (`camera fit`, or one without a target), or the
+    // run starts from it (`runStartsFromIt`) and no camera line comes before
+    // the first frame. Once measured, it is handed over with useFittedView,
+    // before the first nextFrame.
+    bool needsFittedView(bool runStartsFromIt) const;
+    void useFittedView(const Camera& fitted) { fitted_ = fitted; }
+
 private:
     bool resolve(const SessionCommand& command, const Session& session, ControlKind wanted, int* id);
 
@@ -40,6 +49,7 @@ private:
     Camera& camera_;
     SessionSteps steps_;
     std::vector<int> controlIds_;  // per step: its control's id in the panel, once resolved
+    Camera fitted_;                // the view fitted to the scene, once measured
     std::size_t next_ = 0;
     long long framesLeft_ = 0;
     std::string error_;

@@ -23,7 +23,7 @@ long long playFrames(const SessionCommand& command, double step)
 void addSteps(const SessionCommand& command, std::size_t index, double step, std::vector<SessionStep>* steps)
 {
     const auto add = [&](SessionStep::Kind kind) -> SessionStep& {
-        steps->push_back(SessionStep{kind, index, 0, false, 0, Camera()});
+        steps->push_back(SessionStep{kind, index, 0, false, 0, CameraChoice()});
         return steps->back();
     };
     const auto frames = [&](long long count) {

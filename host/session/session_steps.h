@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/controls/camera.h"
+#include "host/controls/camera_text.h"
 #include "host/session/session.h"
 
 struct SessionStep {
@@ -17,7 +17,7 @@ struct SessionStep {
     double value = 0;         // SetSlider
     bool pressed = false;     // SetButton
     long long frames = 0;     // Frames: at least 1
-    Camera camera;            // MoveCamera
+    CameraChoice camera;      // MoveCamera: a view, or one fitted to the scene
 };
 
 struct SessionSteps {

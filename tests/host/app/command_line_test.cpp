@@ -103,24 +103,40 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"--camera", "0,-90,30"},
                      "--camera wants a view within the camera's limits (pitch -90 is outside -85..85); got "
                      "\"0,-90,30\""},
+        BadArguments{{"--camera", "fit,10"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
+                                             "(degrees, scene units), as in 10,20,30; got \"fit,10\""},
+        BadArguments{{"--camera", "Fit"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
+                                          "(degrees, scene units), as in 10,20,30; got \"Fit\""},
+        BadArguments{{"--camera", "1,2,3 "}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
+                                             "(degrees, scene units), as in 10,20,30; got \"1,2,3 \""},
+        BadArguments{{"--camera", "0,0,10,0,0,1e999"},
+                     "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ (degrees, scene units), as in "
+                     "10,20,30; got \"0,0,10,0,0,1e999\""},
+        BadArguments{{"--camera", "0,0,10,0,2000,0"},
+                     "--camera wants a view within the camera's limits (target y 2000 is outside -1000..1000); got "
+                     "\"0,0,10,0,2000,0\""},
+        BadArguments{{"--samples", "99999999999999999999"},
+                     "--samples wants a whole number from 1 to 64; got \"99999999999999999999\""},
         BadArguments{{"--camera", "0,0,500"},
                      "--camera wants a view within the camera's limits (distance 500 is outside 2..200); got "
                      "\"0,0,500\""}));
 
-TEST(CommandLine, TakesACameraWithOrWithoutItsTarget)
+TEST(CommandLine, TakesACameraFittedWithoutItsTargetOrWhole)
 {
     HostOptions o;
     std::string error;
     ASSERT_TRUE(parse({}, &o, &error)) << error;
-    EXPECT_EQ(o.camera.yawDegrees, Camera::kDefaultYaw);
-    EXPECT_EQ(o.camera.distance, Camera::kDefaultDistance);
+    EXPECT_EQ(o.camera.form, CameraChoice::Form::Fit) << "the default view is the fitted one";
     ASSERT_TRUE(parse({"--camera", "-20,15.5,30"}, &o, &error)) << error;
-    EXPECT_EQ(o.camera.yawDegrees, -20);
-    EXPECT_EQ(o.camera.pitchDegrees, 15.5);
-    EXPECT_EQ(o.camera.distance, 30);
-    EXPECT_EQ(o.camera.target, Camera::kPlatformCentre);
+    EXPECT_EQ(o.camera.form, CameraChoice::Form::AboutFittedTarget);
+    EXPECT_EQ(o.camera.view.yawDegrees, -20);
+    EXPECT_EQ(o.camera.view.pitchDegrees, 15.5);
+    EXPECT_EQ(o.camera.view.distance, 30);
     ASSERT_TRUE(parse({"--camera=0,0,10,1,-2,3e1"}, &o, &error)) << error;
-    EXPECT_EQ(o.camera.target, (std::array<double, 3>{1, -2, 30}));
+    EXPECT_EQ(o.camera.form, CameraChoice::Form::Whole);
+    EXPECT_EQ(o.camera.view.target, (std::array<double, 3>{1, -2, 30}));
+    ASSERT_TRUE(parse({"--camera", "fit"}, &o, &error)) << error;
+    EXPECT_EQ(o.camera.form, CameraChoice::Form::Fit);
 }
 
 TEST(CommandLine, TakesTheStepAsAFractionAndSubnormalsAsNumbers)

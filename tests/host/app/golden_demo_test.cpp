@@ -228,7 +228,7 @@ TEST_F(GoldenDemo, TheContactSheetShowsThePlatformAndTheCreatureWhereTheCameraPu
     // A scene point's pixel in a cell of the sheet (cells are half size).
     const auto cellPixel = [&](int slot, double x, double y, double z, int* px, int* py) {
         const ContactSheet::Cell c = layout.cell(slot);
-        const PicturePoint point = projectToPicture(Camera(), c.width, c.height, {x, y, z});
+        const PicturePoint point = projectToPicture(demoView(), c.width, c.height, {x, y, z});
         *px = c.x + point.x;
         *py = c.y + point.y;
         return point.inView;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -70,8 +71,8 @@ TEST_F(HostCli, ReportsAPluginThatCallsReservedCallbacksAndExits3)
     EXPECT_NE(run.err.find("plug-in called callback 4 of patchControl, which is reserved"), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("plug-in called callback 9 of patchControl"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("broke the boundary: 4 calls"), std::string::npos) << "1 in init + 3 frames\n"
-                                                                                << run.err;
+    EXPECT_NE(run.err.find("broke the boundary: 5 calls"), std::string::npos)
+        << "1 in init + the measuring repaint + 3 frames\n" << run.err;
 }
 
 TEST_F(HostCli, StopsAtABadSessionLineBeforeLoadingThePlugin)
@@ -101,6 +102,9 @@ TEST_F(HostCli, HandsThePluginItsControlsTheClockAndItsModelId)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "") << "nothing to complain about";
     const std::vector<std::string> expected = {
+        // The repaint that measures the scene for the fitted view: before the
+        // session's first commands, the panel as init left it.
+        "frame id=1 assigned=1 time=0.000000 alpha=2 beta=0 go=0",
         "frame id=1 assigned=1 time=0.000000 alpha=3.5 beta=-0.5 go=0",
         "frame id=1 assigned=1 time=0.000000 alpha=3.5 beta=-0.5 go=1",
         "frame id=1 assigned=1 time=0.000000 alpha=3.5 beta=-0.5 go=0",
@@ -110,6 +114,79 @@ TEST_F(HostCli, HandsThePluginItsControlsTheClockAndItsModelId)
         "frame id=1 assigned=1 time=0.000000 alpha=3.5 beta=-0.5 go=0",
     };
     EXPECT_EQ(lines(readTextFile(dir_.file("probe.log"))), expected);
+}
+
+// By default the view is fitted to what the plug-in draws, whatever it draws
+// and wherever: the box plug-in's box at the origin, whole, centred and
+// large; a plug-in that draws nothing gets the plain view and a clean run.
+TEST_F(HostCli, TheDefaultViewFramesWhatAnyPluginDraws)
+{
+    for (const char* boxes : {"1", "0"}) {
+        HostInvocation call;
+        call.args = {kHost,         "--headless", "--modeler", kModeler, "--size", "320x240", "--session",
+                     session("edit 1\n"), "--screenshot", "shot.png", kPlugins + "/libbox_plugin.so"};
+        call.workdir = dir_.path();
+        call.setEnv = {std::string("BOX_PLUGIN_BOXES=") + boxes};
+        const HostRun run = runProcess(call);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        Image shot;
+        std::string error;
+        ASSERT_TRUE(readPng(dir_.file("shot.png"), &shot, &error)) << error;
+        int left = shot.width, right = -1, top = shot.height, bottom = -1;
+        for (int y = 0; y < shot.height; ++y) {
+            for (int x = 0; x < shot.width; ++x) {
+                if (shot.pixel(x, y)[0] > 200) {  // the box's white, its edges blended
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+            }
+        }
+        if (boxes[0] == '0') {
+            EXPECT_EQ(right, -1) << "nothing drawn, nothing shows";
+            continue;
+        }
+        ASSERT_GE(right, 0) << "a blank picture";
+        EXPECT_NEAR((left + right) / 2.0, shot.width / 2.0, shot.width * 0.05);
+        EXPECT_NEAR((top + bottom) / 2.0, shot.height / 2.0, shot.height * 0.08);
+        EXPECT_TRUE(left > 0 && top > 0 && right < shot.width - 1 && bottom < shot.height - 1) << "cut off";
+        EXPECT_GT(std::max((right - left + 1.0) / shot.width, (bottom - top + 1.0) / shot.height), 0.6)
+            << "too small a share of the picture";
+    }
+}
+
+// The measuring repaint runs only when a frame shows the fitted view: a run
+// given a view of its own, by --camera or by a camera line before the first
+// frame, draws exactly the session's frames.
+TEST_F(HostCli, MeasuresTheSceneOnlyWhenAFrameShowsTheFittedView)
+{
+    const struct {
+        std::vector<std::string> camera;
+        const char* session;
+        int frames;
+        bool measured;
+    } cases[] = {
+        {{}, "edit 2\n", 2, true},
+        {{"--camera", "fit"}, "edit 2\n", 2, true},
+        {{"--camera", "10,20,30"}, "edit 2\n", 2, true},  // looks at the fitted view's target
+        {{"--camera", "10,20,30,0,0,0"}, "edit 2\n", 2, false},
+        {{}, "camera 10 20 30 0 0 -5\nedit 2\n", 2, false},
+        {{"--camera", "10,20,30,0,0,0"}, "edit 1\ncamera fit\nedit 1\n", 2, true},
+        {{"--camera", "10,20,30,0,0,0"}, "set alpha 5\ncamera 1 2 3\nedit 1\n", 1, true},
+    };
+    for (const auto& c : cases) {
+        std::remove(dir_.file("probe.log").c_str());
+        std::vector<std::string> args = {"--headless", "--session", session(std::string("set alpha 7\n") + c.session)};
+        args.insert(args.end(), c.camera.begin(), c.camera.end());
+        args.push_back(kProbe);
+        const HostRun run = host(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> repaints = lines(readTextFile(dir_.file("probe.log")));
+        ASSERT_EQ(static_cast<int>(repaints.size()), c.frames + (c.measured ? 1 : 0)) << c.session;
+        // Measured with the panel as init left it (alpha 2), before the
+        // session's first set.
+        EXPECT_EQ(repaints[0].find("alpha=2 ") != std::string::npos, c.measured) << c.session << repaints[0];
+    }
 }
 
 TEST_F(HostCli, OtherPluginsAreToldTheDemoIsNotForThem)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/session/session_parser.h"
 #include "tests/host/support/host_process.h"
 #include "tests/host/support/png_reading.h"
 #include "tests/host/support/scene_probe.h"
@@ -190,7 +192,9 @@ TEST_F(RealPlugin, AntiAliasesWithFourSamplesUnlessToldOne)
     std::vector<std::set<unsigned>> colours;
     std::vector<Image> pictures;
     for (const char* samples : {"1", "4"}) {
-        const HostRun run = host("edit 1\n", {"--size", "160x120", "--samples", samples, "--screenshot", "last.png"});
+        // In the demo's view, where the pixels below lie on flat colours.
+        const HostRun run = host(std::string(kDemoViewLine) + "edit 1\n",
+                                 {"--size", "160x120", "--samples", samples, "--screenshot", "last.png"});
         ASSERT_EQ(run.status, 0) << run.err;
         Image picture;
         std::string error;
@@ -221,7 +225,8 @@ TEST_F(RealPlugin, AntiAliasesWithFourSamplesUnlessToldOne)
 TEST_F(RealPlugin, TheCameraOptionAndTheCameraCommandMoveTheView)
 {
     const Camera fromTheRight(90, 30, 40, {-2, -2, -30});
-    const HostRun moved = host("edit 1\ncamera 90 30 40 -2 -2 -30\nedit 1\n", {"--frames-dir", "frames"});
+    const HostRun moved =
+        host(std::string(kDemoViewLine) + "edit 1\ncamera 90 30 40 -2 -2 -30\nedit 1\n", {"--frames-dir", "frames"});
     ASSERT_EQ(moved.status, 0) << moved.err;
     const HostRun given = host("edit 1\n", {"--camera=90,30,40,-2,-2,-30", "--screenshot", "given.png"});
     ASSERT_EQ(given.status, 0) << given.err;
@@ -236,16 +241,56 @@ TEST_F(RealPlugin, TheCameraOptionAndTheCameraCommandMoveTheView)
     int movedApart = 0;
     for (const std::array<double, 3>& top : {std::array<double, 3>{-1, -2, -24}, std::array<double, 3>{-8, -2, -32},
                                               std::array<double, 3>{-4, -2, -40}}) {
-        const PicturePoint was = projectToPicture(Camera(), 640, 480, top);
+        const PicturePoint was = projectToPicture(demoView(), 640, 480, top);
         const PicturePoint now = projectToPicture(fromTheRight, 640, 480, top);
         ASSERT_TRUE(was.inView && now.inView);
-        EXPECT_EQ(countAround(before, was.x, was.y, 3, isPlatformColour), 49) << "default view at " << was.x << ","
+        EXPECT_EQ(countAround(before, was.x, was.y, 3, isPlatformColour), 49) << "the demo's view at " << was.x << ","
                                                                               << was.y;
         EXPECT_EQ(countAround(after, now.x, now.y, 3, isPlatformColour), 49) << "moved view at " << now.x << ","
                                                                              << now.y;
         movedApart += std::abs(was.x - now.x) + std::abs(was.y - now.y) > 40;
     }
     EXPECT_EQ(movedApart, 3) << "the probes must tell the two views apart";
+}
+
+// Without a view of its own the run frames the scene the plug-in draws: its
+// first frame shows the whole platform (x -10..1.5, y -3..-2, z -70..-17)
+// and the creature on it, in a view within the camera's limits. The
+// recording holds the view the run started from.
+TEST_F(RealPlugin, TheFirstFrameIsFramedWithoutAViewOfItsOwn)
+{
+    const HostRun run = host("edit 1\n", {"--record", "r.session", "--trace", "t.csv", "--screenshot", "first.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Session recorded;
+    std::string error;
+    ASSERT_TRUE(parseSession(readTextFile(dir_.file("r.session")), "r.session", &recorded, &error)) << error;
+    ASSERT_FALSE(recorded.commands.empty());
+    ASSERT_EQ(recorded.commands[0].kind, CommandKind::Camera);
+    ASSERT_EQ(recorded.commands[0].camera.form, CameraChoice::Form::Whole);
+    const Camera fitted = recorded.commands[0].camera.view;
+    EXPECT_EQ(Camera::viewProblem(fitted.yawDegrees, fitted.pitchDegrees, fitted.distance, fitted.target), "");
+    EXPECT_GT(fitted.eye()[2], -17) << "from in front of the platform";
+    EXPECT_GT(fitted.eye()[1], -2) << "above it";
+
+    for (int corner = 0; corner < 8; ++corner) {
+        const std::array<double, 3> at{corner & 1 ? 1.5 : -10.0, corner & 2 ? -2.0 : -3.0, corner & 4 ? -17.0 : -70.0};
+        EXPECT_TRUE(projectToPicture(fitted, 640, 480, at).inView)
+            << "platform corner " << at[0] << "," << at[1] << "," << at[2];
+    }
+    Image first;
+    ASSERT_TRUE(readPng(dir_.file("first.png"), &first, &error)) << error;
+    const PicturePoint top = projectToPicture(fitted, 640, 480, {-4.25, -2, -43.5});
+    EXPECT_EQ(countAround(first, top.x, top.y, 3, isPlatformColour), 49) << "the platform's top at " << top.x << ","
+                                                                         << top.y;
+    const auto frames = eyes();
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].eyes, 2);
+    for (const double* eye : {frames[0].left, frames[0].right}) {
+        const PicturePoint point = projectToPicture(fitted, 640, 480, {eye[0], eye[1], eye[2]});
+        ASSERT_TRUE(point.inView);
+        EXPECT_GT(countAround(first, point.x, point.y, 2, isCreatureColour), 12) << "no creature at " << point.x
+                                                                                << "," << point.y;
+    }
 }
 
 // A run recorded with --record and the recording replayed: the same frames,

@@ -2,9 +2,13 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <string>
 
+#include "tests/host/support/scene_probe.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {
@@ -53,10 +57,10 @@ bool insideQuad(double x, double y, const Projected (&q)[4])
     return true;
 }
 
-TEST(Camera, DefaultViewShowsThePlatformsNearHalfTheCreaturesAreaAndTheFall)
+// The demo's view, made for the spring plug-in's scene.
+TEST(Camera, TheDemosViewShowsThePlatformsNearHalfTheCreaturesAreaAndTheFall)
 {
-    const Camera camera;
-    EXPECT_EQ(camera.target, Camera::kPlatformCentre);
+    const Camera camera = demoView();
     const auto m = camera.projectionMatrix(640.0 / 480.0);
     // The platform spans x -10..1.5, y -3..-2, z -70..-17: its near half's
     // corners; the creature's working area (x -5..5 at y about -1, z -20..-30);
@@ -76,9 +80,9 @@ TEST(Camera, DefaultViewShowsThePlatformsNearHalfTheCreaturesAreaAndTheFall)
     EXPECT_LT(eye[1], 6.0);
 }
 
-TEST(Camera, DefaultViewShowsHopsTowardTheViewerAsGrowingAndToTheRightAsRightward)
+TEST(Camera, TheDemosViewShowsHopsTowardTheViewerAsGrowingAndToTheRightAsRightward)
 {
-    const Camera camera;
+    const Camera camera = demoView();
     const auto m = camera.projectionMatrix(640.0 / 480.0);
     // A unit of height, on screen, at the demo's first and second waypoints.
     const auto height = [&](double x, double z) {
@@ -89,9 +93,9 @@ TEST(Camera, DefaultViewShowsHopsTowardTheViewerAsGrowingAndToTheRightAsRightwar
     EXPECT_GT(project(m, 4.5, -0.9, -21.5).x, project(m, 0.5, -0.9, -21.5).x + 0.2);
 }
 
-TEST(Camera, DefaultViewShowsTheHoverPastTheEdgeClearOfThePlatform)
+TEST(Camera, TheDemosViewShowsTheHoverPastTheEdgeClearOfThePlatform)
 {
-    const Camera camera;
+    const Camera camera = demoView();
     const auto m = camera.projectionMatrix(640.0 / 480.0);
     // The platform's top and front faces as seen; the body (radius about 1)
     // hovers with its centre just past x = 2.5 at z -22 and y -0.9.
@@ -117,8 +121,106 @@ TEST(Camera, TakesYawPitchDistanceAndATarget)
     EXPECT_NEAR(eye[0], 11, 1e-9);
     EXPECT_NEAR(eye[1], 2, 1e-9);
     EXPECT_NEAR(eye[2], 3, 1e-9);
-    const Camera aimedAtThePlatform(0, 90 - 1e-9, 5);
-    EXPECT_NEAR(aimedAtThePlatform.eye()[1], Camera::kPlatformCentre[1] + 5, 1e-6);
+    const Camera aimedAtTheOrigin(0, 90 - 1e-9, 5);
+    EXPECT_NEAR(aimedAtTheOrigin.eye()[1], 5, 1e-6);
+}
+
+// The plain view: the origin from in front, a little above.
+TEST(Camera, ThePlainViewLooksAtTheOriginFromInFrontAndAbove)
+{
+    const Camera plain;
+    EXPECT_EQ(plain.target, (std::array<double, 3>{0, 0, 0}));
+    const auto eye = plain.eye();
+    EXPECT_GT(eye[2], 0) << "in front: +z";
+    EXPECT_GT(eye[1], 0) << "above";
+    EXPECT_LT(eye[1], eye[2]) << "a little above, not from overhead";
+    EXPECT_EQ(Camera::viewProblem(plain.yawDegrees, plain.pitchDegrees, plain.distance, plain.target), "");
+}
+
+struct FramedBox {
+    const char* what;
+    std::array<double, 3> low, high;
+    double aspect;
+};
+
+// A box framed: seen from in front and above, centred, all of it in the
+// picture, and filling it as far as the margin lets it (no further back
+// than it needs to be).
+class CameraFraming : public ::testing::TestWithParam<FramedBox> {};
+
+TEST_P(CameraFraming, ShowsTheWholeBoxCentredAndLarge)
+{
+    const FramedBox& box = GetParam();
+    const Camera view = Camera::framing(box.low, box.high, box.aspect);
+    EXPECT_EQ(view.yawDegrees, 0);
+    EXPECT_EQ(view.pitchDegrees, Camera::kFitPitch);
+    EXPECT_EQ(Camera::viewProblem(view.yawDegrees, view.pitchDegrees, view.distance, view.target), "");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(view.target[i], (box.low[i] + box.high[i]) / 2) << "axis " << i;
+    }
+    const auto m = view.projectionMatrix(box.aspect);
+    double widest = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Projected p = project(m, corner & 1 ? box.high[0] : box.low[0], corner & 2 ? box.high[1] : box.low[1],
+                                    corner & 4 ? box.high[2] : box.low[2]);
+        EXPECT_TRUE(p.visible) << "corner " << corner;
+        EXPECT_LT(std::fabs(p.x), 0.9) << "corner " << corner << " touches the picture's edge";
+        EXPECT_LT(std::fabs(p.y), 0.9) << "corner " << corner << " touches the picture's edge";
+        widest = std::max({widest, std::fabs(p.x), std::fabs(p.y)});
+    }
+    EXPECT_GT(widest, 0.8) << "the box is framed from further back than it needs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, CameraFraming,
+    ::testing::Values(FramedBox{"a unit cube at the origin", {-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}, 4.0 / 3},
+                      FramedBox{"a wide slab, wide picture", {-20, -1, -2}, {20, 1, 2}, 16.0 / 9},
+                      FramedBox{"a wide slab, tall picture", {-20, -1, -2}, {20, 1, 2}, 0.5},
+                      FramedBox{"a tower", {-1, 0, -1}, {1, 30, 1}, 4.0 / 3},
+                      FramedBox{"a deep strip off the origin", {-10, -3, -70}, {1.5, -2, -17}, 4.0 / 3},
+                      FramedBox{"a box far away", {400, 300, -900}, {410, 305, -880}, 1}),
+    [](const ::testing::TestParamInfo<FramedBox>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c != '\0'; ++c) {
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        }
+        return name;
+    });
+
+// Boxes the limits do not let the view frame as it would: held to them.
+TEST(Camera, FramingKeepsTheCamerasLimits)
+{
+    const struct {
+        const char* what;
+        std::array<double, 3> low, high;
+        double distance;  // the framed view's
+    } cases[] = {
+        {"a point", {1, 2, 3}, {1, 2, 3}, Camera::kMinDistance},
+        {"a speck", {0, 0, 0}, {0.01, 0.01, 0.01}, Camera::kMinDistance},
+        {"a box larger than the farthest view frames", {-900, -900, -900}, {900, 900, 900}, Camera::kMaxDistance},
+    };
+    for (const auto& c : cases) {
+        const Camera view = Camera::framing(c.low, c.high, 4.0 / 3);
+        EXPECT_EQ(view.distance, c.distance) << c.what;
+        EXPECT_EQ(Camera::viewProblem(view.yawDegrees, view.pitchDegrees, view.distance, view.target), "") << c.what;
+    }
+    const Camera farOff = Camera::framing({5000, -3000, 0}, {5002, -2998, 2}, 1);
+    EXPECT_EQ(farOff.target, (std::array<double, 3>{Camera::kMaxTarget, -Camera::kMaxTarget, 1}));
+}
+
+TEST(Camera, FramingABoxThatIsNoBoxGivesThePlainView)
+{
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    const std::array<double, 3> boxes[][2] = {
+        {{nan, 0, 0}, {1, 1, 1}}, {{0, 0, 0}, {1, inf, 1}}, {{-inf, 0, 0}, {1, 1, 1}}, {{0, 0, 2}, {1, 1, 1}}};
+    for (const auto& box : boxes) {
+        const Camera view = Camera::framing(box[0], box[1], 4.0 / 3);
+        const Camera plain;
+        EXPECT_EQ(view.target, plain.target);
+        EXPECT_EQ(view.distance, plain.distance);
+        EXPECT_EQ(view.pitchDegrees, plain.pitchDegrees);
+    }
 }
 
 TEST(Camera, OrbitAndZoomStayWithinTheirLimits)

@@ -1,4 +1,5 @@
 #include "host/session/session_parser.h"
+#include "tests/host/support/scene_probe.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,8 @@ TEST(SessionParser, ReadsEveryCommandWithItsLine)
         "pause\n"
         "rewind\n"
         "camera 10 -20.5 30\n"
-        "camera -90 0 12 1 2.5 -3\n";
+        "camera -90 0 12 1 2.5 -3\n"
+        "camera fit\n";
     Session session;
     std::string error;
     ASSERT_TRUE(parseSession(text, "s.txt", &session, &error)) << error;
@@ -38,7 +40,7 @@ TEST(SessionParser, ReadsEveryCommandWithItsLine)
     EXPECT_EQ(session.files[0].text, "1.5 -0.9 -20\n");
     EXPECT_EQ(session.files[1].name, "notes");
     EXPECT_EQ(session.files[1].text, "a \"quoted\" # line\n");
-    ASSERT_EQ(session.commands.size(), 14u);
+    ASSERT_EQ(session.commands.size(), 15u);
 
     const SessionCommand& setX = session.commands[0];
     EXPECT_EQ(setX.kind, CommandKind::Set);
@@ -63,15 +65,17 @@ TEST(SessionParser, ReadsEveryCommandWithItsLine)
     EXPECT_EQ(session.commands[10].kind, CommandKind::Pause);
     EXPECT_EQ(session.commands[11].kind, CommandKind::Rewind);
     EXPECT_EQ(session.commands[11].line, 16);
-    // A view without a target looks at the platform's centre, as --camera.
-    const Camera& aimed = session.commands[12].camera;
+    // A view without a target looks at the fitted view's, as --camera.
+    const CameraChoice& aimed = session.commands[12].camera;
     EXPECT_EQ(session.commands[12].kind, CommandKind::Camera);
-    EXPECT_EQ(aimed.yawDegrees, 10);
-    EXPECT_EQ(aimed.pitchDegrees, -20.5);
-    EXPECT_EQ(aimed.distance, 30);
-    EXPECT_EQ(aimed.target, Camera::kPlatformCentre);
-    EXPECT_EQ(session.commands[13].camera.yawDegrees, -90);
-    EXPECT_EQ(session.commands[13].camera.target, (std::array<double, 3>{1, 2.5, -3}));
+    EXPECT_EQ(aimed.form, CameraChoice::Form::AboutFittedTarget);
+    EXPECT_EQ(aimed.view.yawDegrees, 10);
+    EXPECT_EQ(aimed.view.pitchDegrees, -20.5);
+    EXPECT_EQ(aimed.view.distance, 30);
+    EXPECT_EQ(session.commands[13].camera.form, CameraChoice::Form::Whole);
+    EXPECT_EQ(session.commands[13].camera.view.yawDegrees, -90);
+    EXPECT_EQ(session.commands[13].camera.view.target, (std::array<double, 3>{1, 2.5, -3}));
+    EXPECT_EQ(session.commands[14].camera.form, CameraChoice::Form::Fit);
 }
 
 TEST(SessionParser, QuotedLabelsKeepBlanksHashesAndEscapes)
@@ -154,6 +158,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"camera 0 0 1\n", "demo.session:1: \"camera\": distance 1 is outside 2..200"},
         BadLine{"camera 400 0 10\n", "demo.session:1: \"camera\": yaw 400 is outside -360..360"},
         BadLine{"camera 0 0 10 0 0 1e9\n", "demo.session:1: \"camera\": target z 1e+09 is outside -1000..1000"},
+        BadLine{"camera fit 1\n", "demo.session:1: \"camera\" takes YAW PITCH DISTANCE and at most a target TX TY TZ, "
+                                  "as in: camera 10 20 30"},
+        BadLine{"camera \"fit\"\n", "demo.session:1: \"fit\" is not a number"},
+        BadLine{"camera 1 2 \"3\"\n", "demo.session:1: \"3\" is not a number"},
+        BadLine{"camera 0 0 10 0 0 1e999\n", "demo.session:1: \"1e999\" is not a number"},
+        BadLine{"camera 0 0 10 0 -\x7f 0\n", "demo.session:1: \"-\\x7F\" is not a number"},
+        BadLine{"edit 99999999999999999999999\n", "demo.session:1: frame count 99999999999999999999999 is outside "
+                                                  "1..10000000"},
+        BadLine{"edit 10000001\n", "demo.session:1: frame count 10000001 is outside 1..10000000"},
+        BadLine{"edit +0\n", "demo.session:1: frame count +0 is outside 1..10000000"},
+        BadLine{"edit 1e3\n", "demo.session:1: \"1e3\" is not a frame count"},
         // Bytes that would not print are shown escaped; well-formed UTF-8 as it is.
         BadLine{"j\x1b[2Jump\n", "demo.session:1: unknown command \"j\\x1B[2Jump\" (known: file, set, press, release, "
                                  "click, edit, play, pause, rewind, camera)"},
@@ -208,7 +223,9 @@ TEST(SessionParser, TheFileLinesOfOneNameAreItsWholeTextInOrder)
     EXPECT_EQ(error.rfind("s:1: ", 0), 0u) << error;
 }
 
-TEST(SessionParser, TheDemoSessionParsesAndStartsFromAnEmptyWaypointFile)
+// The demo sets its own view before anything else, the one the tests of its
+// pictures project with, so it never depends on the fitted view.
+TEST(SessionParser, TheDemoSessionParsesAndStartsFromAnEmptyWaypointFileInItsOwnView)
 {
     Session session;
     std::string error;
@@ -216,7 +233,19 @@ TEST(SessionParser, TheDemoSessionParsesAndStartsFromAnEmptyWaypointFile)
     ASSERT_EQ(session.files.size(), 1u);
     EXPECT_EQ(session.files[0].name, "temp.txt");
     EXPECT_EQ(session.files[0].text, "");
-    EXPECT_FALSE(session.commands.empty());
+    ASSERT_FALSE(session.commands.empty());
+    const SessionCommand& first = session.commands[0];
+    ASSERT_EQ(first.kind, CommandKind::Camera);
+    ASSERT_EQ(first.camera.form, CameraChoice::Form::Whole);
+    const Camera expected = demoView();
+    EXPECT_EQ(first.camera.view.yawDegrees, expected.yawDegrees);
+    EXPECT_EQ(first.camera.view.pitchDegrees, expected.pitchDegrees);
+    EXPECT_EQ(first.camera.view.distance, expected.distance);
+    EXPECT_EQ(first.camera.view.target, expected.target);
+    Session line;
+    ASSERT_TRUE(parseSession(kDemoViewLine, "line", &line, &error)) << error;
+    EXPECT_EQ(line.commands[0].camera.view.target, expected.target);
+    EXPECT_EQ(line.commands[0].camera.view.distance, expected.distance);
 }
 
 }  // namespace

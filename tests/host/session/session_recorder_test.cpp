@@ -84,7 +84,7 @@ TEST(SessionRecorder, WritesASessionThatReplaysEveryFrameAsItWas)
     Session started;
     started.files = {{"temp.txt", "1 2 3\nsay \"x\" \\\n"}, {"empty", ""}};
     Host live;
-    live.camera = Camera(10, 20, 30);
+    live.camera = Camera(10, 20, 30, {-4.25, -2.5, -43.5});
     std::string error;
     auto recorder = SessionRecorder::open(dir.file("r.session"), live.panel, live.clock, live.camera, &started, &error);
     ASSERT_TRUE(recorder) << error;

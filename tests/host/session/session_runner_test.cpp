@@ -84,24 +84,59 @@ TEST_F(SessionRunnerTest, MovesTheCameraBeforeTheNextFrame)
 {
     Session session;
     std::string error;
-    ASSERT_TRUE(parseSession("edit 1\ncamera 30 10 12 1 2 3\nedit 1\ncamera -5 -6 7\nedit 1\n", "t.session",
-                             &session, &error))
+    ASSERT_TRUE(parseSession("edit 1\ncamera 30 10 12 1 2 3\nedit 1\ncamera -5 -6 7\nedit 1\ncamera fit\nedit 1\n",
+                             "t.session", &session, &error))
         << error;
+    camera_ = Camera(50, 5, 20, {7, 7, 7});  // the run's own view
     SessionSteps steps;
     ASSERT_TRUE(sessionSteps(session, clock_.step(), &steps, &error)) << error;
     SessionRunner runner(session, steps, panel_, clock_, buttons_, camera_);
+    const Camera fitted(0, Camera::kFitPitch, 33, {-1, -2, -40});
+    runner.useFittedView(fitted);
     std::vector<Camera> seen;
     while (runner.nextFrame()) {
         seen.push_back(camera_);
     }
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0].yawDegrees, Camera::kDefaultYaw) << "the run's own view until the first camera line";
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].yawDegrees, 50) << "the run's own view until the first camera line";
     EXPECT_EQ(seen[1].yawDegrees, 30);
     EXPECT_EQ(seen[1].pitchDegrees, 10);
     EXPECT_EQ(seen[1].distance, 12);
     EXPECT_EQ(seen[1].target, (std::array<double, 3>{1, 2, 3}));
     EXPECT_EQ(seen[2].yawDegrees, -5);
-    EXPECT_EQ(seen[2].target, Camera::kPlatformCentre);
+    EXPECT_EQ(seen[2].distance, 7);
+    EXPECT_EQ(seen[2].target, fitted.target) << "a view without a target turns about the fitted view's";
+    EXPECT_EQ(seen[3].distance, fitted.distance) << "camera fit: the fitted view itself";
+    EXPECT_EQ(seen[3].target, fitted.target);
+}
+
+// The fitted view costs a repaint before the first frame: the session asks
+// for it only when a frame shows it.
+TEST_F(SessionRunnerTest, NeedsTheFittedViewOnlyWhenAFrameShowsIt)
+{
+    const struct {
+        const char* text;
+        bool runFromIt;  // the run's own view is the fitted one
+        bool needed;
+    } cases[] = {
+        {"edit 1\n", true, true},
+        {"edit 1\n", false, false},
+        {"camera 1 2 3 4 5 6\nedit 1\n", true, false},
+        {"set \"start(X)\" 1\ncamera 1 2 3 4 5 6\nclick save\n", true, false},
+        {"edit 1\ncamera 1 2 3 4 5 6\nedit 1\n", true, true},
+        {"camera 1 2 3\nedit 1\n", false, true},
+        {"camera 1 2 3 4 5 6\nedit 1\ncamera fit\nedit 1\n", false, true},
+        {"play\ncamera 1 2 3 4 5 6\nplay 1\n", true, false},
+    };
+    for (const auto& c : cases) {
+        Session session;
+        std::string error;
+        ASSERT_TRUE(parseSession(c.text, "t.session", &session, &error)) << error;
+        SessionSteps steps;
+        ASSERT_TRUE(sessionSteps(session, clock_.step(), &steps, &error)) << error;
+        const SessionRunner runner(session, steps, panel_, clock_, buttons_, camera_);
+        EXPECT_EQ(runner.needsFittedView(c.runFromIt), c.needed) << c.text << "run from it: " << c.runFromIt;
+    }
 }
 
 // What the host counts before loading anything and what the runner then

@@ -34,7 +34,7 @@ std::string describe(const SessionStep& step)
     case SessionStep::Frames:
         return "frames " + std::to_string(step.frames);
     case SessionStep::MoveCamera:
-        return "camera " + std::to_string(step.camera.yawDegrees);
+        return "camera " + std::to_string(step.camera.view.yawDegrees);
     }
     return "?";
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+Camera demoView() { return Camera(3, 7, 41, {-4.25, -2.5, -43.5}); }
+
 PicturePoint projectToPicture(const Camera& camera, int width, int height, const std::array<double, 3>& at)
 {
     const auto m = camera.projectionMatrix(static_cast<double>(width) / height);

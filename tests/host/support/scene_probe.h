@@ -9,6 +9,16 @@
 #include "host/controls/camera.h"
 #include "host/frame/image.h"
 
+// The view the demo session starts with (its first camera line), made for
+// the real plug-in: from in front of the platform (+z), a little above it
+// and a little to its right, looking at the platform's centre, far enough
+// back that the platform's near half, the creature's working area and the
+// space below the right edge where it falls are all in frame. The demo
+// session's own line is checked against it.
+Camera demoView();
+// The same as a session line, for runs that show the scene in that view.
+constexpr const char* kDemoViewLine = "camera 3 7 41 -4.25 -2.5 -43.5\n";
+
 struct PicturePoint {
     int x = 0, y = 0;     // pixel, origin top left
     bool inView = false;  // well inside the picture (5 % from its edges)

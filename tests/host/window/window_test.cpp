@@ -57,7 +57,7 @@ protected:
 TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWaypoint)
 {
     const HostRun run = openWindow(SPRING_PLUGIN,
-                                   "file temp.txt\n"
+                                   std::string("file temp.txt\n") + kDemoViewLine +
                                    "edit 3\n"
                                    "set \"start(X)\" 1.5\n"
                                    "set \"start(Z)\" -4\n"
@@ -117,7 +117,7 @@ TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWayp
     };
     for (const Probe& probe : {Probe{{-8, -2, -21}, true}, Probe{{-1, -2, -45}, true}, Probe{{-9.2, -2.5, -17}, true},
                                Probe{{-10.9, -2.5, -17}, false}}) {
-        const PicturePoint point = projectToPicture(Camera(), 960, 720, probe.at);
+        const PicturePoint point = projectToPicture(demoView(), 960, 720, probe.at);
         const int px = 320 + point.x;
         const int py = point.y;
         const int matching = countAround(shot, px, py, 3, probe.platform ? isPlatformColour : isBackgroundColour);
@@ -134,6 +134,11 @@ TEST_F(WindowTest, AScriptedClickPressesTheButtonThroughThePanelAndTheSlidersRea
                                                                "window shows slider 8 \"beta gamma\"",
                                                                "window shows button 4 \"go\""}));
     std::istringstream log(readTextFile(dir_.file("probe.log")));
+    // First the repaint that measures the scene for the fitted view, with the
+    // panel as init left it and the clock at 0; it shows in no frame.
+    std::string measuring;
+    ASSERT_TRUE(std::getline(log, measuring));
+    EXPECT_EQ(measuring, "frame id=1 assigned=1 time=0.000000 alpha=2 beta=0 go=0");
     int frames = 0;
     int pressedFrames = 0;
     bool releasedAfterPress = false;
