@@ -105,7 +105,7 @@ void ModelerHost::fitCamera(int width, int height)
     // coordinates fine-grained.
     constexpr double kSceneReach = 2000.0;
     constexpr double kScale = 1.0 / kSceneReach;
-    // Room for over ten times the spring plug-in's scene (about 18 000 values).
+    // Room for about 23 000 triangles (a polygon: a token, a count, 3 values a vertex).
     constexpr int kFeedbackValues = 1 << 18;
     GLint largest[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);

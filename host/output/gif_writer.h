@@ -2,7 +2,7 @@
 // An animated GIF written frame by frame with giflib; the file loops forever.
 // Each frame writes only the rectangle that changed since the frame before,
 // with its own palette of that rectangle's actual colours (exact where they
-// fit, see gif_palette.h): the creature's shades change from frame to frame,
+// fit, see gif_palette.h): a moving model's shades change from frame to frame,
 // so one palette for the whole run would serve them worse.
 //
 // GIF delays are whole centiseconds; frames are handed over with their
