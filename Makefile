@@ -54,7 +54,7 @@ demo-build:
 # The built-in demo session, headless: the plug-in keeps its "temp.txt" in out/.
 demo: demo-build
 	@mkdir -p out
-	@build/release/bin/modeler-host --headless --demo --workdir out --gif out/demo.gif --sheet out/demo.png
+	@build/demo/bin/modeler-host --headless --demo --workdir out --gif out/demo.gif --sheet out/demo.png
 
 # The README's picture, docs/demo.gif: the demo at half size, every fourth frame.
 docs: build
@@ -70,7 +70,7 @@ plot: $(if $(TRACE),,demo-build)
 	@scripts/bootstrap plot
 ifeq ($(TRACE),)
 	@mkdir -p out/plot
-	@build/release/bin/modeler-host --headless --demo --workdir out/plot --no-progress --trace out/plot/demo.csv
+	@build/demo/bin/modeler-host --headless --demo --workdir out/plot --no-progress --trace out/plot/demo.csv
 	@scripts/plot-trace out/plot/demo.csv $(PLOT)
 else
 	@scripts/plot-trace $(TRACE) $(PLOT)
@@ -83,7 +83,7 @@ valgrind: build
 # The host, both libraries and the boundary headers with their CMake package.
 PREFIX ?= /usr/local
 install: demo-build
-	cmake --install build/release --prefix $(PREFIX)
+	cmake --install build/demo --prefix $(PREFIX)
 
 clean:
 	rm -rf build out
