@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 600
 
-.PHONY: all bootstrap build test faults asan bench fuzz soak demo demo-build docs plot install valgrind clean
+.PHONY: all bootstrap build test faults asan bench bench-smoke fuzz soak demo demo-build docs plot install valgrind clean
 
 all: build
 
@@ -28,8 +28,18 @@ asan: bootstrap
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
+# The benchmark programs, found once the build has made them.
+RUN_BENCHMARKS = set -e; found=0; for b in build/release/bin/bench_*; do [ -x "$$b" ] || continue; found=1; \
+	echo "== $$b"; "$$b" $(1); done; [ $$found = 1 ] || { echo "no benchmark programs in build/release/bin" >&2; exit 1; }
+
 bench: build
-	@for b in build/release/bin/bench_*; do echo "== $$b"; "$$b" --benchmark_counters_tabular=true || exit 1; done
+	@$(call RUN_BENCHMARKS,--benchmark_counters_tabular=true)
+
+# Every benchmark in a short pass, so one that can no longer run fails CI.
+# (Debian 12's Google Benchmark takes the minimum time as plain seconds.)
+BENCH_SMOKE_SECONDS ?= 0.01
+bench-smoke: build
+	@$(call RUN_BENCHMARKS,--benchmark_min_time=$(BENCH_SMOKE_SECONDS) >/dev/null)
 
 # The libFuzzer targets (clang, ASan+UBSan), each for FUZZ_SECONDS.
 fuzz: bootstrap
@@ -49,7 +59,7 @@ demo-build:
 # The built-in demo session, headless: the plug-in keeps its "temp.txt" in out/.
 demo: demo-build
 	@mkdir -p out
-	@build/release/bin/modeler-host --headless --demo --workdir out --gif out/demo.gif --sheet out/demo.png
+	@build/demo/bin/modeler-host --headless --demo --workdir out --gif out/demo.gif --sheet out/demo.png
 
 # The README's picture, docs/demo.gif: the demo at half size, every fourth frame.
 docs: build
@@ -65,7 +75,7 @@ plot: $(if $(TRACE),,demo-build)
 	@scripts/bootstrap plot
 ifeq ($(TRACE),)
 	@mkdir -p out/plot
-	@build/release/bin/modeler-host --headless --demo --workdir out/plot --no-progress --trace out/plot/demo.csv
+	@build/demo/bin/modeler-host --headless --demo --workdir out/plot --no-progress --trace out/plot/demo.csv
 	@scripts/plot-trace out/plot/demo.csv $(PLOT)
 else
 	@scripts/plot-trace $(TRACE) $(PLOT)
@@ -78,7 +88,7 @@ valgrind: build
 # The host, both libraries and the boundary headers with their CMake package.
 PREFIX ?= /usr/local
 install: demo-build
-	cmake --install build/release --prefix $(PREFIX)
+	cmake --install build/demo --prefix $(PREFIX)
 
 clean:
 	rm -rf build out

@@ -19,7 +19,7 @@ public:
     double damping;
     double stiffness;
     double restLength;
-    SmallList<IndexPair, 1> pairs;  // one pair, as the creature builds its springs, needs no heap
+    SmallList<IndexPair, 1> pairs;  // one pair, the common case, needs no heap
 
 private:
     bool inRange(int position) const;  // a position in `particles`

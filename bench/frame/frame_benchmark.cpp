@@ -127,7 +127,13 @@ struct PluginScene {
         const PluginEntryPoints& entry = plugin->entryPoints();
         patchHostCallbacks(entry.patchControl);
         entry.assignID(1);
-        entry.init();
+        // As the host does it: controls are registered while init runs.
+        host.state.inInit = true;
+        const bool initialised = entry.init();
+        host.state.inInit = false;
+        if (!initialised) {
+            fail("the plug-in's init failed");
+        }
         for (const SliderPlace& p : kRun) {
             host.panel.setSlider(kStartX, p.x);
             host.panel.setSlider(kStartY, p.y);
@@ -196,8 +202,11 @@ void startLinkedModel()
     hostSide();
     patchHostCallbacks(patchLinkedModel);
     modelId = 1;  // the id the host assigned
+    // Run alone, this benchmark registers the controls itself, as its init would.
     if (hostSide().panel.controls().empty()) {
+        hostSide().state.inInit = true;
         registerControls();
+        hostSide().state.inInit = false;
     }
     if (creatureSystem == nullptr) {
         assembleCreature();
