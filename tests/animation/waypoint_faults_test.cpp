@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "model/model_state.h"
+#include "tests/support/comma_locale.h"
 #include "tests/support/loaded_plugin.h"
 #include "tests/support/model_contract.h"
 #include "tests/support/model_fixture.h"
@@ -690,69 +691,6 @@ TEST_F(WaypointFaultsTest, AFileOnAReadOnlyFileSystemIsLoadedAndSavesLeaveIt)
 // ---------------------------------------------------------------------------
 // A host in a locale whose decimal separator is a comma.
 
-// A German locale compiled with localedef into a folder of its own, found
-// through LOCPATH; removed again at the end.
-class CommaLocale {
-public:
-    static constexpr const char* kName = "de_DE.UTF-8";
-
-    static std::unique_ptr<CommaLocale> make(std::string* why)
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "comma-locale-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            *why = "cannot make a folder for the locale";
-            return nullptr;
-        }
-        std::unique_ptr<CommaLocale> locale(new CommaLocale(pattern));
-        std::string program = "localedef";
-        std::string input = "-i", inputName = "de_DE", charmap = "-f", charmapName = "UTF-8";
-        std::string output = pattern + "/" + kName;
-        char* argv[] = {program.data(),     input.data(), inputName.data(), charmap.data(),
-                        charmapName.data(), output.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        if (spawned != 0 || waitpid(pid, &status, 0) != pid) {
-            *why = "cannot run localedef (the libc-bin package)";
-            return nullptr;
-        }
-        // localedef exits with 1 on mere warnings; whether the locale loads is what counts.
-        setenv("LOCPATH", pattern.c_str(), 1);
-        // Probed with setlocale: newlocale keeps a copy of LOCPATH it never frees.
-        const bool usable = std::setlocale(LC_ALL, kName) != nullptr;
-        std::setlocale(LC_ALL, "C");
-        if (!usable) {
-            *why = std::string("localedef made no usable ") + kName +
-                   " (its sources come with the locales package)";
-            return nullptr;
-        }
-        return locale;
-    }
-
-    ~CommaLocale()
-    {
-        unsetenv("LOCPATH");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-
-private:
-    explicit CommaLocale(std::string folder) : folder_(std::move(folder)) {}
-    std::string folder_;
-};
-
-std::string formatHalf()
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%f", 0.5);
-    return text;
-}
-
 TEST_F(WaypointFaultsTest, NumbersKeepTheirDecimalPointInADecimalCommaLocale)
 {
     std::string why;
@@ -782,14 +720,14 @@ TEST_F(WaypointFaultsTest, NumbersKeepTheirDecimalPointInADecimalCommaLocale)
         } else {
             ASSERT_NE(std::setlocale(LC_ALL, CommaLocale::kName), nullptr);
         }
-        const std::string hostHalf = formatHalf();
+        const std::string hostHalf = halfAsPrintfWritesIt();
 
         startModel(old);
         host().press(contract::kReadFileButton);
         editFrames(1);
         host().release(contract::kReadFileButton);
         saveAt(0.5, -0.9, 0.0);
-        const std::string afterHalf = formatHalf();
+        const std::string afterHalf = halfAsPrintfWritesIt();
 
         if (c.threadOnly) {
             uselocale(LC_GLOBAL_LOCALE);
