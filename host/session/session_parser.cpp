@@ -12,8 +12,8 @@
 
 namespace {
 
-// Session text quoted in a message.
-std::string quoted(const std::string& text) { return "'" + printableText(text) + "'"; }
+// Session text quoted in a message (a long one cut short).
+std::string quoted(const std::string& text) { return "'" + printableExcerpt(text) + "'"; }
 
 struct Token {
     std::string text;
@@ -126,7 +126,7 @@ public:
             return fail(error, "a line starts with a command, not a quoted label");
         }
         if (verb == "file") {
-            return parseFile(words, error);
+            return parseFile(line, words, error);
         }
         pastFiles_ = true;
         if (verb == "set") {
@@ -187,7 +187,7 @@ private:
         return false;
     }
 
-    bool parseFile(const std::vector<Token>& words, std::string* error)
+    bool parseFile(int line, const std::vector<Token>& words, std::string* error)
     {
         if (pastFiles_) {
             return fail(error, "'file' lines must come before every other command");
@@ -202,16 +202,20 @@ private:
             name.find('\0') != std::string::npos) {
             return fail(error, quoted(name) + " is not a plain file name in the work folder (no '/', not '.' or '..')");
         }
+        if (name.size() > NAME_MAX) {
+            return fail(error, "a file name of " + std::to_string(name.size()) + " bytes (" + quoted(name) +
+                                   "); a folder holds names of at most " + std::to_string(NAME_MAX));
+        }
         if (words.size() == 3 && !words[2].quoted) {
-            return fail(error, "a file's line of text is quoted, as in: file " + printableText(name) + " \"" +
-                                   printableText(words[2].text) + "\"");
+            return fail(error, "a file's line of text is quoted, as in: file " + printableExcerpt(name) + " \"" +
+                                   printableExcerpt(words[2].text) + "\"");
         }
         SessionFile* file = nullptr;
         for (SessionFile& known : session_->files) {
             file = known.name == name ? &known : file;
         }
         if (file == nullptr) {
-            session_->files.push_back({name, ""});
+            session_->files.push_back({name, "", line});
             file = &session_->files.back();
         }
         if (words.size() == 3) {
@@ -227,7 +231,7 @@ private:
             return fail(error, quoted(token.text) + " is not a frame count");
         }
         if (count < 1 || count > kMaxSessionFrames) {
-            return fail(error, "frame count " + printableText(token.text) + " is outside 1.." +
+            return fail(error, "frame count " + printableExcerpt(token.text) + " is outside 1.." +
                                    std::to_string(kMaxSessionFrames));
         }
         *frames = static_cast<int>(count);
@@ -260,7 +264,7 @@ private:
                              Camera::kPlatformCentre[2]};
         for (std::size_t i = 1; i < words.size(); ++i) {
             if (!parseNumber(words[i], &numbers[i - 1])) {
-                return fail(error, "'" + words[i].text + "' is not a number");
+                return fail(error, quoted(words[i].text) + " is not a number");
             }
         }
         const std::array<double, 3> target{numbers[3], numbers[4], numbers[5]};
@@ -280,7 +284,7 @@ private:
 
 std::string ControlName::describe() const
 {
-    return byId ? "id " + std::to_string(id) : "\"" + printableText(label) + "\"";
+    return byId ? "id " + std::to_string(id) : "\"" + printableExcerpt(label) + "\"";
 }
 
 bool parseSession(const std::string& text, const std::string& name, Session* session, std::string* error)

@@ -25,7 +25,7 @@ std::string knownLabels(const ControlPanel& panel, ControlKind kind)
     std::string labels;
     for (const Control& c : panel.controls()) {
         if (c.kind == kind) {
-            labels += (labels.empty() ? "" : ", ") + ("\"" + printableText(c.label) + "\"");
+            labels += (labels.empty() ? "" : ", ") + ("\"" + printableExcerpt(c.label) + "\"");
         }
     }
     return labels.empty() ? "none" : labels;
@@ -54,8 +54,8 @@ SessionRunner::SessionRunner(const Session& session, SessionSteps steps, Control
         const double low = std::fmin(slider.minimum, slider.maximum);
         const double high = std::fmax(slider.minimum, slider.maximum);
         if (step.value < low || step.value > high) {
-            error_ = where(session, command) + printableText(command.valueText) + " is outside the range of \"" +
-                     printableText(slider.label) + "\", " + formatNumber(low) + " to " + formatNumber(high);
+            error_ = where(session, command) + printableExcerpt(command.valueText) + " is outside the range of \"" +
+                     printableExcerpt(slider.label) + "\", " + formatNumber(low) + " to " + formatNumber(high);
             return;
         }
     }
@@ -72,7 +72,7 @@ bool SessionRunner::resolve(const SessionCommand& command, const Session& sessio
         return false;
     }
     if (control->kind != wanted) {
-        error_ = where(session, command) + "\"" + printableText(control->label) + "\" is a " +
+        error_ = where(session, command) + "\"" + printableExcerpt(control->label) + "\" is a " +
                  (control->kind == ControlKind::Slider ? "slider; use 'set'" : "button; use press, release or click");
         return false;
     }
