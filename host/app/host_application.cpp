@@ -97,7 +97,8 @@ public:
     explicit HostRun(const HostOptions& options);
 
     bool readSession();
-    // Every check that needs no plug-in: outputs, the sheet's size.
+    // Every check that needs no plug-in: the session's files, the outputs,
+    // the sheet's size.
     bool checkOutputs();
     bool loadPlugin();
     bool enterWorkFolder();
@@ -119,6 +120,9 @@ private:
     // A session refused after the work folder got its files: they are put
     // back as they were, so that a refused session changes no file.
     bool refuseSession(const std::string& line);
+    // The files the run reads: the session, the plug-in, the drawing library.
+    std::vector<KeptFile> runFiles() const;
+    // Those and the files the session writes into the work folder.
     std::vector<KeptFile> keptFiles() const;
 
     const HostOptions& options_;
@@ -209,8 +213,7 @@ bool HostRun::readSession()
     return true;
 }
 
-// The files a run reads or writes for the plug-in, which no output may replace.
-std::vector<KeptFile> HostRun::keptFiles() const
+std::vector<KeptFile> HostRun::runFiles() const
 {
     std::vector<KeptFile> kept;
     if (!options_.session.empty() && options_.session != "-") {
@@ -220,6 +223,13 @@ std::vector<KeptFile> HostRun::keptFiles() const
     if (modelerPath_.find('/') != std::string::npos) {
         kept.push_back({"the drawing library", pathFromStart(start_, modelerPath_)});
     }
+    return kept;
+}
+
+// The files a run reads or writes for the plug-in, which no output may replace.
+std::vector<KeptFile> HostRun::keptFiles() const
+{
+    std::vector<KeptFile> kept = runFiles();
     // A folder of the run's own is made later, empty but for the session's files.
     const std::string folder = workFolder_.plannedPath(start_);
     if (session_ && !folder.empty()) {
@@ -235,6 +245,9 @@ bool HostRun::checkOutputs()
     const std::string asked = outputs_.firstAsked();
     if (listOnly_ && !asked.empty()) {
         return fail(kExitBadInput, "--list-controls without a session draws no frame: give a session for " + asked);
+    }
+    if (session_ && !workFolder_.checkFiles(*session_, start_, runFiles(), &error_)) {
+        return fail(kExitBadInput, error_);
     }
     return outputs_.check(keptFiles(), steps_.frames, options_.width, options_.height, &error_) ||
            fail(kExitBadInput, error_);
@@ -312,9 +325,17 @@ bool HostRun::initialisePlugin()
                                                            : ""));
 }
 
+// The last check that can refuse the session: past it, its files stand.
 bool HostRun::checkOutputsAfterInit()
 {
-    return outputs_.checkNotHeldOpen(&error_) || refuseSession(error_);
+    if (!outputs_.checkNotHeldOpen(&error_)) {
+        return refuseSession(error_);
+    }
+    std::string keepError;
+    if (!workFolder_.keepFiles(&keepError)) {
+        say("warning: " + keepError);
+    }
+    return true;
 }
 
 // Each output is opened before the first frame; its path was checked before

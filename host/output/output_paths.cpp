@@ -11,45 +11,6 @@
 
 namespace {
 
-struct Identity {
-    bool known = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::string name;  // empty when the file exists; else its name in the folder above
-
-    bool operator==(const Identity& other) const
-    {
-        return known && other.known && device == other.device && inode == other.inode && name == other.name;
-    }
-};
-
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameIn(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-Identity identityOf(const std::string& path)
-{
-    Identity id;
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-        id.known = true;
-    } else if (stat(folderOf(path).c_str(), &info) == 0) {
-        id.known = true;
-        id.name = nameIn(path);
-    }
-    id.device = info.st_dev;
-    id.inode = info.st_ino;
-    return id;
-}
-
 // Whether the host could make or replace `output`.
 bool writable(const OutputPath& output, std::string* error)
 {
@@ -70,13 +31,16 @@ bool writable(const OutputPath& output, std::string* error)
         }
         return true;
     }
-    const std::string folder = folderOf(output.opened);
+    // Through a dangling link the file is made where the link points.
+    const std::string target = linkTarget(output.opened);
+    const std::string folder = folderOf(target);
+    const std::string shown = target == output.opened ? folderOf(output.path) : folder;
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        *error = where + "no folder " + folderOf(output.path) + " to write it in";
+        *error = where + "no folder " + shown + " to write it in";
         return false;
     }
     if (access(folder.c_str(), W_OK | X_OK) != 0) {
-        *error = where + "cannot write in " + folderOf(output.path) + ": " + std::strerror(errno);
+        *error = where + "cannot write in " + shown + ": " + std::strerror(errno);
         return false;
     }
     return true;
@@ -86,22 +50,52 @@ bool writable(const OutputPath& output, std::string* error)
 
 bool checkOutputPaths(const std::vector<OutputPath>& outputs, const std::vector<KeptFile>& kept, std::string* error)
 {
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const OutputPath& output = outputs[i];
+    std::vector<FileIdentity> ids;
+    for (const OutputPath& output : outputs) {
         if (!writable(output, error)) {
             return false;
         }
-        const Identity id = identityOf(output.opened);
-        for (const KeptFile& file : kept) {
-            if (id == identityOf(file.path)) {
-                *error = output.option + " " + output.path + ": that is " + file.what + "; the run would overwrite it";
+        ids.push_back(fileIdentity(output.opened));
+    }
+    std::vector<FileIdentity> keptIds;
+    for (const KeptFile& file : kept) {
+        keptIds.push_back(fileIdentity(file.path));
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const OutputPath& output = outputs[i];
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            if (sameFile(ids[i], keptIds[k])) {
+                *error = output.option + " " + output.path + ": that is " + kept[k].what +
+                         "; the run would overwrite it";
                 return false;
             }
         }
         for (std::size_t j = 0; j < i; ++j) {
-            if (id == identityOf(outputs[j].opened)) {
+            if (sameFile(ids[i], ids[j])) {
                 *error = output.option + " " + output.path + ": the same file as " + outputs[j].option + " " +
                          outputs[j].path + "; give each output its own";
+                return false;
+            }
+        }
+    }
+    // The frames replace (and with --overwrite-frames first remove) every
+    // frame-NNNNN.png of their folder, whatever else was meant to be there.
+    for (std::size_t f = 0; f < outputs.size(); ++f) {
+        if (!outputs[f].folder) {
+            continue;
+        }
+        const std::string where = outputs[f].option + " " + outputs[f].path;
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            if (i != f && !outputs[i].folder && directlyIn(ids[i], ids[f]) && isFrameFileName(ids[i].name)) {
+                *error = outputs[i].option + " " + outputs[i].path + ": a name " + where +
+                         " writes; the frames would overwrite it";
+                return false;
+            }
+        }
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            if (directlyIn(keptIds[k], ids[f]) && isFrameFileName(keptIds[k].name)) {
+                *error = where + ": it would write over " + kept[k].what + " (" + keptIds[k].name +
+                         "); pick another folder";
                 return false;
             }
         }
@@ -115,7 +109,7 @@ bool checkNoOutputHeldOpen(const std::vector<OutputPath>& outputs, std::string* 
     if (dir == nullptr) {
         return true;  // no way to tell; the checks before loading still hold
     }
-    std::vector<Identity> held;
+    std::vector<FileIdentity> held;
     const int listing = dirfd(dir);
     while (const dirent* entry = readdir(dir)) {
         char* end = nullptr;
@@ -125,20 +119,20 @@ bool checkNoOutputHeldOpen(const std::vector<OutputPath>& outputs, std::string* 
             fstat(static_cast<int>(fd), &info) != 0 || !S_ISREG(info.st_mode)) {
             continue;
         }
-        Identity id;
-        id.known = true;
+        FileIdentity id;
+        id.exists = true;
         id.device = info.st_dev;
         id.inode = info.st_ino;
         held.push_back(id);
     }
     closedir(dir);
     for (const OutputPath& output : outputs) {
-        const Identity id = identityOf(output.opened);
-        if (output.folder || !id.name.empty()) {
+        const FileIdentity id = fileIdentity(output.opened);
+        if (output.folder || !id.exists) {
             continue;  // a folder is written into, not over; a file not there yet is held by no one
         }
-        for (const Identity& file : held) {
-            if (id == file) {
+        for (const FileIdentity& file : held) {
+            if (sameFile(id, file)) {
                 *error = output.option + " " + output.path +
                          ": the plug-in holds that file open; the run would overwrite it";
                 return false;
@@ -146,6 +140,17 @@ bool checkNoOutputHeldOpen(const std::vector<OutputPath>& outputs, std::string* 
         }
     }
     return true;
+}
+
+bool isFrameFileName(const std::string& name)
+{
+    // frame-, at least five digits, .png.
+    const std::size_t digits = name.size() >= 15 ? name.size() - 10 : 0;
+    bool ours = digits >= 5 && name.compare(0, 6, "frame-") == 0 && name.compare(name.size() - 4, 4, ".png") == 0;
+    for (std::size_t k = 6; ours && k < 6 + digits; ++k) {
+        ours = std::isdigit(static_cast<unsigned char>(name[k])) != 0;
+    }
+    return ours;
 }
 
 std::vector<std::string> frameFilesIn(const std::string& folder)
@@ -157,13 +162,7 @@ std::vector<std::string> frameFilesIn(const std::string& folder)
     }
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        // frame-, at least five digits, .png: the names --frames-dir writes.
-        const std::size_t digits = name.size() >= 15 ? name.size() - 10 : 0;
-        bool ours = digits >= 5 && name.compare(0, 6, "frame-") == 0 && name.compare(name.size() - 4, 4, ".png") == 0;
-        for (std::size_t k = 6; ours && k < 6 + digits; ++k) {
-            ours = std::isdigit(static_cast<unsigned char>(name[k])) != 0;
-        }
-        if (ours) {
+        if (isFrameFileName(name)) {
             names.push_back(name);
         }
     }

@@ -38,6 +38,7 @@ struct SessionCommand {
 struct SessionFile {
     std::string name;  // a plain file name: no '/', not "." or ".."
     std::string text;  // the whole text: each of its lines with its line end
+    int line = 0;      // the first line naming it, for messages
 };
 
 struct Session {

@@ -92,7 +92,7 @@ public:
             return fail(error, "a line starts with a command, not a quoted label");
         }
         if (verb == "file") {
-            return parseFile(words, error);
+            return parseFile(line, words, error);
         }
         pastFiles_ = true;
         if (verb == "set") {
@@ -153,7 +153,7 @@ private:
         return false;
     }
 
-    bool parseFile(const std::vector<Token>& words, std::string* error)
+    bool parseFile(int line, const std::vector<Token>& words, std::string* error)
     {
         if (pastFiles_) {
             return fail(error, "\"file\" lines must come before every other command");
@@ -169,8 +169,12 @@ private:
             return fail(error, shownQuoted(name) +
                                    " is not a plain file name in the work folder (no \"/\", not \".\" or \"..\")");
         }
+        if (name.size() > NAME_MAX) {
+            return fail(error, "a file name of " + std::to_string(name.size()) + " bytes (" + shownQuoted(name) +
+                                   "); a folder holds names of at most " + std::to_string(NAME_MAX));
+        }
         if (words.size() == 3 && !words[2].quoted) {
-            return fail(error, "a file's line of text is quoted, as in: file " + printableText(name) + " " +
+            return fail(error, "a file's line of text is quoted, as in: file " + printableExcerpt(name) + " " +
                                    shownQuoted(words[2].text));
         }
         SessionFile* file = nullptr;
@@ -178,7 +182,7 @@ private:
             file = known.name == name ? &known : file;
         }
         if (file == nullptr) {
-            session_->files.push_back({name, ""});
+            session_->files.push_back({name, "", line});
             file = &session_->files.back();
         }
         if (words.size() == 3) {
@@ -196,7 +200,7 @@ private:
             return fail(error, shownQuoted(token.text) + " is not a frame count");
         }
         if (read == IntegerText::OutOfRange) {
-            return fail(error, "frame count " + printableText(token.text) + " is outside 1.." +
+            return fail(error, "frame count " + printableExcerpt(token.text) + " is outside 1.." +
                                    std::to_string(kMaxSessionFrames));
         }
         *frames = static_cast<int>(count);

@@ -8,6 +8,14 @@
 
 namespace {
 
+// A file name as a `file` line reads it back: bare when it is one plain
+// word, else quoted (a blank would split it, a # end the line).
+std::string fileName(const std::string& name)
+{
+    const bool bare = name.find_first_of(" \t\r#\"\\") == std::string::npos;
+    return bare ? name : quotedText(name);
+}
+
 bool sameView(const Camera& a, const Camera& b)
 {
     return a.yawDegrees == b.yawDegrees && a.pitchDegrees == b.pitchDegrees && a.distance == b.distance &&
@@ -39,12 +47,12 @@ std::unique_ptr<SessionRecorder> SessionRecorder::open(const std::string& path, 
     if (session != nullptr) {
         for (const SessionFile& f : session->files) {
             if (f.text.empty()) {
-                recorder->line("file " + f.name);
+                recorder->line("file " + fileName(f.name));
             }
             std::size_t start = 0;
             while (start < f.text.size()) {
                 const std::size_t end = f.text.find('\n', start);
-                recorder->line("file " + f.name + " " + quotedText(f.text.substr(start, end - start)));
+                recorder->line("file " + fileName(f.name) + " " + quotedText(f.text.substr(start, end - start)));
                 start = end + 1;
             }
         }

@@ -45,7 +45,7 @@ SessionRunner::SessionRunner(const Session& session, SessionSteps steps, Control
         }
         const Control& slider = *panel_.findById(controlIds_[i]);
         if (!slider.contains(step.value)) {
-            error_ = where(session, command) + printableText(command.valueText) + " is outside the range of " +
+            error_ = where(session, command) + printableExcerpt(command.valueText) + " is outside the range of " +
                      shownQuoted(slider.label) + ", " + numberText(slider.low()) + " to " + numberText(slider.high());
             return;
         }

@@ -1,17 +1,12 @@
 #include "host/session/whole_file_reading.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "host/session/file_calls.h"
 
 WholeFileRead readWholeFile(int fd, std::string* bytes, std::size_t limit)
 {
     char buffer[65536];
     while (true) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got = readSome(fd, buffer, sizeof buffer);
         if (got < 0) {
             return WholeFileRead::Failed;
         }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "host/text/printable_text.h"
+
 std::string currentDirectory()
 {
     char path[PATH_MAX];
@@ -56,9 +58,37 @@ bool WorkFolder::enter(std::FILE* report, std::string* error)
     return true;
 }
 
+WorkFolder::~WorkFolder()
+{
+    std::string ignored;
+    previous_.discard(&ignored);
+}
+
+bool WorkFolder::checkFiles(const Session& session, const std::string& start, const std::vector<KeptFile>& kept,
+                            std::string* error) const
+{
+    const std::string folder = plannedPath(start);
+    if (folder.empty()) {
+        return true;
+    }
+    for (const SessionFile& file : session.files) {
+        const FileIdentity id = fileIdentity(folder + "/" + file.name);
+        for (const KeptFile& other : kept) {
+            if (sameFile(id, fileIdentity(other.path))) {
+                *error = session.name + ":" + std::to_string(file.line) + ": file " + printableExcerpt(file.name) +
+                         ": that is " + other.what + "; the session would overwrite it";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool WorkFolder::writeFiles(const Session& session, std::string* error)
 {
     return writeSessionFiles(session, currentDirectory(), &previous_, error);
 }
 
 bool WorkFolder::putFilesBack(std::string* error) { return previous_.restore(error); }
+
+bool WorkFolder::keepFiles(std::string* error) { return previous_.discard(error); }

@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "host/session/file_identity.h"
 #include "host/session/session.h"
 #include "host/session/session_files.h"
 
@@ -33,11 +35,23 @@ public:
     bool enter(std::FILE* report, std::string* error);
     bool givenFolderFailed() const { return !given_.empty(); }
 
+    // Before anything is written: no file the session writes into the
+    // folder, seen from `start`, may be one of `kept` (the session itself,
+    // the plug-in, the drawing library). False with `error`, "NAME:LINE:
+    // message". A folder of the run's own, made empty, passes.
+    bool checkFiles(const Session& session, const std::string& start, const std::vector<KeptFile>& kept,
+                    std::string* error) const;
+
     // Writes the session's files into the folder entered, before the
     // plug-in's init reads them; putFilesBack() undoes that, for a session
-    // rejected after init, so that a rejected session changes no file.
+    // rejected after init, so that a rejected session changes no file;
+    // keepFiles() lets them stand, for a session accepted. Until one of the
+    // two, what the files replaced is kept beside them (session_files.h);
+    // the folder left otherwise keeps the session's files.
     bool writeFiles(const Session& session, std::string* error);
     bool putFilesBack(std::string* error);
+    bool keepFiles(std::string* error);
+    ~WorkFolder();
 
 private:
     const std::string given_;

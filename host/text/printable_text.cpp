@@ -1,6 +1,7 @@
 #include "host/text/printable_text.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -61,4 +62,16 @@ std::string printableText(const std::string& bytes)
         ++i;
     }
     return out;
+}
+
+std::string printableExcerpt(const std::string& bytes)
+{
+    if (bytes.size() <= kMaxExcerptBytes) {
+        return printableText(bytes);
+    }
+    std::size_t cut = kMaxExcerptBytes;
+    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) {
+        --cut;  // back to the start of the character cut through
+    }
+    return printableText(bytes.substr(0, cut)) + "... (" + std::to_string(bytes.size()) + " bytes)";
 }

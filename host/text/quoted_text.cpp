@@ -2,16 +2,23 @@
 
 #include "host/text/printable_text.h"
 
-std::string quotedText(const std::string& text)
+namespace {
+
+// The text between the quotes: " and \ escaped by a backslash.
+std::string escaped(const std::string& text)
 {
-    std::string out = "\"";
+    std::string out;
     for (char c : text) {
         if (c == '"' || c == '\\') {
             out += '\\';
         }
         out += c;
     }
-    return out + "\"";
+    return out;
 }
 
-std::string shownQuoted(const std::string& text) { return printableText(quotedText(text)); }
+}  // namespace
+
+std::string quotedText(const std::string& text) { return "\"" + escaped(text) + "\""; }
+
+std::string shownQuoted(const std::string& text) { return "\"" + printableExcerpt(escaped(text)) + "\""; }

@@ -10,6 +10,8 @@
 std::string quotedText(const std::string& text);
 
 // For messages: quotedText, with bytes that would not print then shown \xNN
-// (printableText). Text with such bytes cannot be written in a session in any
-// case; the \xNN stays apart from a label's own backslashes, which show as \\.
+// (printableText), and a long text cut to its start with its length
+// (printableExcerpt), so a message about a 16 MiB label stays one short line.
+// Text with such bytes cannot be written in a session in any case; the \xNN
+// stays apart from a label's own backslashes, which show as \\.
 std::string shownQuoted(const std::string& text);

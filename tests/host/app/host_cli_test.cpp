@@ -347,8 +347,8 @@ std::map<std::string, std::string> snapshot(const std::string& path)
 }
 
 // Runs the host refuses before any frame, each in a folder holding a
-// waypoint file, a folder, an old frame file, a FIFO, a link to the session
-// and a copy of the probe plug-in. Each must exit with its status and message, draw no frame, and
+// waypoint file, a folder, an old frame file, a FIFO, a link to the session,
+// two links to one missing file and a copy of the probe plug-in. Each must exit with its status and message, draw no frame, and
 // leave every file as it was: none made, none changed, none removed.
 // In args and message, "{dir}" stands for the test's folder and "{plugins}"
 // for the test plug-ins' folder, as messages name them.
@@ -371,6 +371,11 @@ std::string expandFolders(std::string text, const std::string& dir)
     return text;
 }
 
+// Sessions too long to write out in the table.
+const std::string kLongFileName = "file " + std::string(300, 'n') + " \"x\"\nedit 1\n";
+const std::string kHugeLabel = "set \"" + std::string(100000, 'g') + "\" 1\nedit 1\n";
+const std::string kHugeLabelMessage = "no control \"" + std::string(80, 'g') + "... (100000 bytes)\" (its sliders: ";
+
 class HostRefusal : public HostCli, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(HostRefusal, ExitsBeforeAnyFrameAndChangesNoFile)
@@ -382,6 +387,8 @@ TEST_P(HostRefusal, ExitsBeforeAnyFrameAndChangesNoFile)
     writeTextFile(dir_.file("frames/frame-00000.png"), "an earlier run's");
     ASSERT_EQ(mkfifo(dir_.file("fifo.txt").c_str(), 0600), 0);
     ASSERT_EQ(symlink("s.session", dir_.file("link").c_str()), 0);
+    ASSERT_EQ(symlink("missing.txt", dir_.file("dangling").c_str()), 0);
+    ASSERT_EQ(symlink("folder/../missing.txt", dir_.file("dangling2").c_str()), 0);
     ASSERT_EQ(std::system(("cp " + kProbe + " " + dir_.file("plugin.so")).c_str()), 0);
     std::vector<std::string> args = {"--headless"};
     if (c.session != nullptr) {
@@ -461,6 +468,33 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"OneFileForTwoOutputs", {"--gif", "same", "--trace", "folder/../same"}, "edit 3\n", 2,
                 "--trace folder/../same: the same file as --gif same"},
         Refusal{"OutputOverThePlugin", {"--gif", "plugin.so", "./plugin.so"}, "edit 3\n", 2, ": that is the plug-in"},
+        // A link is followed to where the file would be made, dangling or not.
+        Refusal{"GifThroughALinkToAFileTheSessionWrites", {"--gif", "dangling"},
+                "file missing.txt \"x\"\nedit 1\n", 2, "--gif dangling: that is the work folder's missing.txt"},
+        Refusal{"TwoLinksToOneMissingFile", {"--gif", "dangling", "--trace", "dangling2"}, "edit 1\n", 2,
+                "--trace dangling2: the same file as --gif dangling"},
+        // The frames take every frame-NNNNN.png of their folder.
+        Refusal{"GifNamedLikeAFrame", {"--frames-dir", "frames", "--overwrite-frames", "--gif", "frames/frame-00002.png"},
+                "edit 3\n", 2, "--gif frames/frame-00002.png: a name --frames-dir frames writes"},
+        Refusal{"SheetOverAnOldFrame",
+                {"--frames-dir", "folder/../frames", "--overwrite-frames", "--sheet", "frames/frame-00000.png"},
+                "edit 3\n", 2, "--sheet frames/frame-00000.png: a name --frames-dir folder/../frames writes"},
+        Refusal{"FramesOverAFileTheSessionWrites", {"--frames-dir", "."}, "file frame-00001.png \"x\"\nedit 3\n", 2,
+                "--frames-dir .: it would write over the work folder's frame-00001.png"},
+        // A file line is held to what the outputs are: never the plug-in, the
+        // drawing library or the session itself.
+        Refusal{"FileLineOverThePlugin", {"./plugin.so"}, "# x\nfile plugin.so \"x\"\nedit 1\n", 2,
+                "modeler-host: {dir}/s.session:2: file plugin.so: that is the plug-in; the session would overwrite it\n"},
+        Refusal{"FileLineOverTheSession", {}, "file link \"x\"\nedit 1\n", 2,
+                "modeler-host: {dir}/s.session:1: file link: that is the session; the session would overwrite it\n"},
+        Refusal{"FileNameTooLong", {}, kLongFileName.c_str(), 2,
+                "s.session:1: a file name of 300 bytes (\"nnnnnnnnnn"},
+        // A rejected session undoes what it made where it made it: the file
+        // the link points to goes, the link stays.
+        Refusal{"FileThroughADanglingLinkThenRejected", {}, "file dangling \"x\"\nset gamma 1\nedit 1\n", 2,
+                "s.session:2: the plug-in registered no control \"gamma\""},
+        // Someone's long text is cut short in a message.
+        Refusal{"HugeUnknownLabel", {}, kHugeLabel.c_str(), 2, kHugeLabelMessage.c_str()},
         // Combinations that would explode.
         Refusal{"HugeSheet", {"--size", "8192x8192", "--sheet", "s.png", "--sheet-count", "400", "--sheet-columns",
                               "40"},

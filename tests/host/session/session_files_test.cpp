@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -86,6 +87,80 @@ TEST(SessionFiles, WritesOnlyRegularFilesAndNeverWaitsOnAFifo)
         EXPECT_EQ(error, "cannot write " + dir.path() + "/" + c.fault);
         EXPECT_FALSE(fileExists(dir.file("first.txt"))) << "nothing is written when one name is refused";
     }
+}
+
+// A file replaced keeps its permissions, and comes back as the very file it
+// was; a file made through a dangling link is made where the link points and
+// removed from there, the link left as it was.
+TEST(SessionFiles, KeepsPermissionsAndUndoesWhatItMadeWhereItMadeIt)
+{
+    ScopedTempDir dir(ScopedTempDir::Enter::No);
+    writeTextFile(dir.file("script.txt"), "old");
+    ASSERT_EQ(chmod(dir.file("script.txt").c_str(), 0750), 0);
+    struct stat was {};
+    ASSERT_EQ(stat(dir.file("script.txt").c_str(), &was), 0);
+    ASSERT_EQ(mkdir(dir.file("elsewhere").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("elsewhere/made.txt", dir.file("link.txt").c_str()), 0);
+    PreviousFiles previous;
+    std::string error;
+    ASSERT_TRUE(writeSessionFiles(parsed("file script.txt \"new\"\nfile link.txt \"x\"\nedit 1\n"), dir.path(),
+                                  &previous, &error))
+        << error;
+    struct stat now {};
+    ASSERT_EQ(stat(dir.file("script.txt").c_str(), &now), 0);
+    EXPECT_EQ(now.st_mode & 07777, 0750u);
+    EXPECT_EQ(readTextFile(dir.file("elsewhere/made.txt")), "x\n");
+    EXPECT_TRUE(fileExists(keptCopyPath(dir.file("script.txt")))) << "the old file is kept until the session is judged";
+
+    ASSERT_TRUE(previous.restore(&error)) << error;
+    ASSERT_EQ(stat(dir.file("script.txt").c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino) << "the very file comes back";
+    EXPECT_EQ(readTextFile(dir.file("script.txt")), "old");
+    EXPECT_FALSE(fileExists(keptCopyPath(dir.file("script.txt"))));
+    EXPECT_FALSE(fileExists(dir.file("elsewhere/made.txt")));
+    struct stat link {};
+    EXPECT_EQ(lstat(dir.file("link.txt").c_str(), &link), 0) << "the user's link stays";
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+}
+
+// A session that stands leaves no second name behind; one kept by a run that
+// was stopped is never overwritten: it may be the only copy of the old file.
+TEST(SessionFiles, DiscardsTheKeptFilesAndNeverOverwritesOneLeftBehind)
+{
+    ScopedTempDir dir(ScopedTempDir::Enter::No);
+    writeTextFile(dir.file("temp.txt"), "old");
+    PreviousFiles previous;
+    std::string error;
+    ASSERT_TRUE(writeSessionFiles(parsed("file temp.txt \"1 2 3\"\nedit 1\n"), dir.path(), &previous, &error));
+    ASSERT_TRUE(previous.discard(&error)) << error;
+    EXPECT_FALSE(fileExists(keptCopyPath(dir.file("temp.txt"))));
+    EXPECT_EQ(readTextFile(dir.file("temp.txt")), "1 2 3\n");
+
+    writeTextFile(keptCopyPath(dir.file("temp.txt")), "the only copy");
+    EXPECT_FALSE(writeSessionFiles(parsed("file temp.txt \"4 5 6\"\nedit 1\n"), dir.path(), &previous, &error));
+    EXPECT_NE(error.find(keptCopyPath(dir.file("temp.txt")) + " is there already"), std::string::npos) << error;
+    EXPECT_EQ(readTextFile(keptCopyPath(dir.file("temp.txt"))), "the only copy");
+    EXPECT_EQ(readTextFile(dir.file("temp.txt")), "1 2 3\n");
+}
+
+// A rollback that fails names every file it could not put back, not the
+// first alone: here two files the session made were replaced by folders.
+TEST(SessionFiles, NamesEveryFileItCannotPutBack)
+{
+    ScopedTempDir dir(ScopedTempDir::Enter::No);
+    PreviousFiles previous;
+    std::string error;
+    ASSERT_TRUE(writeSessionFiles(parsed("file a.txt \"1\"\nfile b.txt \"2\"\nedit 1\n"), dir.path(), &previous,
+                                  &error));
+    for (const char* name : {"a.txt", "b.txt"}) {
+        ASSERT_EQ(unlink(dir.file(name).c_str()), 0);
+        ASSERT_EQ(mkdir(dir.file(name).c_str(), 0700), 0);
+        writeTextFile(dir.file(name) + "/inside", "x");
+    }
+    EXPECT_FALSE(previous.restore(&error));
+    EXPECT_NE(error.find("cannot remove " + dir.file("a.txt") + " again: "), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot remove " + dir.file("b.txt") + " again: "), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
 }
 
 }  // namespace

@@ -82,7 +82,9 @@ TEST(SessionRecorder, WritesASessionThatReplaysEveryFrameAsItWas)
 {
     ScopedTempDir dir{ScopedTempDir::Enter::No};
     Session started;
-    started.files = {{"temp.txt", "1 2 3\nsay \"x\" \\\n"}, {"empty", ""}};
+    // Names a bare word would lose: a # ends the line, a blank splits it.
+    started.files = {{"temp.txt", "1 2 3\nsay \"x\" \\\n"}, {"empty", ""}, {"a#b", "x\n"}, {"my notes", ""},
+                     {"q\"uote\\d", "y\n"}};
     Host live;
     live.camera = Camera(10, 20, 30, {-4.25, -2.5, -43.5});
     std::string error;
@@ -111,9 +113,11 @@ TEST(SessionRecorder, WritesASessionThatReplaysEveryFrameAsItWas)
 
     Session session;
     ASSERT_TRUE(parseSession(text, "r.session", &session, &error)) << error << "\n" << text;
-    ASSERT_EQ(session.files.size(), 2u);
-    EXPECT_EQ(session.files[0].text, started.files[0].text);
-    EXPECT_EQ(session.files[1].name, "empty");
+    ASSERT_EQ(session.files.size(), started.files.size());
+    for (std::size_t i = 0; i < started.files.size(); ++i) {
+        EXPECT_EQ(session.files[i].name, started.files[i].name);
+        EXPECT_EQ(session.files[i].text, started.files[i].text);
+    }
     Host replay;
     PanelButtonPresser buttons(replay.panel);
     SessionSteps steps;
