@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -139,6 +141,7 @@ private:
     std::unique_ptr<SessionRunner> runner_;
     RunOutputs outputs_;
     int stoppedBy_ = 0;
+    bool cutShort_ = false;  // the frame loop failed before the run was done
 };
 
 HostRun::HostRun(const HostOptions& options)
@@ -330,12 +333,13 @@ bool HostRun::drawFrames()
     catchStopSignals();
     const LoopResult result = runFrameLoop(*host_, *surface_, runner_.get(), outputs_);
     stoppedBy_ = result.stoppedBy;
+    cutShort_ = !result.ok;
     return result.ok || fail(kExitRuntimeFailure, result.error);
 }
 
 int HostRun::finish()
 {
-    if (!outputs_.close([this] { return surface_->screenshot(); }, report_, say)) {
+    if (!outputs_.close([this] { return surface_->screenshot(); }, cutShort_, report_, say)) {
         status_ = kExitRuntimeFailure;
     }
     if (host_->reservedCalls() > 0) {
@@ -344,16 +348,28 @@ int HostRun::finish()
         return kExitBoundaryBroken;
     }
     if (stoppedBy_ != 0) {
-        say(std::string("stopped by ") + stopSignalName(stoppedBy_) + " after " + std::to_string(outputs_.frames()) +
-            " frames; the outputs hold every frame drawn");
+        say(std::string("stopped by ") + stopSignalName(stoppedBy_) + " after " + countedFrames(outputs_.frames()) +
+            "; the outputs hold every frame drawn");
         return 128 + stoppedBy_;
     }
     return status_;
 }
 
-}  // namespace
+// The host's own text on stdout (the help, the demo, the list of controls,
+// the "wrote" lines): a full disk or a failing device there fails the run
+// as any other output would, rather than ending it with 0.
+int checkStdout(int status)
+{
+    const bool flushed = std::fflush(stdout) == 0;
+    const int problem = errno;
+    if (flushed && std::ferror(stdout) == 0) {
+        return status;
+    }
+    say(std::string("cannot write stdout: ") + (flushed ? "a write failed" : std::strerror(problem)));
+    return status == kExitOk ? kExitRuntimeFailure : status;
+}
 
-int runHost(const HostOptions& options)
+int runOnce(const HostOptions& options)
 {
     if (options.help) {
         std::fputs(usageText().c_str(), stdout);
@@ -380,5 +396,17 @@ int runHost(const HostOptions& options)
     if (!ready) {
         return run.status();
     }
-    return run.listOnly() || (run.openOutputs() && run.drawFrames()) ? run.finish() : run.status();
+    if (run.listOnly()) {
+        return run.finish();
+    }
+    if (!run.openOutputs()) {
+        return run.status();
+    }
+    // Drawn or not to the end, every output is closed, and said to be whole or not.
+    run.drawFrames();
+    return run.finish();
 }
+
+}  // namespace
+
+int runHost(const HostOptions& options) { return checkStdout(runOnce(options)); }

@@ -1,8 +1,8 @@
 #include "host/output/trace_writer.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
+#include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -29,76 +29,73 @@ Kind kindOf(ModelerPrimitive primitive)
 
 // The shortest text that reads back as exactly `value`.
 template <typename Number>
-void putNumber(std::FILE* file, Number value)
+void putNumber(std::string* line, Number value)
 {
     char text[32];
     const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-    std::fputc(',', file);
-    std::fwrite(text, 1, static_cast<std::size_t>(end.ptr - text), file);
+    *line += ',';
+    line->append(text, end.ptr);
 }
 
 }  // namespace
 
 std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, std::string* error)
 {
-    std::FILE* file = path == "-" ? stdout : std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        *error = "cannot create " + path + ": " + std::strerror(errno);
+    std::unique_ptr<OutputFile> file = path == "-" ? OutputFile::standardOutput() : OutputFile::create(path, error);
+    if (!file) {
         return nullptr;
     }
     std::unique_ptr<TraceWriter> writer(new TraceWriter());
-    writer->path_ = path == "-" ? "stdout" : path;
-    writer->file_ = file;
-    std::fputs("frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n", file);
+    writer->file_ = std::move(file);
+    writer->file_->append("frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n");
+    if (!writer->file_->flush(error)) {
+        *error += writer->file_->removeIncomplete();
+        return nullptr;
+    }
     return writer;
 }
 
-TraceWriter::~TraceWriter()
-{
-    if (file_ != nullptr && file_ != stdout) {
-        std::fclose(file_);
-    }
-}
+TraceWriter::~TraceWriter() = default;
 
-void TraceWriter::write(const FrameRecord& record)
+bool TraceWriter::write(const FrameRecord& record, std::string* error)
 {
-    if (file_ == nullptr) {
-        return;
+    if (!file_) {
+        return true;
     }
     const char* mode = record.playing ? "playing" : "editing";
+    char start[96];
+    std::string lines;
     if (record.calls.empty()) {
-        std::fprintf(file_, "%d,%.6f,%s,,,,,,,,\n", record.index, record.time, mode);
-        return;
+        std::snprintf(start, sizeof start, "%d,%.6f,%s,,,,,,,,\n", record.index, record.time, mode);
+        lines = start;
     }
     for (std::size_t i = 0; i < record.calls.size(); ++i) {
         const ModelerCall& call = record.calls[i];
         const Kind kind = kindOf(call.primitive);
-        std::fprintf(file_, "%d,%.6f,%s,%zu,%s", record.index, record.time, mode, i, kind.name);
+        std::snprintf(start, sizeof start, "%d,%.6f,%s,%zu,%s", record.index, record.time, mode, i, kind.name);
+        lines += start;
         for (int k = 0; k < 3; ++k) {
             if (k < kind.arguments) {
-                putNumber(file_, call.args[k]);
+                putNumber(&lines, call.args[k]);
             } else {
-                std::fputc(',', file_);
+                lines += ',';
             }
         }
         for (int k = 12; k < 15; ++k) {
-            putNumber(file_, call.modelview[k]);
+            putNumber(&lines, call.modelview[k]);
         }
-        std::fputc('\n', file_);
+        lines += '\n';
     }
+    file_->append(lines);
+    return file_->flush(error);
 }
 
 bool TraceWriter::close(std::string* error)
 {
-    if (file_ == nullptr) {
+    if (!file_) {
         return true;
     }
-    const bool failed = std::ferror(file_) != 0;
-    const bool closed = file_ == stdout ? std::fflush(file_) == 0 : std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (failed || !closed) {
-        *error = "cannot write " + path_ + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    const bool closed = file_->close(error);
+    file_.reset();
+    return closed;
 }

@@ -35,11 +35,21 @@ std::string traceOf(const std::vector<FrameRecord>& frames)
     std::string error;
     std::unique_ptr<TraceWriter> trace = TraceWriter::open(dir.file("t.csv"), &error);
     EXPECT_NE(trace, nullptr) << error;
+    std::string before = readTextFile(dir.file("t.csv"));
+    EXPECT_EQ(before, "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n");
     for (const FrameRecord& frame : frames) {
-        trace->write(frame);
+        EXPECT_TRUE(trace->write(frame, &error)) << error;
+        // Each frame's lines whole in the file before the next frame.
+        const std::string now = readTextFile(dir.file("t.csv"));
+        EXPECT_GT(now.size(), before.size());
+        EXPECT_EQ(now.compare(0, before.size(), before), 0);
+        EXPECT_EQ(now.back(), '\n');
+        before = now;
     }
     EXPECT_TRUE(trace->close(&error)) << error;
-    return readTextFile(dir.file("t.csv"));
+    const std::string closed = readTextFile(dir.file("t.csv"));
+    EXPECT_EQ(closed, before) << "closing added to the trace";
+    return closed;
 }
 
 class TraceWriterTest : public GlTest {};
