@@ -37,6 +37,20 @@ FrameSurface* volatile surfaceKeptUntilExit = nullptr;
 
 void say(const std::string& line) { std::fprintf(stderr, "modeler-host: %s\n", line.c_str()); }
 
+// The first failure of the host's own text on stdout (the help, the demo,
+// the list of controls, the "wrote" lines), as errno had it then.
+int stdoutProblem = 0;
+
+// Hands what the host wrote on stdout to it, right after the writing, while
+// errno still tells why a write there failed.
+void flushStdout()
+{
+    const bool flushed = std::fflush(stdout) == 0;
+    if ((!flushed || std::ferror(stdout) != 0) && stdoutProblem == 0) {
+        stdoutProblem = errno != 0 ? errno : EIO;
+    }
+}
+
 std::string executableDirectory()
 {
     char path[PATH_MAX];
@@ -258,7 +272,9 @@ bool HostRun::loadPlugin()
 // reads them.
 bool HostRun::enterWorkFolder()
 {
-    if (!workFolder_.enter(report_, &error_)) {
+    const bool entered = workFolder_.enter(report_, &error_);
+    flushStdout();  // it says where a folder of its own is
+    if (!entered) {
         return fail(workFolder_.givenFolderFailed() ? kExitBadInput : kExitRuntimeFailure, error_);
     }
     return !session_ || workFolder_.writeFiles(*session_, &error_) || fail(kExitRuntimeFailure, error_);
@@ -301,6 +317,7 @@ bool HostRun::initialisePlugin()
     }
     if (options_.listControls) {
         writeControlList(report_, host_->panel(), host_->modelName());
+        flushStdout();
     }
     if (!session_) {
         return true;
@@ -342,6 +359,7 @@ int HostRun::finish()
     if (!outputs_.close([this] { return surface_->screenshot(); }, cutShort_, report_, say)) {
         status_ = kExitRuntimeFailure;
     }
+    flushStdout();
     if (host_->reservedCalls() > 0) {
         say("the plug-in broke the boundary: " + std::to_string(host_->reservedCalls()) +
             " call(s) of reserved callbacks");
@@ -355,17 +373,15 @@ int HostRun::finish()
     return status_;
 }
 
-// The host's own text on stdout (the help, the demo, the list of controls,
-// the "wrote" lines): a full disk or a failing device there fails the run
-// as any other output would, rather than ending it with 0.
+// The host's own text on stdout: a full disk or a failing device there
+// fails the run as any other output would, rather than ending it with 0.
 int checkStdout(int status)
 {
-    const bool flushed = std::fflush(stdout) == 0;
-    const int problem = errno;
-    if (flushed && std::ferror(stdout) == 0) {
+    flushStdout();
+    if (stdoutProblem == 0) {
         return status;
     }
-    say(std::string("cannot write stdout: ") + (flushed ? "a write failed" : std::strerror(problem)));
+    say(std::string("cannot write stdout: ") + std::strerror(stdoutProblem));
     return status == kExitOk ? kExitRuntimeFailure : status;
 }
 
@@ -373,10 +389,12 @@ int runOnce(const HostOptions& options)
 {
     if (options.help) {
         std::fputs(usageText().c_str(), stdout);
+        flushStdout();
         return kExitOk;
     }
     if (options.version) {
         std::printf("%s\n", versionText().c_str());
+        flushStdout();
         return kExitOk;
     }
     if (options.printDemo) {
@@ -387,6 +405,7 @@ int runOnce(const HostOptions& options)
             return kExitBadInput;
         }
         std::fputs(text.c_str(), stdout);
+        flushStdout();
         return kExitOk;
     }
     reportPluginCrashes();
