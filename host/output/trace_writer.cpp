@@ -1,6 +1,7 @@
 #include "host/output/trace_writer.h"
 
 #include <charconv>
+#include <cstdarg>
 #include <cstdio>
 #include <utility>
 
@@ -37,6 +38,28 @@ void putNumber(std::string* line, Number value)
     line->append(text, end.ptr);
 }
 
+// printf's text, however long (a time of 1e300 s takes 300 digits).
+__attribute__((format(printf, 2, 3))) void appendFormatted(std::string* line, const char* format, ...)
+{
+    char text[128];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (length < 0) {
+        return;
+    }
+    if (static_cast<std::size_t>(length) < sizeof text) {
+        line->append(text, static_cast<std::size_t>(length));
+        return;
+    }
+    std::string longer(static_cast<std::size_t>(length) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(longer.data(), longer.size(), format, args);
+    va_end(args);
+    line->append(longer.data(), static_cast<std::size_t>(length));
+}
+
 }  // namespace
 
 std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, std::string* error)
@@ -63,17 +86,14 @@ bool TraceWriter::write(const FrameRecord& record, std::string* error)
         return true;
     }
     const char* mode = record.playing ? "playing" : "editing";
-    char start[96];
     std::string lines;
     if (record.calls.empty()) {
-        std::snprintf(start, sizeof start, "%d,%.6f,%s,,,,,,,,\n", record.index, record.time, mode);
-        lines = start;
+        appendFormatted(&lines, "%d,%.6f,%s,,,,,,,,\n", record.index, record.time, mode);
     }
     for (std::size_t i = 0; i < record.calls.size(); ++i) {
         const ModelerCall& call = record.calls[i];
         const Kind kind = kindOf(call.primitive);
-        std::snprintf(start, sizeof start, "%d,%.6f,%s,%zu,%s", record.index, record.time, mode, i, kind.name);
-        lines += start;
+        appendFormatted(&lines, "%d,%.6f,%s,%zu,%s", record.index, record.time, mode, i, kind.name);
         for (int k = 0; k < 3; ++k) {
             if (k < kind.arguments) {
                 putNumber(&lines, call.args[k]);

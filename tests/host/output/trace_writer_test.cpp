@@ -164,6 +164,14 @@ INSTANTIATE_TEST_SUITE_P(ExpressionsAndTurns, TraceEyes,
                                            EyeCase{1, "wide", 200, 90}, EyeCase{2, "stunned", 75, 45},
                                            EyeCase{3, "none", 10, 10}));
 
+TEST(TraceWriter, ATimeOfHundredsOfDigitsIsWrittenWhole)
+{
+    FrameRecord frame;
+    frame.time = 1e300;  // std::to_string writes a double as %f does
+    EXPECT_EQ(traceOf({frame}),
+              "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n0," + std::to_string(1e300) + ",editing,,,,,,,,\n");
+}
+
 TEST(TraceReading, FramesWithoutEyesMixedPupilsAndBrokenTraces)
 {
     const std::string header = "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n";
