@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -35,6 +37,20 @@ namespace {
 FrameSurface* volatile surfaceKeptUntilExit = nullptr;
 
 void say(const std::string& line) { std::fprintf(stderr, "modeler-host: %s\n", line.c_str()); }
+
+// The first failure of the host's own text on stdout (the help, the demo,
+// the list of controls, the "wrote" lines), as errno had it then.
+int stdoutProblem = 0;
+
+// Hands what the host wrote on stdout to it, right after the writing, while
+// errno still tells why a write there failed.
+void flushStdout()
+{
+    const bool flushed = std::fflush(stdout) == 0;
+    if ((!flushed || std::ferror(stdout) != 0) && stdoutProblem == 0) {
+        stdoutProblem = errno != 0 ? errno : EIO;
+    }
+}
 
 std::string executableDirectory()
 {
@@ -144,6 +160,7 @@ private:
     std::unique_ptr<SessionRunner> runner_;
     RunOutputs outputs_;
     int stoppedBy_ = 0;
+    bool cutShort_ = false;  // the frame loop failed before the run was done
 };
 
 HostRun::HostRun(const HostOptions& options)
@@ -269,7 +286,9 @@ bool HostRun::loadPlugin()
 // reads them.
 bool HostRun::enterWorkFolder()
 {
-    if (!workFolder_.enter(report_, &error_)) {
+    const bool entered = workFolder_.enter(report_, &error_);
+    flushStdout();  // it says where a folder of its own is
+    if (!entered) {
         return fail(workFolder_.givenFolderFailed() ? kExitBadInput : kExitRuntimeFailure, error_);
     }
     return !session_ || workFolder_.writeFiles(*session_, &error_) || fail(kExitRuntimeFailure, error_);
@@ -312,6 +331,7 @@ bool HostRun::initialisePlugin()
     }
     if (options_.listControls) {
         writeControlList(report_, host_->panel(), host_->modelName());
+        flushStdout();
     }
     if (!session_) {
         return true;
@@ -352,14 +372,16 @@ bool HostRun::drawFrames()
     catchStopSignals();
     const LoopResult result = runFrameLoop(*host_, *surface_, runner_.get(), outputs_);
     stoppedBy_ = result.stoppedBy;
+    cutShort_ = !result.ok;
     return result.ok || fail(kExitRuntimeFailure, result.error);
 }
 
 int HostRun::finish()
 {
-    if (!outputs_.close([this] { return surface_->screenshot(); }, report_, say)) {
+    if (!outputs_.close([this] { return surface_->screenshot(); }, cutShort_, report_, say)) {
         status_ = kExitRuntimeFailure;
     }
+    flushStdout();
     if (host_->reservedCalls() > 0) {
         say("the plug-in broke the boundary: " + countedNoun(host_->reservedCalls(), "call") +
             " of reserved callbacks");
@@ -373,16 +395,28 @@ int HostRun::finish()
     return status_;
 }
 
-}  // namespace
+// The host's own text on stdout: a full disk or a failing device there
+// fails the run as any other output would, rather than ending it with 0.
+int checkStdout(int status)
+{
+    flushStdout();
+    if (stdoutProblem == 0) {
+        return status;
+    }
+    say(std::string("cannot write stdout: ") + std::strerror(stdoutProblem));
+    return status == kExitOk ? kExitRuntimeFailure : status;
+}
 
-int runHost(const HostOptions& options)
+int runOnce(const HostOptions& options)
 {
     if (options.help) {
         std::fputs(usageText().c_str(), stdout);
+        flushStdout();
         return kExitOk;
     }
     if (options.version) {
         std::printf("%s\n", versionText().c_str());
+        flushStdout();
         return kExitOk;
     }
     if (options.printDemo) {
@@ -393,6 +427,7 @@ int runHost(const HostOptions& options)
             return kExitBadInput;
         }
         std::fputs(text.c_str(), stdout);
+        flushStdout();
         return kExitOk;
     }
     reportPluginCrashes();
@@ -402,5 +437,17 @@ int runHost(const HostOptions& options)
     if (!ready) {
         return run.status();
     }
-    return run.listOnly() || (run.openOutputs() && run.drawFrames()) ? run.finish() : run.status();
+    if (run.listOnly()) {
+        return run.finish();
+    }
+    if (!run.openOutputs()) {
+        return run.status();
+    }
+    // Drawn or not to the end, every output is closed, and said to be whole or not.
+    run.drawFrames();
+    return run.finish();
 }
+
+}  // namespace
+
+int runHost(const HostOptions& options) { return checkStdout(runOnce(options)); }

@@ -1,11 +1,8 @@
 #include "host/output/gif_writer.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -28,32 +25,39 @@ bool putLoopForever(GifFileType* gif)
 
 std::unique_ptr<GifWriter> GifWriter::open(const std::string& path, int width, int height, std::string* error)
 {
-    // Opened here rather than by giflib, which would create the file readable
-    // by its owner alone; this way the user's umask decides, as for the PNGs.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) {
-        *error = "cannot create " + path + ": " + std::strerror(errno);
+    // Created by OutputFile rather than giflib, which would make the file
+    // readable by its owner alone; this way the user's umask decides, as for
+    // the PNGs.
+    std::unique_ptr<GifWriter> writer(new GifWriter());
+    writer->file_ = OutputFile::create(path, error);
+    if (!writer->file_) {
         return nullptr;
     }
     int code = 0;
-    GifFileType* gif = EGifOpenFileHandle(fd, &code);
+    GifFileType* gif = EGifOpen(writer->file_.get(), put, &code);
     if (gif == nullptr) {
-        ::close(fd);
-        *error = "cannot create " + path + ": " + GifErrorString(code);
+        *error = "cannot create " + path + ": " + GifErrorString(code) + writer->file_->removeIncomplete();
         return nullptr;
     }
-    std::unique_ptr<GifWriter> writer(new GifWriter());
     writer->path_ = path;
     writer->gif_ = gif;
     writer->width_ = width;
     writer->height_ = height;
     EGifSetGifVersion(gif, true);
     // No global palette: every frame carries its own.
-    if (EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) != GIF_OK || !putLoopForever(gif)) {
+    if (EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) != GIF_OK || !putLoopForever(gif) ||
+        !writer->file_->flush(error)) {
         writer->fail("cannot write", gif->Error, error);
+        *error += writer->file_->removeIncomplete();
         return nullptr;
     }
     return writer;
+}
+
+int GifWriter::put(GifFileType* gif, const unsigned char* bytes, int size)
+{
+    static_cast<OutputFile*>(gif->UserData)->append(bytes, static_cast<std::size_t>(size));
+    return size;
 }
 
 GifWriter::~GifWriter()
@@ -66,6 +70,9 @@ GifWriter::~GifWriter()
 
 bool GifWriter::fail(const std::string& what, int code, std::string* error)
 {
+    if (!file_->flush(error)) {
+        return false;
+    }
     *error = what + " " + path_ + ": " + GifErrorString(code);
     return false;
 }
@@ -136,6 +143,10 @@ bool GifWriter::addFrame(const Image& image, double seconds, std::string* error)
     if (!ok) {
         return fail("cannot write", gif_->Error, error);
     }
+    // The frame whole in the file before the next is drawn.
+    if (!file_->flush(error)) {
+        return false;
+    }
     ++frames_;
     return true;
 }
@@ -151,5 +162,5 @@ bool GifWriter::close(std::string* error)
     if (result != GIF_OK) {
         return fail("cannot finish", code, error);
     }
-    return true;
+    return file_->close(error);
 }

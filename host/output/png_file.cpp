@@ -2,11 +2,10 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 #include <vector>
+
+#include "host/file/output_file.h"
 
 namespace {
 
@@ -58,21 +57,19 @@ void appendToVector(png_structp png, png_bytep data, png_size_t length)
 
 bool writePng(const std::string& path, const Image& image, std::string* error)
 {
-    // Encoded in memory first, so a failure leaves no partial file.
+    // Encoded in memory first, so a picture that cannot be encoded makes no file.
     std::vector<unsigned char> bytes;
     if (!encode(image, &bytes, appendToVector, error)) {
         *error = "cannot write " + path + ": " + *error;
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
+    std::unique_ptr<OutputFile> file = OutputFile::create(path, error, "cannot write");
+    if (!file) {
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
+    file->append(bytes.data(), bytes.size());
+    if (!file->close(error)) {
+        *error += file->removeIncomplete();
         return false;
     }
     return true;

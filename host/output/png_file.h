@@ -7,5 +7,6 @@
 #include "host/frame/image.h"
 
 // Writes `image` (alpha dropped). False with `error` naming the file; a
-// picture that cannot be encoded leaves no file behind.
+// picture that cannot be encoded or written whole leaves no file behind
+// (when even its removal fails, `error` says the file is left incomplete).
 bool writePng(const std::string& path, const Image& image, std::string* error);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/file/retried_calls.h"
 #include "host/output/png_file.h"
 #include "host/session/work_folder.h"
 #include "host/text/counted_noun.h"
@@ -20,6 +21,19 @@ constexpr long long kMaxSheetPixels = 64LL << 20;
 constexpr int kSheetShrink = 2;
 
 std::string frameCount(long long n) { return " (" + countedNoun(n, "frame") + ")"; }
+
+// After the message of an output whose file is kept as the failure left it.
+const char kLeftIncomplete[] = " (left incomplete)";
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -95,6 +109,42 @@ bool RunOutputs::checkNotHeldOpen(std::string* error) const { return checkNoOutp
 bool RunOutputs::open(int width, int height, long long sessionFrames, bool headless, const ControlPanel& panel,
                       const AnimationClock& clock, const Camera& camera, const Session* session, std::string* error)
 {
+    if (!openEach(width, height, sessionFrames, panel, clock, camera, session, error)) {
+        // Nothing is drawn: the files made before the one that failed hold
+        // no frame, and are not left behind as if they were outputs.
+        std::vector<std::string> removed;
+        const auto remove = [&](const std::string& option, const std::string& note) {
+            if (note == " (removed)") {
+                removed.push_back(option);
+            }
+        };
+        if (gif_) {
+            remove(request_.gif, gif_->removeIncomplete());
+        }
+        if (trace_) {
+            remove(request_.trace, trace_->removeIncomplete());
+        }
+        if (recorder_) {
+            remove(request_.record, recorder_->removeIncomplete());
+        }
+        gif_.reset();
+        trace_.reset();
+        recorder_.reset();
+        if (!removed.empty()) {
+            *error += "; nothing was drawn: removed " + listed(removed);
+        }
+        return false;
+    }
+    if (headless && sessionFrames > 0 && request_.progress && ProgressBar::stderrIsTerminal()) {
+        progress_ = std::make_unique<ProgressBar>(sessionFrames);
+    }
+    return true;
+}
+
+bool RunOutputs::openEach(int width, int height, long long sessionFrames, const ControlPanel& panel,
+                          const AnimationClock& clock, const Camera& camera, const Session* session,
+                          std::string* error)
+{
     frameSeconds_ = request_.gifEvery * clock.step();
     if (!request_.gif.empty()) {
         gif_ = GifWriter::open(fromStart(request_.gif), width, height, error);
@@ -108,15 +158,16 @@ bool RunOutputs::open(int width, int height, long long sessionFrames, bool headl
     }
     if (!request_.framesDir.empty()) {
         framesDir_ = fromStart(request_.framesDir);
-        if (mkdir(framesDir_.c_str(), 0777) != 0 && errno != EEXIST) {
-            *error = "--frames-dir " + request_.framesDir + ": " + std::strerror(errno);
+        int problem = 0;
+        if (!mkdirRetried(framesDir_.c_str(), 0777, &problem) && problem != EEXIST) {
+            *error = "--frames-dir " + request_.framesDir + ": " + std::strerror(problem);
             return false;
         }
         for (const std::string& name :
              request_.overwriteFrames ? frameFilesIn(framesDir_) : std::vector<std::string>()) {
-            if (unlink((framesDir_ + "/" + name).c_str()) != 0) {
+            if (!unlinkRetried((framesDir_ + "/" + name).c_str(), &problem)) {
                 *error = "--frames-dir " + request_.framesDir + ": cannot remove " + name + ": " +
-                         std::strerror(errno);
+                         std::strerror(problem);
                 return false;
             }
         }
@@ -133,9 +184,6 @@ bool RunOutputs::open(int width, int height, long long sessionFrames, bool headl
             return false;
         }
     }
-    if (headless && sessionFrames > 0 && request_.progress && ProgressBar::stderrIsTerminal()) {
-        progress_ = std::make_unique<ProgressBar>(sessionFrames);
-    }
     return true;
 }
 
@@ -148,17 +196,28 @@ void RunOutputs::beforeFrame()
 
 bool RunOutputs::addFrame(const FrameRecord& record, bool fromSession, const Picture& picture, std::string* error)
 {
-    bool ok = true;
-    if (recorder_) {
-        recorder_->afterFrame(record);
+    // An output that fails is closed there and then, left as it is and named;
+    // the frame still goes to every other one.
+    std::vector<std::string> failures;
+    std::string failure;
+    const auto failed = [&](const std::string& note) {
+        failures.push_back(failure + note);
+        failure.clear();
+    };
+    if (recorder_ && !recorder_->afterFrame(record, &failure)) {
+        failed(kLeftIncomplete);
+        recorder_.reset();
+        recordFailed_ = true;
     }
     const bool toGif = gif_ && record.index % request_.gifEvery == 0;
     const bool toSheet = sheet_ && fromSession && sheet_->wants(record.index);
-    const bool toFrames = !framesDir_.empty();
+    const bool toFrames = !framesDir_.empty() && !framesFailed_;
     if (toGif || toSheet || toFrames) {
         const Image shot = picture();
-        if (toGif && !gif_->addFrame(shot, frameSeconds_, error)) {
-            ok = false;
+        if (toGif && !gif_->addFrame(shot, frameSeconds_, &failure)) {
+            failed(kLeftIncomplete);
+            gif_.reset();
+            gifFailed_ = true;
         }
         if (toSheet) {
             sheet_->add(record.index, shot, record.time);
@@ -166,19 +225,29 @@ bool RunOutputs::addFrame(const FrameRecord& record, bool fromSession, const Pic
         if (toFrames) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame-%05d.png", record.index);
-            if (!writePng(framesDir_ + name, shot, error)) {
-                ok = false;
+            if (!writePng(framesDir_ + name, shot, &failure)) {
+                failed("");  // the picture says what became of its file
+                framesFailed_ = true;
             }
         }
     }
-    if (trace_) {
-        trace_->write(record);
+    if (trace_ && !trace_->write(record, &failure)) {
+        failed(kLeftIncomplete);
+        trace_.reset();
+        traceFailed_ = true;
     }
     ++frames_;
     if (progress_) {
         progress_->update(frames_);
     }
-    return ok;
+    if (!failures.empty()) {
+        *error = failures.front();
+        for (std::size_t i = 1; i < failures.size(); ++i) {
+            *error += "; " + failures[i];
+        }
+        return false;
+    }
+    return true;
 }
 
 void RunOutputs::endFrames()
@@ -188,41 +257,54 @@ void RunOutputs::endFrames()
     }
 }
 
-bool RunOutputs::close(const Picture& screenshot, std::FILE* report, const Say& say)
+bool RunOutputs::close(const Picture& screenshot, bool cutShort, std::FILE* report, const Say& say)
 {
-    bool ok = true;
+    bool ok = !gifFailed_ && !framesFailed_ && !traceFailed_ && !recordFailed_;
     std::string error;
-    const auto finished = [&](bool done, const std::string& what) {
+    std::vector<std::string> partial;  // written whole, but only as far as the run went
+    const auto finished = [&](bool done, const std::string& output, const std::string& counted) {
         if (done) {
-            std::fprintf(report, "wrote %s\n", what.c_str());
+            std::fprintf(report, "wrote %s%s\n", output.c_str(), counted.c_str());
+            partial.push_back(output);
         } else {
             say(error);
             ok = false;
         }
     };
+    // A stream closed with an error keeps what it had written.
+    const auto kept = [&](bool closed) {
+        if (!closed) {
+            error += kLeftIncomplete;
+        }
+        return closed;
+    };
     const std::string frames = frameCount(frames_);
     if (gif_) {
-        const int kept = gif_->framesWritten();
-        finished(gif_->close(&error), request_.gif + frameCount(kept));
+        const int gifFrames = gif_->framesWritten();
+        finished(kept(gif_->close(&error)), request_.gif, frameCount(gifFrames));
     }
     if (sheet_) {
-        finished(writePng(fromStart(request_.sheet), sheet_->sheet(), &error),
-                 request_.sheet + frameCount(static_cast<long long>(sheet_->frames().size())));
+        finished(writePng(fromStart(request_.sheet), sheet_->sheet(), &error), request_.sheet,
+                 frameCount(static_cast<long long>(sheet_->frames().size())));
     }
-    if (!framesDir_.empty()) {
-        finished(true, request_.framesDir + "/frame-*.png" + frames);
+    if (!framesDir_.empty() && !framesFailed_) {
+        finished(true, request_.framesDir + "/frame-*.png", frames);
     }
     if (trace_) {
-        finished(trace_->close(&error),
-                 (request_.trace == "-" ? std::string("the trace to stdout") : request_.trace) + frames);
+        finished(kept(trace_->close(&error)),
+                 request_.trace == "-" ? std::string("the trace to stdout") : request_.trace, frames);
     }
     if (recorder_) {
-        finished(recorder_->close(&error), request_.record + frames);
+        finished(kept(recorder_->close(&error)), request_.record, frames);
     }
     if (!request_.screenshot.empty()) {
         const Image shot = screenshot();
         error = "no frame was drawn; no screenshot written";
-        finished(shot.width != 0 && writePng(fromStart(request_.screenshot), shot, &error), request_.screenshot);
+        finished(shot.width != 0 && writePng(fromStart(request_.screenshot), shot, &error), request_.screenshot, "");
+    }
+    if (cutShort && !partial.empty()) {
+        say("the run stopped after " + countedNoun(frames_, "frame") + ": " + listed(partial) +
+            (partial.size() == 1 ? " holds" : " hold") + " only those");
     }
     std::fflush(report);
     return ok;

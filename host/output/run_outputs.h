@@ -67,15 +67,19 @@ public:
 
     // Opens every output for frames of `width` x `height`; the recording
     // starts from `panel`, `clock` and `camera` as they are now. The sheet
-    // and the progress bar count `sessionFrames`. False with `error`.
+    // and the progress bar count `sessionFrames`. False with `error`, the
+    // files already made removed again (and said so).
     bool open(int width, int height, long long sessionFrames, bool headless, const ControlPanel& panel,
               const AnimationClock& clock, const Camera& camera, const Session* session, std::string* error);
 
     // Just before a frame is drawn.
     void beforeFrame();
     // The frame just drawn; `picture` reads it back, called at most once and
-    // only when an output wants the picture. False with `error` when an
-    // output could not take it (the frame still goes to every other one).
+    // only when an output wants the picture. Each output has the frame whole
+    // in its file on return (the sheet and screenshot are written by close).
+    // False with `error` naming each output that could not take it: that one
+    // is closed as it is (a picture file removed) and takes no more frames;
+    // the frame still goes to every other one.
     bool addFrame(const FrameRecord& record, bool fromSession, const Picture& picture, std::string* error);
     // After the last frame.
     void endFrames();
@@ -84,10 +88,14 @@ public:
 
     // Closes every output, saying "wrote ..." on `report` for each and each
     // failure through `say`; `screenshot` is the last frame, read only when
-    // asked for. False when any output failed.
-    bool close(const Picture& screenshot, std::FILE* report, const Say& say);
+    // asked for. `cutShort`: the run stopped before it was done, so every
+    // output written is named through `say` as holding only the frames
+    // drawn. False when any output failed, here or in addFrame.
+    bool close(const Picture& screenshot, bool cutShort, std::FILE* report, const Say& say);
 
 private:
+    bool openEach(int width, int height, long long sessionFrames, const ControlPanel& panel,
+                  const AnimationClock& clock, const Camera& camera, const Session* session, std::string* error);
     std::vector<OutputPath> paths() const;
     std::string fromStart(const std::string& path) const;
 
@@ -102,4 +110,9 @@ private:
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<SessionRecorder> recorder_;
     std::unique_ptr<ProgressBar> progress_;
+    // Outputs closed by a failure in addFrame (already named there).
+    bool gifFailed_ = false;
+    bool framesFailed_ = false;
+    bool traceFailed_ = false;
+    bool recordFailed_ = false;
 };

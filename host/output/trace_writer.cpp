@@ -1,7 +1,7 @@
 #include "host/output/trace_writer.h"
 
-#include <cerrno>
-#include <cstring>
+#include <string>
+#include <utility>
 
 #include "host/text/number_text.h"
 
@@ -28,76 +28,70 @@ Kind kindOf(ModelerPrimitive primitive)
     return {"unknown", 3};
 }
 
-void putNumber(std::FILE* file, const std::string& text)
+void putNumber(std::string* line, const std::string& number)
 {
-    std::fputc(',', file);
-    std::fwrite(text.data(), 1, text.size(), file);
+    *line += ',';
+    *line += number;
 }
 
 }  // namespace
 
 std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, std::string* error)
 {
-    std::FILE* file = path == "-" ? stdout : std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        *error = "cannot create " + path + ": " + std::strerror(errno);
+    std::unique_ptr<OutputFile> file = path == "-" ? OutputFile::standardOutput() : OutputFile::create(path, error);
+    if (!file) {
         return nullptr;
     }
     std::unique_ptr<TraceWriter> writer(new TraceWriter());
-    writer->path_ = path == "-" ? "stdout" : path;
-    writer->file_ = file;
-    std::fputs("frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n", file);
+    writer->file_ = std::move(file);
+    writer->file_->append("frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n");
+    if (!writer->file_->flush(error)) {
+        *error += writer->file_->removeIncomplete();
+        return nullptr;
+    }
     return writer;
 }
 
-TraceWriter::~TraceWriter()
-{
-    if (file_ != nullptr && file_ != stdout) {
-        std::fclose(file_);
-    }
-}
+TraceWriter::~TraceWriter() = default;
 
-void TraceWriter::write(const FrameRecord& record)
+bool TraceWriter::write(const FrameRecord& record, std::string* error)
 {
-    if (file_ == nullptr) {
-        return;
+    if (!file_) {
+        return true;
     }
     const char* mode = record.playing ? "playing" : "editing";
     // A decimal point in every locale: a comma would split the column.
-    const std::string time = decimalsText(record.time, 6);
+    const std::string head = std::to_string(record.index) + "," + decimalsText(record.time, 6) + "," + mode;
+    std::string lines;
     if (record.calls.empty()) {
-        std::fprintf(file_, "%d,%s,%s,,,,,,,,\n", record.index, time.c_str(), mode);
-        return;
+        lines += head + ",,,,,,,,\n";
     }
     for (std::size_t i = 0; i < record.calls.size(); ++i) {
         const ModelerCall& call = record.calls[i];
         const Kind kind = kindOf(call.primitive);
-        std::fprintf(file_, "%d,%s,%s,%zu,%s", record.index, time.c_str(), mode, i, kind.name);
+        lines += head + "," + std::to_string(i) + "," + kind.name;
         for (int k = 0; k < 3; ++k) {
             if (k < kind.arguments) {
-                putNumber(file_, numberText(call.args[k]));
+                putNumber(&lines, numberText(call.args[k]));
             } else {
-                std::fputc(',', file_);
+                lines += ',';
             }
         }
         for (int k = 12; k < 15; ++k) {
-            putNumber(file_, numberText(call.modelview[k]));
+            putNumber(&lines, numberText(call.modelview[k]));
         }
-        std::fputc('\n', file_);
+        lines += '\n';
     }
+    file_->append(lines);
+    return file_->flush(error);
 }
 
 bool TraceWriter::close(std::string* error)
 {
-    if (file_ == nullptr) {
+    if (!file_) {
         return true;
     }
-    const bool failed = std::ferror(file_) != 0;
-    const bool closed = file_ == stdout ? std::fflush(file_) == 0 : std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (failed || !closed) {
-        *error = "cannot write " + path_ + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    const bool closed = file_->close(error);
+    file_.reset();
+    return closed;
 }

@@ -15,11 +15,14 @@
 // call still has one line, with call, kind and everything after them empty.
 // Numbers after the mode are written in the shortest form that reads back
 // exactly (the arguments as doubles, the translation as the matrix's floats).
+//
+// Each frame's lines reach the file whole before write() returns, so the
+// trace of a run that was killed or crashed ends on a whole frame.
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "host/file/output_file.h"
 #include "host/frame/frame_record.h"
 
 class TraceWriter {
@@ -31,12 +34,14 @@ public:
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
-    void write(const FrameRecord& record);
-    // Flushes and closes. False with `error` if anything failed to write.
+    // The frame's lines. False with `error` when they could not be written.
+    bool write(const FrameRecord& record, std::string* error);
+    // Closes. False with `error` if anything failed to write.
     bool close(std::string* error);
+    // The file will not be whole: see OutputFile::removeIncomplete.
+    std::string removeIncomplete() { return file_ ? file_->removeIncomplete() : ""; }
 
 private:
     TraceWriter() = default;
-    std::string path_;
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<OutputFile> file_;
 };

@@ -1,7 +1,6 @@
 #include "host/session/session_recorder.h"
 
-#include <cerrno>
-#include <cstring>
+#include <utility>
 
 #include "host/text/number_text.h"
 #include "host/text/quoted_text.h"
@@ -34,14 +33,12 @@ std::unique_ptr<SessionRecorder> SessionRecorder::open(const std::string& path, 
                                                        const AnimationClock& clock, const Camera& camera,
                                                        const Session* session, std::string* error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        *error = "cannot create " + path + ": " + std::strerror(errno);
+    std::unique_ptr<OutputFile> file = OutputFile::create(path, error);
+    if (!file) {
         return nullptr;
     }
     std::unique_ptr<SessionRecorder> recorder(new SessionRecorder(panel, clock, camera));
-    recorder->path_ = path;
-    recorder->file_ = file;
+    recorder->file_ = std::move(file);
     recorder->line("# Recorded by modeler-host --record; replay it with --session FILE");
     recorder->line("# (the same plug-in and --step).");
     if (session != nullptr) {
@@ -57,29 +54,47 @@ std::unique_ptr<SessionRecorder> SessionRecorder::open(const std::string& path, 
             }
         }
     }
+    if (!recorder->sync(error)) {
+        *error += recorder->file_->removeIncomplete();
+        return nullptr;
+    }
     return recorder;
 }
 
-SessionRecorder::~SessionRecorder()
-{
-    if (file_ != nullptr) {
-        std::fclose(file_);
-    }
-}
+SessionRecorder::~SessionRecorder() = default;
 
-void SessionRecorder::line(const std::string& text) { lines_.push_back(text); }
+void SessionRecorder::line(const std::string& text) { lines_ += text + "\n"; }
 
-std::string SessionRecorder::frameRunLine() const
+std::string SessionRecorder::runLine() const
 {
-    return std::string(runPlaying_ ? "play " : "edit ") + std::to_string(runFrames_);
+    return runFrames_ > 0 ? std::string(runPlaying_ ? "play " : "edit ") + std::to_string(runFrames_) + "\n" : "";
 }
 
 void SessionRecorder::endFrameRun()
 {
-    if (runFrames_ > 0) {
-        line(frameRunLine());
-        runFrames_ = 0;
+    lines_ += runLine();
+    runFrames_ = 0;
+}
+
+bool SessionRecorder::sync(std::string* error)
+{
+    const std::string fresh = lines_.substr(linesOnDisk_);
+    if (file_->seekable()) {
+        // The run line only ever grows (its count does), and the lines that
+        // follow it start with its final form, so writing over it from where
+        // it starts leaves nothing stale behind.
+        if (!file_->writeAt(static_cast<off_t>(linesOnDisk_), fresh + runLine(), error)) {
+            return false;
+        }
+    } else {
+        // A pipe takes no rewrite: the run line waits for the run's end.
+        file_->append(fresh);
+        if (!file_->flush(error)) {
+            return false;
+        }
     }
+    linesOnDisk_ = lines_.size();
+    return true;
 }
 
 std::string SessionRecorder::controlName(const Control& control) const
@@ -121,11 +136,13 @@ void SessionRecorder::beforeFrame()
     }
     if (!changes.empty()) {
         endFrameRun();
-        lines_.insert(lines_.end(), changes.begin(), changes.end());
+        for (const std::string& change : changes) {
+            line(change);
+        }
     }
 }
 
-void SessionRecorder::afterFrame(const FrameRecord& record)
+bool SessionRecorder::afterFrame(const FrameRecord& record, std::string* error)
 {
     // A frame whose clock moved replays as played, a stopped one as edited.
     if (runFrames_ > 0 && record.playing != runPlaying_) {
@@ -134,31 +151,15 @@ void SessionRecorder::afterFrame(const FrameRecord& record)
     runPlaying_ = record.playing;
     ++runFrames_;
     seenTime_ = clock_.time();
+    return sync(error);
 }
 
-std::string SessionRecorder::text() const
-{
-    std::string text;
-    for (const std::string& l : lines_) {
-        text += l + "\n";
-    }
-    if (runFrames_ > 0) {
-        text += frameRunLine() + "\n";
-    }
-    return text;
-}
+std::string SessionRecorder::text() const { return lines_ + runLine(); }
 
 bool SessionRecorder::close(std::string* error)
 {
-    const std::string all = text();
-    const bool written = std::fwrite(all.data(), 1, all.size(), file_) == all.size();
-    const bool flushed = std::fflush(file_) == 0;
-    const int problem = errno;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!written || !flushed || !closed) {
-        *error = "cannot write " + path_ + ": " + std::strerror(problem);
-        return false;
+    if (!file_->seekable()) {
+        endFrameRun();
     }
-    return true;
+    return sync(error) && file_->close(error);
 }

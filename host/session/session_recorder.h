@@ -15,8 +15,12 @@
 // in its init) and its camera, so it replays without options of its own.
 // Controls are written by their label where that label is the first
 // control's with it, else by id.
+//
+// The file is written as the run goes: after every frame it holds the
+// recording so far, ending on that frame's run line (rewritten in place as
+// the run grows, where the file allows it), so the recording of a run that
+// was killed or crashed replays up to its last whole frame.
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +28,7 @@
 #include "host/controls/animation_clock.h"
 #include "host/controls/camera.h"
 #include "host/controls/control_panel.h"
+#include "host/file/output_file.h"
 #include "host/frame/frame_record.h"
 #include "host/session/session.h"
 
@@ -42,29 +47,33 @@ public:
 
     // Just before a frame is drawn: what changed since the last one.
     void beforeFrame();
-    // Just after: the frame itself.
-    void afterFrame(const FrameRecord& record);
+    // Just after: the frame itself, then the recording so far to the file.
+    // False with `error` when it could not be written.
+    bool afterFrame(const FrameRecord& record, std::string* error);
 
-    // The recording so far, as the file will hold it.
+    // The recording so far, as the file holds it.
     std::string text() const;
-    // Writes the file and closes it. False with `error` if anything failed.
+    // Closes the file. False with `error` if anything failed to write.
     bool close(std::string* error);
+    // The file will not be whole: see OutputFile::removeIncomplete.
+    std::string removeIncomplete() { return file_->removeIncomplete(); }
 
 private:
     SessionRecorder(const ControlPanel& panel, const AnimationClock& clock, const Camera& camera);
     void line(const std::string& text);
     void endFrameRun();
-    // The current run of frames as a command: "play N" or "edit N".
-    std::string frameRunLine() const;
+    std::string runLine() const;  // the current run of frames, or empty
+    // What is not in the file yet, to the file.
+    bool sync(std::string* error);
     std::string controlName(const Control& control) const;
 
     const ControlPanel& panel_;
     const AnimationClock& clock_;
     const Camera& camera_;
-    std::string path_;
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<OutputFile> file_;
 
-    std::vector<std::string> lines_;
+    std::string lines_;        // the lines of the recording, but for the current run's
+    std::size_t linesOnDisk_ = 0;  // how many of their bytes the file holds
     std::vector<Control> seen_;  // the controls as the last frame had them
     Camera seenCamera_;
     double seenTime_ = 0;

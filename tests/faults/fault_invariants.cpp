@@ -125,6 +125,12 @@ const char* invariantName(Invariant invariant)
     return "?";
 }
 
+bool namedAsNotPutBack(const std::string& errors, const std::string& path)
+{
+    return errors.find("/" + path + " again: ") != std::string::npos ||
+           errors.find("/" + path + " back as it was") != std::string::npos;
+}
+
 std::vector<BrokenInvariant> checkInvariants(const FaultScenario& scenario, const InjectedFault& fault,
                                              const HostRun& clean, const HostRun& run)
 {
@@ -153,7 +159,10 @@ std::vector<BrokenInvariant> checkInvariants(const FaultScenario& scenario, cons
         const std::optional<std::string> now = fileIn(run.files, path);
         const std::optional<std::string> was = fileIn(scenario.before, path);
         const bool asked = contains(scenario.fileLines, path) && !scenario.rejected && now == fileIn(clean.files, path);
-        if (now != was && !asked) {
+        // A fault that lasts on the very call that undoes the change leaves
+        // the host no other way than to say so.
+        const bool named = fault.repeats && path == fault.path && namedAsNotPutBack(run.errors, path);
+        if (now != was && !asked && !named) {
             breaks(Invariant::UserFilesKept, path + ": " + sizeOf(now) + ", was " + sizeOf(was));
         }
     }

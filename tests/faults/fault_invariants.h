@@ -25,5 +25,9 @@ struct BrokenInvariant {
     std::string detail;  // one line
 };
 
+// Whether the host's messages say it could not undo what it did to `path`
+// (relative to the run's folder).
+bool namedAsNotPutBack(const std::string& errors, const std::string& path);
+
 std::vector<BrokenInvariant> checkInvariants(const FaultScenario& scenario, const InjectedFault& fault,
                                              const HostRun& clean, const HostRun& run);

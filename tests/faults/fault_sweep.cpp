@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/faults/fault_call_sites.h"
 #include "tests/faults/fault_invariants.h"
 #include "tests/faults/fault_plan.h"
 #include "tests/faults/fault_run.h"

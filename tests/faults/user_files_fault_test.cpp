@@ -24,14 +24,6 @@ constexpr int kJobs = 4;
 
 bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
-// Whether the host said it could not undo what it did to `path`: a fault
-// that lasts on the very call that undoes it leaves no other way.
-bool namedAsNotPutBack(const std::string& errors, const std::string& path)
-{
-    return errors.find("/" + path + " again: ") != std::string::npos ||
-           errors.find("/" + path + " back as it was") != std::string::npos;
-}
-
 class UserFilesUnderFaults : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
@@ -89,9 +81,7 @@ TEST_P(UserFilesUnderFaults, AreAsTheyWereOrAsAskedAndATransientErrorLosesNothin
                                   broken.invariant == Invariant::UserFilesKept ||
                                   broken.invariant == Invariant::WaypointRecordsWhole ||
                                   broken.invariant == Invariant::TransientLosesNothing;
-                const bool excused = broken.invariant == Invariant::UserFilesKept && fault.repeats &&
-                                     namedAsNotPutBack(run.errors, fault.path);
-                if (mine && !excused) {
+                if (mine) {
                     found.push_back(std::string(invariantName(broken.invariant)) + ": " + broken.detail);
                 }
             }

@@ -36,11 +36,21 @@ std::string traceOf(const std::vector<FrameRecord>& frames)
     std::string error;
     std::unique_ptr<TraceWriter> trace = TraceWriter::open(dir.file("t.csv"), &error);
     EXPECT_NE(trace, nullptr) << error;
+    std::string before = readTextFile(dir.file("t.csv"));
+    EXPECT_EQ(before, "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n");
     for (const FrameRecord& frame : frames) {
-        trace->write(frame);
+        EXPECT_TRUE(trace->write(frame, &error)) << error;
+        // Each frame's lines whole in the file before the next frame.
+        const std::string now = readTextFile(dir.file("t.csv"));
+        EXPECT_GT(now.size(), before.size());
+        EXPECT_EQ(now.compare(0, before.size(), before), 0);
+        EXPECT_EQ(now.back(), '\n');
+        before = now;
     }
     EXPECT_TRUE(trace->close(&error)) << error;
-    return readTextFile(dir.file("t.csv"));
+    const std::string closed = readTextFile(dir.file("t.csv"));
+    EXPECT_EQ(closed, before) << "closing added to the trace";
+    return closed;
 }
 
 class TraceWriterTest : public GlTest {};
@@ -186,6 +196,14 @@ INSTANTIATE_TEST_SUITE_P(ExpressionsAndTurns, TraceEyes,
                                            EyeCase{2, "stunned", 0, 0}, EyeCase{0, "normal", 30, 135},
                                            EyeCase{1, "wide", 200, 90}, EyeCase{2, "stunned", 75, 45},
                                            EyeCase{3, "none", 10, 10}));
+
+TEST(TraceWriter, ATimeOfHundredsOfDigitsIsWrittenWhole)
+{
+    FrameRecord frame;
+    frame.time = 1e300;  // std::to_string writes a double as %f does
+    EXPECT_EQ(traceOf({frame}),
+              "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n0," + std::to_string(1e300) + ",editing,,,,,,,,\n");
+}
 
 TEST(TraceReading, FramesWithoutEyesMixedPupilsAndBrokenTraces)
 {

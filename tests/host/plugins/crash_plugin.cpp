@@ -1,7 +1,8 @@
 // A test plug-in that crashes in the entry point named by $CRASH_IN
 // (patchControl, getExportModelName, assignID, init or redraw_driver) with
-// the signal named by $CRASH_SIGNAL (SEGV, the default, or FPE), and
-// otherwise does nothing.
+// the signal named by $CRASH_SIGNAL (SEGV, the default, FPE, ABRT, or INT,
+// which asks the host to stop rather than crashing it), after $CRASH_AFTER
+// calls of it that return (0 by default), and otherwise does nothing.
 
 #include <signal.h>
 
@@ -12,12 +13,27 @@
 
 namespace {
 
+int signalNamed(const char* name)
+{
+    if (name == nullptr) {
+        return SIGSEGV;
+    }
+    return std::strcmp(name, "FPE") == 0 ? SIGFPE
+           : std::strcmp(name, "ABRT") == 0 ? SIGABRT
+           : std::strcmp(name, "INT") == 0 ? SIGINT
+                                            : SIGSEGV;
+}
+
 void crashIf(const char* entryPoint)
 {
     const char* chosen = std::getenv("CRASH_IN");
-    if (chosen != nullptr && std::strcmp(chosen, entryPoint) == 0) {
-        const char* kind = std::getenv("CRASH_SIGNAL");
-        raise(kind != nullptr && std::strcmp(kind, "FPE") == 0 ? SIGFPE : SIGSEGV);
+    if (chosen == nullptr || std::strcmp(chosen, entryPoint) != 0) {
+        return;
+    }
+    static long calls = 0;
+    const char* after = std::getenv("CRASH_AFTER");
+    if (calls++ == (after != nullptr ? std::atol(after) : 0)) {
+        raise(signalNamed(std::getenv("CRASH_SIGNAL")));
     }
 }
 

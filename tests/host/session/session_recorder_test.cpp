@@ -95,7 +95,9 @@ TEST(SessionRecorder, WritesASessionThatReplaysEveryFrameAsItWas)
         act(live);
         recorder->beforeFrame();
         shown.push_back(live.frame());
-        recorder->afterFrame(live.last);
+        ASSERT_TRUE(recorder->afterFrame(live.last, &error)) << error;
+        // Written as the run goes: a run killed here leaves every frame so far.
+        ASSERT_EQ(readTextFile(dir.file("r.session")), recorder->text()) << "after frame " << shown.size();
     }
     ASSERT_TRUE(recorder->close(&error)) << error;
     const std::string text = readTextFile(dir.file("r.session"));

@@ -1,0 +1,135 @@
+// Each output of a run with every output, one of its file calls failing, as
+// a full disk, a failing device or a signal would make it fail: whichever
+// call it is (the GIF's first write, the trace's open, the recording's
+// close, ...), the run ends with a status, every output as in a clean run or
+// the failure named, and an interrupted or retried call losing nothing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/faults/fault_call_sites.h"
+#include "tests/faults/fault_invariants.h"
+#include "tests/faults/fault_run.h"
+#include "tests/faults/fault_scenario.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const HostProgram kProgram{FAULT_MODELER_HOST, FAULT_INJECTION_LIBRARY};
+
+// The output a path belongs to: a frame file stands for its folder.
+std::string outputOf(const FaultScenario& scenario, const std::string& path)
+{
+    for (const std::string& output : scenario.outputs) {
+        if (path == output || path.rfind(output + "/", 0) == 0) {
+            return output;
+        }
+    }
+    return "";
+}
+
+// The faults tried: the first two calls and the last of every function on
+// every output file (of the frame files, the first and the last), each with
+// every error it can meet, once; full disk and device errors also for good.
+std::vector<InjectedFault> plannedFaults(const FaultScenario& scenario, const std::vector<CallSite>& sites,
+                                         std::set<std::string>* outputsCalled)
+{
+    std::vector<std::string> framePaths;
+    for (const CallSite& site : sites) {
+        if (outputOf(scenario, site.path) == "out/frames" && site.path != "out/frames") {
+            framePaths.push_back(site.path);
+        }
+    }
+    std::sort(framePaths.begin(), framePaths.end());
+    std::vector<InjectedFault> faults;
+    for (const CallSite& site : sites) {
+        const std::string output = outputOf(scenario, site.path);
+        const bool middleFrame = output == "out/frames" && site.path != "out/frames" &&
+                                 site.path != framePaths.front() && site.path != framePaths.back();
+        if (output.empty() || middleFrame) {
+            continue;
+        }
+        outputsCalled->insert(output);
+        std::set<long> calls = {1, std::min(2L, site.calls), site.calls};
+        for (const long call : calls) {
+            for (const std::string& error : errorKinds(site.function)) {
+                faults.push_back({site.function, site.path, call, false, error});
+                if (error == "EIO" || error == "ENOSPC") {
+                    faults.push_back({site.function, site.path, call, true, error});
+                }
+            }
+        }
+    }
+    return faults;
+}
+
+TEST(OutputFaults, EveryOutputIsWholeOrNamedWhicheverOfItsCallsFails)
+{
+    const std::vector<FaultScenario>& scenarios = faultScenarios();
+    const auto found = std::find_if(scenarios.begin(), scenarios.end(),
+                                    [](const FaultScenario& s) { return s.outputs.size() > 1 && !s.rejected; });
+    ASSERT_NE(found, scenarios.end());
+    const FaultScenario& scenario = *found;
+
+    ScopedTempDir scratch{ScopedTempDir::Enter::No};
+    std::atomic<long> serial{0};
+    const auto nextFolder = [&] { return scratch.path() + "/run-" + std::to_string(serial++); };
+    HostRun clean;
+    std::string error;
+    const std::string cleanFolder = nextFolder();
+    ASSERT_TRUE(runHost(kProgram, scenario, InjectedFault{}, cleanFolder, &clean, &error)) << error;
+    ASSERT_TRUE(clean.exited && clean.status == 0) << clean.errors;
+
+    std::set<std::string> outputsCalled;
+    const std::vector<InjectedFault> faults =
+        plannedFaults(scenario, callSites(clean.counts, cleanFolder), &outputsCalled);
+    EXPECT_EQ(outputsCalled, std::set<std::string>(scenario.outputs.begin(), scenario.outputs.end()))
+        << "an output made no file call the library saw";
+
+    std::mutex lock;
+    std::vector<std::string> broken, notFired;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < faults.size(); i = next++) {
+            HostRun run;
+            std::string failure;
+            const bool ran = runHost(kProgram, scenario, faults[i], nextFolder(), &run, &failure);
+            const std::vector<BrokenInvariant> found =
+                ran ? checkInvariants(scenario, faults[i], clean, run) : std::vector<BrokenInvariant>{};
+            std::lock_guard<std::mutex> guard(lock);
+            if (!ran) {
+                broken.push_back(faults[i].describe() + ": " + failure);
+            } else if (!run.fired) {
+                notFired.push_back(faults[i].describe());
+            }
+            for (const BrokenInvariant& b : found) {
+                broken.push_back(faults[i].describe() + ": exit " + std::to_string(run.status) + ": " +
+                                 invariantName(b.invariant) + ": " + b.detail + "\n" + run.errors);
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned j = 0; j < std::max(2u, std::thread::hardware_concurrency()); ++j) {
+        workers.emplace_back(work);
+    }
+    for (std::thread& t : workers) {
+        t.join();
+    }
+    EXPECT_TRUE(notFired.empty()) << notFired.size() << " faults never injected, the first: " << notFired.front();
+    EXPECT_TRUE(broken.empty()) << broken.size() << " of " << faults.size() << " runs broke an invariant, the first:\n"
+                                << broken.front();
+}
+
+}  // namespace
