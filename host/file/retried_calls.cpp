@@ -18,11 +18,16 @@ bool transient(int error) { return error == EINTR || error == EAGAIN || error ==
 // Before trying again after EAGAIN: a non-blocking pipe or terminal becomes
 // writable when its reader catches up (bounded, so a stuck one is not waited
 // on for ever); a regular file returns at once.
-void waitWritable(int fd)
+void waitReady(int fd, short events)
 {
-    pollfd ready{fd, POLLOUT, 0};
+    pollfd ready{fd, events, 0};
     (void)poll(&ready, 1, 100);
 }
+
+// After EAGAIN from a call on no descriptor (open, say): a millisecond.
+void pauseBriefly() { (void)poll(nullptr, 0, 1); }
+
+void waitWritable(int fd) { waitReady(fd, POLLOUT); }
 
 template <typename Call>
 bool retried(Call call, int* problem)
@@ -105,4 +110,30 @@ bool closeOnce(int fd, int* problem)
     }
     *problem = errno;
     return false;
+}
+
+int retriedCall(const std::function<int()>& call)
+{
+    for (int attempt = 1;; ++attempt) {
+        const int result = call();
+        if (result >= 0 || !transient(errno) || attempt >= kMaxTransient) {
+            return result;
+        }
+        if (errno != EINTR) {
+            pauseBriefly();
+        }
+    }
+}
+
+ssize_t readRetried(int fd, void* buffer, std::size_t size)
+{
+    for (int attempt = 1;; ++attempt) {
+        const ssize_t got = ::read(fd, buffer, size);
+        if (got >= 0 || !transient(errno) || attempt >= kMaxTransient) {
+            return got;
+        }
+        if (errno != EINTR) {
+            waitReady(fd, POLLIN);
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 
 // Every byte, through short counts and transient errors.
 bool writeWhole(int fd, const void* data, std::size_t size, int* problem);
@@ -22,3 +23,10 @@ bool unlinkRetried(const char* path, int* problem);
 // called twice; an interruption there is no failure of the bytes, which
 // write(2) had already taken.
 bool closeOnce(int fd, int* problem);
+
+// For callers that report through errno: `call` (a file call's result, -1
+// with errno on failure) made again while it fails transiently; its last
+// result, errno as that left it.
+int retriedCall(const std::function<int()>& call);
+// read(2) through transient errors: the bytes read, or -1 with errno.
+ssize_t readRetried(int fd, void* buffer, std::size_t size);

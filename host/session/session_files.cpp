@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstring>
 
-#include "host/session/file_calls.h"
+#include "host/file/retried_calls.h"
 #include "host/session/file_identity.h"
 #include "host/session/whole_file_reading.h"
 
@@ -38,24 +38,35 @@ std::string besideTarget(const std::string& target, const std::string& prefix)
 
 std::string newCopyPath(const std::string& target) { return besideTarget(target, ".modeler-host-new."); }
 
+// Every byte of `bytes`, or false with errno.
+bool writeBytes(int fd, const std::string& bytes)
+{
+    int problem = 0;
+    if (writeWhole(fd, bytes.data(), bytes.size(), &problem)) {
+        return true;
+    }
+    errno = problem;
+    return false;
+}
+
 bool removed(const std::string& path)
 {
-    return retried([&] { return unlink(path.c_str()); }) == 0 || errno == ENOENT;
+    return retriedCall([&] { return unlink(path.c_str()); }) == 0 || errno == ENOENT;
 }
 
 // Makes `path` (which must not exist) holding exactly `bytes`, on the disk;
 // `mode`, when given (not -1), exactly. Nothing is left at `path` on failure.
 bool makeFile(const std::string& path, const std::string& bytes, int mode)
 {
-    const int fd = retried(
+    const int fd = retriedCall(
         [&] { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666); });
     if (fd < 0) {
         return false;
     }
-    const bool written = (mode < 0 || retried([&] { return fchmod(fd, static_cast<mode_t>(mode)); }) == 0) &&
-                         writeAll(fd, bytes) &&
+    const bool written = (mode < 0 || retriedCall([&] { return fchmod(fd, static_cast<mode_t>(mode)); }) == 0) &&
+                         writeBytes(fd, bytes) &&
                          // A file system that cannot sync (EINVAL) holds it as well as it can.
-                         (retried([&] { return fsync(fd); }) == 0 || errno == EINVAL);
+                         (retriedCall([&] { return fsync(fd); }) == 0 || errno == EINVAL);
     int problem = errno;
     // Once synced, a close cut short has lost nothing.
     const bool closed = close(fd) == 0 || errno == EINTR || errno == EAGAIN;
@@ -70,7 +81,7 @@ bool makeFile(const std::string& path, const std::string& bytes, int mode)
 
 bool readFile(const std::string& path, std::string* bytes)
 {
-    const int fd = retried([&] { return open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC); });
+    const int fd = retriedCall([&] { return open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC); });
     if (fd < 0) {
         return false;
     }
@@ -90,7 +101,7 @@ bool replaceWith(const std::string& target, const std::string& text, int mode)
     if (!removed(made) || !makeFile(made, text, mode)) {
         return false;
     }
-    if (retried([&] { return rename(made.c_str(), target.c_str()); }) == 0) {
+    if (retriedCall([&] { return rename(made.c_str(), target.c_str()); }) == 0) {
         return true;
     }
     const int problem = errno;
@@ -104,7 +115,7 @@ bool replaceWith(const std::string& target, const std::string& text, int mode)
 // where the file system has no hard links.
 bool keepOriginal(const std::string& target, const std::string& kept, mode_t mode, std::string* why)
 {
-    if (retried([&] { return link(target.c_str(), kept.c_str()); }) == 0) {
+    if (retriedCall([&] { return link(target.c_str(), kept.c_str()); }) == 0) {
         return true;
     }
     if (errno == EEXIST) {
@@ -125,7 +136,7 @@ bool keepOriginal(const std::string& target, const std::string& kept, mode_t mod
 bool putBack(const std::string& target, const std::string& kept)
 {
     for (int tries = 0; tries < kRestoreTries; ++tries) {
-        if (retried([&] { return rename(kept.c_str(), target.c_str()); }) == 0) {
+        if (retriedCall([&] { return rename(kept.c_str(), target.c_str()); }) == 0) {
             return true;
         }
     }
@@ -135,11 +146,11 @@ bool putBack(const std::string& target, const std::string& kept)
     }
     for (int tries = 0; tries < kRestoreTries; ++tries) {
         const int fd =
-            retried([&] { return open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666); });
+            retriedCall([&] { return open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666); });
         if (fd < 0) {
             continue;
         }
-        const bool written = writeAll(fd, bytes) && (retried([&] { return fsync(fd); }) == 0 || errno == EINVAL);
+        const bool written = writeBytes(fd, bytes) && (retriedCall([&] { return fsync(fd); }) == 0 || errno == EINVAL);
         const int problem = errno;
         close(fd);
         if (written) {

@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/session/file_calls.h"
+#include "host/file/retried_calls.h"
 #include "host/session/whole_file_reading.h"
 
 bool readSessionText(const std::string& path, std::string* text, std::string* error)
 {
     const std::string name = path == "-" ? "<stdin>" : path;
-    const int fd = path == "-" ? STDIN_FILENO : retried([&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+    const int fd = path == "-" ? STDIN_FILENO : retriedCall([&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC); });
     if (fd < 0) {
         *error = "session " + name + ": cannot read: " + std::strerror(errno);
         return false;

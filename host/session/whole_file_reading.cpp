@@ -1,12 +1,12 @@
 #include "host/session/whole_file_reading.h"
 
-#include "host/session/file_calls.h"
+#include "host/file/retried_calls.h"
 
 WholeFileRead readWholeFile(int fd, std::string* bytes, std::size_t limit)
 {
     char buffer[65536];
     while (true) {
-        const ssize_t got = readSome(fd, buffer, sizeof buffer);
+        const ssize_t got = readRetried(fd, buffer, sizeof buffer);
         if (got < 0) {
             return WholeFileRead::Failed;
         }
