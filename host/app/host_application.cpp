@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,10 @@
 #include <vector>
 
 #include "host/abi/entry_point_guard.h"
+#include "host/abi/plugin_exit.h"
 #include "host/app/frame_loop.h"
 #include "host/app/stop_signals.h"
+#include "host/app/trace_standard_output.h"
 #include "host/core/modeler_host.h"
 #include "host/output/control_list.h"
 #include "host/output/output_paths.h"
@@ -61,10 +65,11 @@ std::string exactFile(const std::string& path)
     return path.empty() || path.find('/') != std::string::npos ? path : "./" + path;
 }
 
-// The outputs the command line asks for.
-OutputRequest outputRequest(const HostOptions& options)
+// The outputs the command line asks for; "--trace -" writes `standardOutput`.
+OutputRequest outputRequest(const HostOptions& options, std::FILE* standardOutput)
 {
     OutputRequest request;
+    request.standardOutput = standardOutput;
     request.gif = options.gif;
     request.gifEvery = options.gifEvery;
     request.sheet = options.sheet;
@@ -95,13 +100,18 @@ class HostRun {
 public:
     explicit HostRun(const HostOptions& options);
 
+    // The trace's own standard output, when it goes there.
+    bool keepStandardOutput();
     bool readSession();
     // Every check that needs no plug-in: outputs, the sheet's size.
     bool checkOutputs();
+    // From here on a stop signal waits for the frame (or the init) being drawn.
     bool loadPlugin();
     bool enterWorkFolder();
     bool openSurface();
     bool initialisePlugin();
+    // A stop asked for during init ends the run before its first frame.
+    bool notStopped();
     // No output may be a file the plug-in opened in its init.
     bool checkOutputsAfterInit();
     bool openOutputs();
@@ -115,6 +125,13 @@ public:
 
 private:
     bool fail(int status, const std::string& line);
+    // The plug-in ended the process from an entry point (plugin_exit.h).
+    int pluginEndedProcess(const char* entryPoint, const char* how, int status);
+    // The run ends here and now, though no step is over (the window's
+    // display went away): the outputs are closed whole with the frames drawn.
+    [[noreturn]] void endNow(const std::string& line);
+    // "a.gif, t.csv and r.session": the outputs asked for, by path.
+    std::string outputsAsked() const;
     // A session refused after the work folder got its files: they are put
     // back as they were, so that a refused session changes no file.
     bool refuseSession(const std::string& line);
@@ -126,6 +143,8 @@ private:
     // Where the host's own lines go: stdout, unless the trace goes there.
     std::FILE* const report_;
     std::string error_;
+    std::string traceOutputError_;
+    std::FILE* const traceOutput_;  // null when it could not be had
     int status_ = kExitOk;
     bool listOnly_ = false;
 
@@ -138,6 +157,7 @@ private:
     FrameSurface* surface_ = nullptr;
     std::unique_ptr<SessionRunner> runner_;
     RunOutputs outputs_;
+    bool outputsOpen_ = false;
     int stoppedBy_ = 0;
 };
 
@@ -146,8 +166,9 @@ HostRun::HostRun(const HostOptions& options)
       headless_(headlessMode(options.mode)),
       start_(currentDirectory()),
       report_(options.trace == "-" ? stderr : stdout),
+      traceOutput_(options.trace == "-" ? takeStandardOutputForTrace(&traceOutputError_) : stdout),
       workFolder_(options.workdir, options.demo),
-      outputs_(outputRequest(options), start_)
+      outputs_(outputRequest(options, traceOutput_), start_)
 {
     const std::string builtDirectory = executableDirectory() + "/../lib";
     pluginPath_ = options_.plugin.empty() ? builtDirectory + "/" MODELER_HOST_PLUGIN_FILE : exactFile(options_.plugin);
@@ -166,6 +187,49 @@ bool HostRun::fail(int status, const std::string& line)
     status_ = status;
     return false;
 }
+
+int HostRun::pluginEndedProcess(const char* entryPoint, const char* how, int status)
+{
+    say(std::string("the plug-in ended the process with ") + how + "(" + std::to_string(status) +
+        ") in its entry point " + entryPoint + ", which must return; the run ends here");
+    if (outputsOpen_) {
+        // The frame being drawn is lost; the ones before it are whole. What
+        // the framebuffer holds now is half a frame: no screenshot.
+        outputs_.endFrames();
+        outputs_.close([] { return Image(); }, report_, say);
+    }
+    std::fflush(nullptr);
+    return kExitBoundaryBroken;
+}
+
+void HostRun::endNow(const std::string& line)
+{
+    setPluginExitHandler(nullptr);
+    say(line);
+    if (outputsOpen_) {
+        outputs_.endFrames();
+        outputs_.close([this] { return surface_->screenshot(); }, report_, say);
+    }
+    std::exit(kExitRuntimeFailure);
+}
+
+std::string HostRun::outputsAsked() const
+{
+    std::vector<std::string> paths;
+    for (const std::string& path : {options_.gif, options_.sheet, options_.framesDir, options_.trace,
+                                    options_.screenshot, options_.record}) {
+        if (!path.empty()) {
+            paths.push_back(path == "-" ? "the trace to stdout" : path);
+        }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i];
+    }
+    return text;
+}
+
+bool HostRun::keepStandardOutput() { return traceOutput_ != nullptr || fail(kExitRuntimeFailure, traceOutputError_); }
 
 bool HostRun::refuseSession(const std::string& line)
 {
@@ -241,6 +305,10 @@ bool HostRun::checkOutputs()
 
 bool HostRun::loadPlugin()
 {
+    catchStopSignals();
+    setPluginExitHandler([this](const char* entryPoint, const char* how, int status) {
+        return pluginEndedProcess(entryPoint, how, status);
+    });
     HostSetup setup;
     setup.pluginPath = pluginPath_;
     setup.modelerPath = modelerPath_;
@@ -274,6 +342,9 @@ bool HostRun::openSurface()
         window.closeAfterSession = options_.close;
         window.keepScreenshot = !options_.screenshot.empty();
         window.listWidgets = options_.listControls;
+        window.displayLost = [this] {
+            endNow("the window's display connection was lost; the run ends with the frames drawn");
+        };
         made = WindowSurface::create(*host_, window, &error_);
     }
     if (!made) {
@@ -293,7 +364,11 @@ bool HostRun::openSurface()
 bool HostRun::initialisePlugin()
 {
     surface_->beginFrame();
-    if (!host_->initialise()) {
+    bool initialised = false;
+    if (!host_->initialise(&initialised, &error_)) {
+        return refuseSession(error_);
+    }
+    if (!initialised) {
         say("warning: the plug-in's init returned false");
     }
     if (options_.listControls) {
@@ -311,6 +386,15 @@ bool HostRun::initialisePlugin()
                                                            : ""));
 }
 
+bool HostRun::notStopped()
+{
+    if (stopSignal() == 0) {
+        return true;
+    }
+    return fail(128 + stopSignal(), std::string("stopped by ") + stopSignalName(stopSignal()) +
+                                        " during the plug-in's init; no frame drawn, no output written");
+}
+
 bool HostRun::checkOutputsAfterInit()
 {
     return outputs_.checkNotHeldOpen(&error_) || refuseSession(error_);
@@ -320,14 +404,19 @@ bool HostRun::checkOutputsAfterInit()
 // anything ran.
 bool HostRun::openOutputs()
 {
-    return outputs_.open(surface_->width(), surface_->height(), runner_ ? runner_->totalFrames() : 0, headless_,
-                         host_->panel(), host_->clock(), host_->camera(), session_.get(), &error_) ||
-           fail(kExitRuntimeFailure, error_);
+    outputsOpen_ = true;  // the ones opened are closed whatever ends the run
+    if (!outputs_.open(surface_->width(), surface_->height(), runner_ ? runner_->totalFrames() : 0, headless_,
+                       host_->panel(), host_->clock(), host_->camera(), session_.get(), &error_)) {
+        return fail(kExitRuntimeFailure, error_);
+    }
+    const std::string asked = outputsAsked();
+    setLeftIncompleteAtOnce(asked.empty() ? "" : asked + (asked.find(" and ") != std::string::npos ? " are" : " is") +
+                                                     " left incomplete");
+    return true;
 }
 
 bool HostRun::drawFrames()
 {
-    catchStopSignals();
     const LoopResult result = runFrameLoop(*host_, *surface_, runner_.get(), outputs_);
     stoppedBy_ = result.stoppedBy;
     return result.ok || fail(kExitRuntimeFailure, result.error);
@@ -344,8 +433,12 @@ int HostRun::finish()
         return kExitBoundaryBroken;
     }
     if (stoppedBy_ != 0) {
+        // A closed pipe cut the output written into it, which said so above.
+        const std::string held = stoppedBy_ == SIGPIPE ? " (a pipe the host wrote to was closed); every output "
+                                                         "not named above holds every frame drawn"
+                                                       : "; the outputs hold every frame drawn";
         say(std::string("stopped by ") + stopSignalName(stoppedBy_) + " after " + std::to_string(outputs_.frames()) +
-            " frames; the outputs hold every frame drawn");
+            " frames" + held);
         return 128 + stoppedBy_;
     }
     return status_;
@@ -375,8 +468,9 @@ int runHost(const HostOptions& options)
     }
     reportPluginCrashes();
     HostRun run(options);
-    const bool ready = run.readSession() && run.checkOutputs() && run.loadPlugin() && run.enterWorkFolder() &&
-                       run.openSurface() && run.initialisePlugin() && run.checkOutputsAfterInit();
+    const bool ready = run.keepStandardOutput() && run.readSession() && run.checkOutputs() && run.loadPlugin() &&
+                       run.enterWorkFolder() && run.openSurface() && run.initialisePlugin() && run.notStopped() &&
+                       run.checkOutputsAfterInit();
     if (!ready) {
         return run.status();
     }

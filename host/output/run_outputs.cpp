@@ -121,7 +121,8 @@ bool RunOutputs::open(int width, int height, long long sessionFrames, bool headl
         }
     }
     if (!request_.trace.empty()) {
-        trace_ = TraceWriter::open(request_.trace == "-" ? request_.trace : fromStart(request_.trace), error);
+        trace_ = TraceWriter::open(request_.trace == "-" ? request_.trace : fromStart(request_.trace), error,
+                                   request_.standardOutput);
         if (!trace_) {
             return false;
         }

@@ -39,9 +39,10 @@ void putNumber(std::FILE* file, Number value)
 
 }  // namespace
 
-std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, std::string* error)
+std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, std::string* error,
+                                               std::FILE* standardOutput)
 {
-    std::FILE* file = path == "-" ? stdout : std::fopen(path.c_str(), "w");
+    std::FILE* file = path == "-" ? standardOutput : std::fopen(path.c_str(), "w");
     if (file == nullptr) {
         *error = "cannot create " + path + ": " + std::strerror(errno);
         return nullptr;
@@ -49,13 +50,14 @@ std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, std::str
     std::unique_ptr<TraceWriter> writer(new TraceWriter());
     writer->path_ = path == "-" ? "stdout" : path;
     writer->file_ = file;
+    writer->standardOutput_ = path == "-";
     std::fputs("frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n", file);
     return writer;
 }
 
 TraceWriter::~TraceWriter()
 {
-    if (file_ != nullptr && file_ != stdout) {
+    if (file_ != nullptr && !standardOutput_) {
         std::fclose(file_);
     }
 }
@@ -94,7 +96,7 @@ bool TraceWriter::close(std::string* error)
         return true;
     }
     const bool failed = std::ferror(file_) != 0;
-    const bool closed = file_ == stdout ? std::fflush(file_) == 0 : std::fclose(file_) == 0;
+    const bool closed = standardOutput_ ? std::fflush(file_) == 0 : std::fclose(file_) == 0;
     file_ = nullptr;
     if (failed || !closed) {
         *error = "cannot write " + path_ + ": " + std::strerror(errno);

@@ -24,9 +24,10 @@
 
 class TraceWriter {
 public:
-    // Creates `path` ("-": standard output) and writes the header. Null with
-    // `error` when the file cannot be created.
-    static std::unique_ptr<TraceWriter> open(const std::string& path, std::string* error);
+    // Creates `path` ("-": `standardOutput`, flushed but never closed) and
+    // writes the header. Null with `error` when the file cannot be created.
+    static std::unique_ptr<TraceWriter> open(const std::string& path, std::string* error,
+                                             std::FILE* standardOutput = stdout);
     ~TraceWriter();
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
@@ -39,4 +40,5 @@ private:
     TraceWriter() = default;
     std::string path_;
     std::FILE* file_ = nullptr;
+    bool standardOutput_ = false;
 };
