@@ -18,14 +18,19 @@ sigjmp_buf backToHost;
 struct sigaction crashReport {};
 
 // A fault in the guard page goes back to the host; any other is a crash of
-// the plug-in, left to the crash report installed before us.
+// the plug-in, left to the crash report installed before us: a fault comes
+// again when its instruction runs again, a signal sent (raise) is sent again.
 void onFault(int signal, siginfo_t* info, void* /*context*/)
 {
+    const bool fault = info->si_code > 0;  // from the kernel, with an address
     const char* address = static_cast<const char*>(info->si_addr);
-    if (guardPage != nullptr && address >= guardPage && address < guardPage + guardBytes) {
+    if (fault && guardPage != nullptr && address >= guardPage && address < guardPage + guardBytes) {
         siglongjmp(backToHost, 1);
     }
     sigaction(signal, &crashReport, nullptr);
+    if (!fault) {
+        raise(signal);
+    }
 }
 
 std::string refusal(const std::string& why)
