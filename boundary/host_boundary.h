@@ -8,8 +8,9 @@
  *
  *   1. patchControl(...)      once, before init: hands over ten callbacks.
  *   2. getExportModelName(b)  any time: writes the model's display name and its
- *                             terminating zero into b. Our plug-in writes the
- *                             7 bytes of "spring"; give it at least 7 bytes.
+ *                             terminating zero into b, at most
+ *                             JELLY_MODEL_NAME_BYTES bytes in all. Our plug-in
+ *                             writes the 7 bytes of "spring".
  *   3. assignID(id)           any time: the model id the plug-in passes back on
  *                             every control read.
  *   4. init()                 once, after patchControl: registers the controls
@@ -34,6 +35,9 @@ extern "C" {
 #else
 #include <stdbool.h>
 #endif
+
+/* The size of the buffer a host hands to getExportModelName. */
+#define JELLY_MODEL_NAME_BYTES 256
 
 typedef void (*AnyHostFn)(void);
 typedef void (*AddSliderFn)(int id, const char *label, float min, float max, float step, float initial);

@@ -96,7 +96,11 @@ private:
             std::exit(1);
         }
         surface_->beginFrame();
-        host_->initialise();
+        bool initialised = false;
+        if (!host_->initialise(&initialised, &error)) {
+            std::fprintf(stderr, "bench_host: %s\n", error.c_str());
+            std::exit(1);
+        }
         SessionRunner runner(session, steps, host_->panel(), host_->clock(), surface_->buttons(), host_->camera());
         while (runner.nextFrame()) {
             host_->drawFrame(kWidth, kHeight);

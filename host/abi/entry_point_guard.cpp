@@ -4,12 +4,21 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 
 namespace {
 
 // Read by the signal handler: a plain pointer to a string literal, written
 // only on the drawing thread that calls the plug-in.
 const char* volatile running = nullptr;
+volatile double runningSince = 0;  // monotonic seconds
+
+double now()
+{
+    timespec time{};
+    clock_gettime(CLOCK_MONOTONIC, &time);  // async-signal-safe
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
@@ -68,6 +77,20 @@ void reportPluginCrashes()
     }
 }
 
-EntryPointCall::EntryPointCall(const char* name) : previous_(running) { running = name; }
+EntryPointCall::EntryPointCall(const char* name) : previous_(running), previousStart_(runningSince)
+{
+    runningSince = now();
+    running = name;
+}
 
-EntryPointCall::~EntryPointCall() { running = previous_; }
+EntryPointCall::~EntryPointCall()
+{
+    running = previous_;
+    runningSince = previousStart_;
+}
+
+const char* runningEntryPoint() { return running; }
+
+double runningEntryPointSeconds() { return running != nullptr ? now() - runningSince : 0.0; }
+
+void forgetRunningEntryPoint() { running = nullptr; }

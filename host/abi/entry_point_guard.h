@@ -20,4 +20,14 @@ public:
 
 private:
     const char* previous_;
+    double previousStart_;
 };
+
+// The entry point running now ("redraw_driver"), or null, and for how many
+// seconds it has run. Both may be called from a signal handler.
+const char* runningEntryPoint();
+double runningEntryPointSeconds();
+
+// The plug-in's entry point is over, though it did not return (it ended the
+// process): nothing is running from here on.
+void forgetRunningEntryPoint();

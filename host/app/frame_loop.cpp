@@ -40,12 +40,10 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         const FrameRecord record = host.drawFrame(area.width, area.height, area.x, area.y);
         result.ok = outputs.addFrame(record, fromSession, [&surface] { return surface.capture(); }, &result.error);
         surface.finishFrame(record);
-        if (!result.ok) {
-            break;
-        }
-        // Asked to stop: the frame drawn is whole in every output; stop here.
-        if (stopSignal() != 0) {
-            result.stoppedBy = stopSignal();
+        // Asked to stop (a closed pipe, say, which failed the output written
+        // into it too): the frame drawn is whole in every output still open.
+        result.stoppedBy = stopSignal();
+        if (!result.ok || result.stoppedBy != 0) {
             break;
         }
     }

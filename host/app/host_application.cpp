@@ -1,5 +1,6 @@
 #include "host/app/host_application.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +14,10 @@
 #include <vector>
 
 #include "host/abi/entry_point_guard.h"
+#include "host/abi/plugin_exit.h"
 #include "host/app/frame_loop.h"
 #include "host/app/stop_signals.h"
+#include "host/app/trace_standard_output.h"
 #include "host/core/modeler_host.h"
 #include "host/output/control_list.h"
 #include "host/output/output_paths.h"
@@ -78,10 +81,11 @@ std::string exactFile(const std::string& path)
     return path.empty() || path.find('/') != std::string::npos ? path : "./" + path;
 }
 
-// The outputs the command line asks for.
-OutputRequest outputRequest(const HostOptions& options)
+// The outputs the command line asks for; "--trace -" writes `standardOutput`.
+OutputRequest outputRequest(const HostOptions& options, int standardOutput)
 {
     OutputRequest request;
+    request.standardOutput = standardOutput;
     request.gif = options.gif;
     request.gifEvery = options.gifEvery;
     request.sheet = options.sheet;
@@ -112,14 +116,19 @@ class HostRun {
 public:
     explicit HostRun(const HostOptions& options);
 
+    // The trace's own standard output, when it goes there.
+    bool keepStandardOutput();
     bool readSession();
     // Every check that needs no plug-in: the session's files, the outputs,
     // the sheet's size.
     bool checkOutputs();
+    // From here on a stop signal waits for the frame (or the init) being drawn.
     bool loadPlugin();
     bool enterWorkFolder();
     bool openSurface();
     bool initialisePlugin();
+    // A stop asked for during init ends the run before its first frame.
+    bool notStopped();
     // No output may be a file the plug-in opened in its init.
     bool checkOutputsAfterInit();
     bool openOutputs();
@@ -133,6 +142,13 @@ public:
 
 private:
     bool fail(int status, const std::string& line);
+    // The plug-in ended the process from an entry point (plugin_exit.h).
+    int pluginEndedProcess(const char* entryPoint, const char* how, int status);
+    // The run ends here and now, though no step is over (the window's
+    // display went away): the outputs are closed whole with the frames drawn.
+    [[noreturn]] void endNow(const std::string& line);
+    // "a.gif, t.csv and r.session": the outputs asked for, by path.
+    std::string outputsAsked() const;
     // A session refused after the work folder got its files: they are put
     // back as they were, so that a refused session changes no file.
     bool refuseSession(const std::string& line);
@@ -147,6 +163,8 @@ private:
     // Where the host's own lines go: stdout, unless the trace goes there.
     std::FILE* const report_;
     std::string error_;
+    std::string traceOutputError_;
+    const int traceOutput_;  // the trace's descriptor for "--trace -"; -1 when it could not be had
     int status_ = kExitOk;
     bool listOnly_ = false;
 
@@ -159,6 +177,7 @@ private:
     FrameSurface* surface_ = nullptr;
     std::unique_ptr<SessionRunner> runner_;
     RunOutputs outputs_;
+    bool outputsOpen_ = false;
     int stoppedBy_ = 0;
     bool cutShort_ = false;  // the frame loop failed before the run was done
 };
@@ -168,8 +187,9 @@ HostRun::HostRun(const HostOptions& options)
       headless_(headlessMode(options.mode)),
       start_(currentDirectory()),
       report_(options.trace == "-" ? stderr : stdout),
+      traceOutput_(options.trace == "-" ? takeStandardOutputForTrace(&traceOutputError_) : STDOUT_FILENO),
       workFolder_(options.workdir, options.demo),
-      outputs_(outputRequest(options), start_)
+      outputs_(outputRequest(options, traceOutput_), start_)
 {
     const std::string builtDirectory = executableDirectory() + "/../lib";
     pluginPath_ = options_.plugin.empty() ? builtDirectory + "/" MODELER_HOST_PLUGIN_FILE : exactFile(options_.plugin);
@@ -188,6 +208,49 @@ bool HostRun::fail(int status, const std::string& line)
     status_ = status;
     return false;
 }
+
+int HostRun::pluginEndedProcess(const char* entryPoint, const char* how, int status)
+{
+    say(std::string("the plug-in ended the process with ") + how + "(" + std::to_string(status) +
+        ") in its entry point " + entryPoint + ", which must return; the run ends here");
+    if (outputsOpen_) {
+        // The frame being drawn is lost; the ones before it are whole. What
+        // the framebuffer holds now is half a frame: no screenshot.
+        outputs_.endFrames();
+        outputs_.close([] { return Image(); }, true, report_, say);
+    }
+    std::fflush(nullptr);
+    return kExitBoundaryBroken;
+}
+
+void HostRun::endNow(const std::string& line)
+{
+    setPluginExitHandler(nullptr);
+    say(line);
+    if (outputsOpen_) {
+        outputs_.endFrames();
+        outputs_.close([this] { return surface_->screenshot(); }, true, report_, say);
+    }
+    std::exit(kExitRuntimeFailure);
+}
+
+std::string HostRun::outputsAsked() const
+{
+    std::vector<std::string> paths;
+    for (const std::string& path : {options_.gif, options_.sheet, options_.framesDir, options_.trace,
+                                    options_.screenshot, options_.record}) {
+        if (!path.empty()) {
+            paths.push_back(path == "-" ? "the trace to stdout" : path);
+        }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i];
+    }
+    return text;
+}
+
+bool HostRun::keepStandardOutput() { return traceOutput_ >= 0 || fail(kExitRuntimeFailure, traceOutputError_); }
 
 bool HostRun::refuseSession(const std::string& line)
 {
@@ -272,6 +335,10 @@ bool HostRun::checkOutputs()
 
 bool HostRun::loadPlugin()
 {
+    catchStopSignals();
+    setPluginExitHandler([this](const char* entryPoint, const char* how, int status) {
+        return pluginEndedProcess(entryPoint, how, status);
+    });
     HostSetup setup;
     setup.pluginPath = pluginPath_;
     setup.modelerPath = modelerPath_;
@@ -307,6 +374,9 @@ bool HostRun::openSurface()
         window.closeAfterSession = options_.close;
         window.keepScreenshot = !options_.screenshot.empty();
         window.listWidgets = options_.listControls;
+        window.displayLost = [this] {
+            endNow("the window's display connection was lost; the run ends with the frames drawn");
+        };
         made = WindowSurface::create(*host_, window, &error_);
     }
     if (!made) {
@@ -326,7 +396,11 @@ bool HostRun::openSurface()
 bool HostRun::initialisePlugin()
 {
     surface_->beginFrame();
-    if (!host_->initialise()) {
+    bool initialised = false;
+    if (!host_->initialise(&initialised, &error_)) {
+        return refuseSession(error_);
+    }
+    if (!initialised) {
         say("warning: the plug-in's init returned false");
     }
     if (options_.listControls) {
@@ -343,6 +417,15 @@ bool HostRun::initialisePlugin()
                                                              "with the host: give this one a session with "
                                                              "--session FILE"
                                                            : ""));
+}
+
+bool HostRun::notStopped()
+{
+    if (stopSignal() == 0) {
+        return true;
+    }
+    return fail(128 + stopSignal(), std::string("stopped by ") + stopSignalName(stopSignal()) +
+                                        " during the plug-in's init; no frame drawn, no output written");
 }
 
 // The last check that can refuse the session: past it, its files stand.
@@ -362,14 +445,19 @@ bool HostRun::checkOutputsAfterInit()
 // anything ran.
 bool HostRun::openOutputs()
 {
-    return outputs_.open(surface_->width(), surface_->height(), runner_ ? runner_->totalFrames() : 0, headless_,
-                         host_->panel(), host_->clock(), host_->camera(), session_.get(), &error_) ||
-           fail(kExitRuntimeFailure, error_);
+    outputsOpen_ = true;  // the ones opened are closed whatever ends the run
+    if (!outputs_.open(surface_->width(), surface_->height(), runner_ ? runner_->totalFrames() : 0, headless_,
+                       host_->panel(), host_->clock(), host_->camera(), session_.get(), &error_)) {
+        return fail(kExitRuntimeFailure, error_);
+    }
+    const std::string asked = outputsAsked();
+    setLeftIncompleteAtOnce(asked.empty() ? "" : asked + (asked.find(" and ") != std::string::npos ? " are" : " is") +
+                                                     " left incomplete");
+    return true;
 }
 
 bool HostRun::drawFrames()
 {
-    catchStopSignals();
     const LoopResult result = runFrameLoop(*host_, *surface_, runner_.get(), outputs_);
     stoppedBy_ = result.stoppedBy;
     cutShort_ = !result.ok;
@@ -388,8 +476,12 @@ int HostRun::finish()
         return kExitBoundaryBroken;
     }
     if (stoppedBy_ != 0) {
+        // A closed pipe cut the output written into it, which said so above.
+        const std::string held = stoppedBy_ == SIGPIPE ? " (a pipe the host wrote to was closed); every output "
+                                                         "not named above holds every frame drawn"
+                                                       : "; the outputs hold every frame drawn";
         say(std::string("stopped by ") + stopSignalName(stoppedBy_) + " after " + countedNoun(outputs_.frames(), "frame") +
-            "; the outputs hold every frame drawn");
+            held);
         return 128 + stoppedBy_;
     }
     return status_;
@@ -432,8 +524,9 @@ int runOnce(const HostOptions& options)
     }
     reportPluginCrashes();
     HostRun run(options);
-    const bool ready = run.readSession() && run.checkOutputs() && run.loadPlugin() && run.enterWorkFolder() &&
-                       run.openSurface() && run.initialisePlugin() && run.checkOutputsAfterInit();
+    const bool ready = run.keepStandardOutput() && run.readSession() && run.checkOutputs() && run.loadPlugin() &&
+                       run.enterWorkFolder() && run.openSurface() && run.initialisePlugin() && run.notStopped() &&
+                       run.checkOutputsAfterInit();
     if (!ready) {
         return run.status();
     }

@@ -1,12 +1,83 @@
 #include "host/app/stop_signals.h"
 
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/abi/entry_point_guard.h"
 
 namespace {
 
 volatile sig_atomic_t received = 0;
 
-void onStop(int signal) { received = signal; }
+// Written before the frames, read by the handler.
+char leftIncomplete[2048] = "";
+
+void put(const char* text) { (void)!write(STDERR_FILENO, text, std::strlen(text)); }
+
+// Tenths of a second, as "12.3".
+void putSeconds(double seconds)
+{
+    long tenths = seconds > 0 ? static_cast<long>(seconds * 10 + 0.5) : 0;
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    *--p = '\0';
+    *--p = static_cast<char>('0' + tenths % 10);
+    *--p = '.';
+    tenths /= 10;
+    do {
+        *--p = static_cast<char>('0' + tenths % 10);
+        tenths /= 10;
+    } while (tenths > 0);
+    put(p);
+}
+
+// Only async-signal-safe calls, and no exit handler: the run's outputs are
+// left as they are, and the plug-in's state may be anything. The exit goes
+// straight to the kernel, past the host's own exit handling for a plug-in's
+// exit (plugin_exit.h).
+[[noreturn]] void endAtOnce(int signal)
+{
+    put("modeler-host: ");
+    put(stopSignalName(signal));
+    put(" again while stopping: ");
+    if (const char* entry = runningEntryPoint()) {
+        put("the plug-in's entry point ");
+        put(entry);
+        put(" has not returned for ");
+        putSeconds(runningEntryPointSeconds());
+        put(" s");
+    } else {
+        put("the host had not finished stopping");
+    }
+    put("; ended at once");
+    if (leftIncomplete[0] != '\0') {
+        put("; ");
+        put(leftIncomplete);
+    }
+    put("\n");
+    syscall(SYS_exit_group, 128 + signal);
+    __builtin_unreachable();
+}
+
+void onStop(int signal)
+{
+    // A pipe closed on a write raises SIGPIPE again on every write after it.
+    if (signal == SIGPIPE) {
+        if (received == 0) {
+            received = signal;
+        }
+        return;
+    }
+    if (received != 0) {
+        endAtOnce(signal);
+    }
+    received = signal;
+}
 
 }  // namespace
 
@@ -17,10 +88,41 @@ void catchStopSignals()
     // Writes to the outputs go on across the signal rather than fail with EINTR.
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+void setLeftIncompleteAtOnce(const std::string& text)
+{
+    // Blocked meanwhile, so the handler never reads half a text.
+    sigset_t stops;
+    sigset_t before;
+    sigemptyset(&stops);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&stops, signal);
+    }
+    sigprocmask(SIG_BLOCK, &stops, &before);
+    const std::size_t length = std::min(text.size(), sizeof leftIncomplete - 1);
+    std::memcpy(leftIncomplete, text.data(), length);
+    leftIncomplete[length] = '\0';
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 int stopSignal() { return received; }
 
-const char* stopSignalName(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
+const char* stopSignalName(int signal)
+{
+    switch (signal) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    case SIGPIPE:
+        return "SIGPIPE";
+    default:
+        return "a signal";
+    }
+}

@@ -1,13 +1,26 @@
 #pragma once
-// SIGINT and SIGTERM during a run: the host finishes the frame being drawn,
-// closes every output whole (the GIF with its trailer, the trace on a whole
-// line) and exits with 128 + the signal's number.
+// SIGINT, SIGTERM and SIGHUP during a run: the host finishes the frame being
+// drawn, closes every output whole (the GIF with its trailer, the trace on a
+// whole line) and exits with 128 + the signal's number. SIGPIPE (the reader
+// of standard output, or of another pipe the host writes, went away) stops
+// the run the same way; the output that went into the pipe says it failed.
+//
+// A second SIGINT, SIGTERM or SIGHUP while a stop is pending ends the host
+// at once, with a line naming the plug-in's entry point that did not return
+// and for how long it had run: a plug-in that never returns cannot hold the
+// host. The outputs are then left as they were, and the line names them.
 
-// From here on the two signals only ask the frame loop to stop.
+#include <string>
+
+// From here on the four signals only ask the frame loop to stop.
 void catchStopSignals();
+
+// What the line of an ending at once adds about the outputs: "" before
+// they are open, then, say, "out/a.gif and t.csv are left incomplete".
+void setLeftIncompleteAtOnce(const std::string& text);
 
 // The signal that asked to stop, or 0.
 int stopSignal();
 
-// "SIGINT" or "SIGTERM".
+// "SIGINT", "SIGTERM", "SIGHUP" or "SIGPIPE".
 const char* stopSignalName(int signal);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 bool ControlPanel::addSlider(int id, const std::string& label, float minimum, float maximum, float step,
                              float initial)
@@ -17,8 +18,12 @@ bool ControlPanel::addSlider(int id, const std::string& label, float minimum, fl
     slider.maximum = maximum;
     slider.step = step;
     slider.initial = initial;
-    slider.value = initial;
-    controls_.push_back(slider);
+    if (std::isfinite(initial)) {
+        slider.value = initial;
+    } else {
+        slider.value = std::isfinite(slider.low()) ? slider.low() : 0.0;
+    }
+    add(std::move(slider));
     return true;
 }
 
@@ -31,8 +36,15 @@ bool ControlPanel::addButton(int id, const std::string& label)
     button.kind = ControlKind::Button;
     button.id = id;
     button.label = label;
-    controls_.push_back(button);
+    add(std::move(button));
     return true;
+}
+
+void ControlPanel::add(Control control)
+{
+    byId_.emplace(control.id, controls_.size());
+    byLabel_.emplace(control.label, controls_.size());  // an earlier control with the label stays first
+    controls_.push_back(std::move(control));
 }
 
 int ControlPanel::sliderCount() const
@@ -45,24 +57,16 @@ int ControlPanel::buttonCount() const { return static_cast<int>(controls_.size()
 
 Control* ControlPanel::find(int id)
 {
-    for (Control& c : controls_) {
-        if (c.id == id) {
-            return &c;
-        }
-    }
-    return nullptr;
+    const auto found = byId_.find(id);
+    return found != byId_.end() ? &controls_[found->second] : nullptr;
 }
 
 const Control* ControlPanel::findById(int id) const { return const_cast<ControlPanel*>(this)->find(id); }
 
 const Control* ControlPanel::findByLabel(const std::string& label) const
 {
-    for (const Control& c : controls_) {
-        if (c.label == label) {
-            return &c;
-        }
-    }
-    return nullptr;
+    const auto found = byLabel_.find(label);
+    return found != byLabel_.end() ? &controls_[found->second] : nullptr;
 }
 
 bool ControlPanel::setSlider(int id, double value)
@@ -70,6 +74,9 @@ bool ControlPanel::setSlider(int id, double value)
     Control* c = find(id);
     if (c == nullptr || c->kind != ControlKind::Slider) {
         return false;
+    }
+    if (!std::isfinite(value)) {
+        return true;
     }
     c->value = c->clamp(value);
     return true;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 enum class ControlKind { Slider, Button };
@@ -37,7 +38,12 @@ struct Control {
 class ControlPanel {
 public:
     // Registration. A second control with an id already in use is refused
-    // (returns false) so that reads by id stay unambiguous.
+    // (returns false) so that reads by id stay unambiguous. Each registration
+    // and each look-up takes the same time however many controls there are:
+    // a plug-in may register a million. A slider whose initial value is not
+    // a finite number starts at the low end of its range (0 when that is not
+    // finite either), so that every value the host holds can be written down
+    // and read back; `initial` keeps what the plug-in gave.
     bool addSlider(int id, const std::string& label, float minimum, float maximum, float step, float initial);
     bool addButton(int id, const std::string& label);
 
@@ -51,6 +57,7 @@ public:
     const Control* findByLabel(const std::string& label) const;
 
     // Sets a slider's value, clamped to its range; false if id is no slider.
+    // A value that is not a finite number leaves the slider as it was.
     bool setSlider(int id, double value);
     // Sets a button's state; false if id is no button.
     bool setButton(int id, bool pressed);
@@ -61,6 +68,9 @@ public:
 
 private:
     Control* find(int id);
+    void add(Control control);
 
     std::vector<Control> controls_;
+    std::unordered_map<int, std::size_t> byId_;             // id -> index in controls_
+    std::unordered_map<std::string, std::size_t> byLabel_;  // label -> index of the first control with it
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/abi/entry_point_guard.h"
+#include "host/abi/model_name_reading.h"
 #include "host/core/feedback_bounds.h"
 
 ModelerHost::ModelerHost(const HostSetup& setup, BoundaryMonitor::Reporter reporter)
@@ -44,22 +45,19 @@ std::unique_ptr<ModelerHost> ModelerHost::load(const HostSetup& setup, BoundaryM
     return host;
 }
 
-bool ModelerHost::initialise()
+bool ModelerHost::initialise(bool* initialised, std::string* error)
 {
     const PluginEntryPoints& entry = plugin_->entryPoints();
     {
         EntryPointCall running("patchControl");
         patchHostCallbacks(entry.patchControl);
     }
-    // Generous buffer, zero-filled, and always terminated: a plug-in that
-    // writes no terminator still yields a bounded name.
-    char name[256] = {};
     {
         EntryPointCall running("getExportModelName");
-        entry.getExportModelName(name);
+        if (!readModelName(entry.getExportModelName, &modelName_, error)) {
+            return false;
+        }
     }
-    name[sizeof name - 1] = '\0';
-    modelName_ = name;
     {
         EntryPointCall running("assignID");
         entry.assignID(setup_.modelId);
@@ -67,9 +65,9 @@ bool ModelerHost::initialise()
     // Controls are registered in init and nowhere else.
     EntryPointCall running("init");
     callbackState_.inInit = true;
-    const bool initialised = entry.init();
+    *initialised = entry.init();
     callbackState_.inInit = false;
-    return initialised;
+    return true;
 }
 
 FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)

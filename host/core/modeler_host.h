@@ -45,8 +45,10 @@ public:
     ModelerHost(const ModelerHost&) = delete;
     ModelerHost& operator=(const ModelerHost&) = delete;
 
-    // Returns init's result.
-    bool initialise();
+    // False with `error` when the plug-in is refused for its model's name
+    // (model_name_reading.h); init is then not called. Else true, with
+    // init's result in `initialised`.
+    bool initialise(bool* initialised, std::string* error);
 
     // One frame, as the boundary promises it to the plug-in: the area of
     // width x height at (x, y) (GL pixels, origin bottom left) cleared to

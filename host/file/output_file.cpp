@@ -21,9 +21,9 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, std::str
     return std::unique_ptr<OutputFile>(new OutputFile(path, fd, true));
 }
 
-std::unique_ptr<OutputFile> OutputFile::standardOutput()
+std::unique_ptr<OutputFile> OutputFile::standardOutput(int fd)
 {
-    return std::unique_ptr<OutputFile>(new OutputFile("stdout", STDOUT_FILENO, false));
+    return std::unique_ptr<OutputFile>(new OutputFile("stdout", fd, false));
 }
 
 OutputFile::OutputFile(std::string name, int fd, bool owned) : name_(std::move(name)), fd_(fd), owned_(owned)

@@ -19,8 +19,9 @@ public:
     // "cannot create") when it cannot be made.
     static std::unique_ptr<OutputFile> create(const std::string& path, std::string* error,
                                               const char* failing = "cannot create");
-    // Standard output, named "stdout"; closing it leaves the descriptor open.
-    static std::unique_ptr<OutputFile> standardOutput();
+    // Standard output (`fd`: where it is now), named "stdout"; closing it
+    // leaves the descriptor open.
+    static std::unique_ptr<OutputFile> standardOutput(int fd);
     ~OutputFile();  // closes without a word when close() was not called
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

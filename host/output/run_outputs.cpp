@@ -173,7 +173,8 @@ bool RunOutputs::openEach(int width, int height, long long sessionFrames, const 
         }
     }
     if (!request_.trace.empty()) {
-        trace_ = TraceWriter::open(request_.trace == "-" ? request_.trace : fromStart(request_.trace), error);
+        trace_ = TraceWriter::open(request_.trace == "-" ? request_.trace : fromStart(request_.trace), error,
+                                   request_.standardOutput);
         if (!trace_) {
             return false;
         }

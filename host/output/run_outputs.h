@@ -33,7 +33,8 @@ struct OutputRequest {
     int sheetColumns = 4;
     std::string framesDir;         // DIR/frame-00000.png, ...
     bool overwriteFrames = false;  // the frame files already in DIR may be replaced
-    std::string trace;             // "-": standard output
+    std::string trace;             // "-": standard output, which is `standardOutput`
+    int standardOutput = 1;        // the descriptor
     std::string screenshot;
     std::string record;
     bool progress = true;  // shown only headless, with a session, on a terminal

@@ -36,9 +36,10 @@ void putNumber(std::string* line, const std::string& number)
 
 }  // namespace
 
-std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, std::string* error)
+std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, std::string* error, int standardOutput)
 {
-    std::unique_ptr<OutputFile> file = path == "-" ? OutputFile::standardOutput() : OutputFile::create(path, error);
+    std::unique_ptr<OutputFile> file =
+        path == "-" ? OutputFile::standardOutput(standardOutput) : OutputFile::create(path, error);
     if (!file) {
         return nullptr;
     }

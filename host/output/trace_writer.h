@@ -27,9 +27,10 @@
 
 class TraceWriter {
 public:
-    // Creates `path` ("-": standard output) and writes the header. Null with
-    // `error` when the file cannot be created.
-    static std::unique_ptr<TraceWriter> open(const std::string& path, std::string* error);
+    // Creates `path` ("-": the descriptor `standardOutput`, flushed but never
+    // closed) and writes the header. Null with `error` when the file cannot
+    // be created.
+    static std::unique_ptr<TraceWriter> open(const std::string& path, std::string* error, int standardOutput = 1);
     ~TraceWriter();
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;

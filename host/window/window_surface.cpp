@@ -1,6 +1,7 @@
 #include "host/window/window_surface.h"
 
 #include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl2.h>
@@ -17,10 +18,20 @@
 namespace {
 
 std::string glfwProblem;
+std::function<void()> displayLost;
 
 void rememberGlfwError(int /*code*/, const char* description)
 {
     glfwProblem = description != nullptr ? description : "unknown GLFW error";
+}
+
+// Xlib ends the process once this returns; the run's own ending comes first.
+int onDisplayLost(Display* /*display*/)
+{
+    if (displayLost) {
+        displayLost();
+    }
+    return 0;
 }
 
 }  // namespace
@@ -40,6 +51,8 @@ std::unique_ptr<WindowSurface> WindowSurface::create(ModelerHost& host, const Wi
                  "): " + glfwProblem + "; use --headless to render offscreen";
         return nullptr;
     }
+    displayLost = options.displayLost;
+    XSetIOErrorHandler(onDisplayLost);
     std::unique_ptr<WindowSurface> surface(new WindowSurface(host, options));
     // The plug-in draws with the fixed-function pipeline: a legacy context.
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);

@@ -9,6 +9,7 @@
 // same call a mouse press on it makes (ControlPanelView::pressButton), taking
 // effect for the next frame exactly as headless, whatever the window's size.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,10 @@ struct WindowOptions {
     bool closeAfterSession = false;  // end the loop once the session is over
     bool keepScreenshot = false;     // read back every shown frame for screenshot()
     bool listWidgets = false;        // print the panel's widgets once they are laid out
+    // The connection to the display is lost (the X server went away, the
+    // window was killed): called instead of the drawing library's own exit,
+    // from inside whichever window call found out; it must not return.
+    std::function<void()> displayLost;
 };
 
 class WindowSurface : public FrameSurface, private ButtonPresser {

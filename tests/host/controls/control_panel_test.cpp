@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -59,6 +60,59 @@ TEST(ControlPanel, SetsSlidersWithinRangeAndButtonsByKind)
     EXPECT_FALSE(panel.setButton(15, true)) << "a slider is no button";
     EXPECT_TRUE(panel.setButton(26, true));
     EXPECT_TRUE(panel.findById(26)->pressed);
+}
+
+// Found by id and by label however many there are, the first registration of
+// an id standing and the first control of a label found, as the panel grows
+// (an index that moved with the vector's storage would point astray here).
+TEST(ControlPanel, FindsEachOfManyControlsByIdAndLabel)
+{
+    ControlPanel panel;
+    constexpr int kCount = 20000;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string label = "c" + std::to_string(i / 2);  // each label twice
+        ASSERT_TRUE(i % 3 == 0 ? panel.addButton(i * 7, label) : panel.addSlider(i * 7, label, 0, 1, 0, 0.5f));
+        EXPECT_FALSE(panel.addButton(i * 7, "again")) << i;
+    }
+    ASSERT_EQ(panel.controls().size(), static_cast<std::size_t>(kCount));
+    for (int i = 0; i < kCount; i += 997) {
+        ASSERT_NE(panel.findById(i * 7), nullptr) << i;
+        EXPECT_EQ(panel.findById(i * 7), &panel.controls()[static_cast<std::size_t>(i)]);
+        const Control* first = panel.findByLabel("c" + std::to_string(i / 2));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->id, (i / 2) * 2 * 7) << "the first control with the label";
+    }
+    EXPECT_EQ(panel.findById(kCount * 7), nullptr);
+    EXPECT_EQ(panel.findById(3), nullptr);
+    EXPECT_TRUE(panel.setSlider(7, 0.25));
+    EXPECT_EQ(panel.findById(7)->value, 0.25);
+}
+
+// Every value the panel holds is a number a session can hold: a slider
+// registered with a NaN or infinite initial value starts at the low end of
+// its range (or 0), and a set to a value that is no number changes nothing.
+TEST(ControlPanel, HoldsOnlyFiniteSliderValues)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float minimum, maximum, initial;
+        double value;
+    } cases[] = {
+        {0.0f, 5.0f, nan, 0.0},   {2.0f, 5.0f, inf, 2.0},  {5.0f, 2.0f, -inf, 2.0},
+        {-inf, 5.0f, nan, 0.0},   {nan, nan, nan, 0.0},    {1.0f, 3.0f, 2.5f, 2.5},
+    };
+    for (const auto& c : cases) {
+        ControlPanel panel;
+        ASSERT_TRUE(panel.addSlider(1, "s", c.minimum, c.maximum, 0.1f, c.initial));
+        const Control& slider = *panel.findById(1);
+        EXPECT_EQ(slider.value, c.value) << c.minimum << ".." << c.maximum << " from " << c.initial;
+        EXPECT_TRUE(std::isnan(c.initial) ? std::isnan(slider.initial) : slider.initial == c.initial)
+            << "the registration is kept as given";
+        EXPECT_TRUE(panel.setSlider(1, std::nan("")));
+        EXPECT_TRUE(panel.setSlider(1, -HUGE_VAL));
+        EXPECT_EQ(slider.value, c.value);
+    }
 }
 
 TEST(ControlPanel, SnapsToTheStepGridFromTheMinimum)

@@ -30,8 +30,9 @@ protected:
         std::string error;
         auto host = ModelerHost::load(setup, [](const std::string& line) { ADD_FAILURE() << line; }, &error);
         EXPECT_TRUE(host) << error;
+        bool initialised = false;
         if (host) {
-            host->initialise();
+            EXPECT_TRUE(host->initialise(&initialised, &error)) << error;
         }
         return host;
     }

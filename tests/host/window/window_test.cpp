@@ -3,9 +3,15 @@
 // does; the same sessions run headless must give the same "temp.txt" and
 // the same trace.
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <set>
 #include <sstream>
 #include <string>
@@ -256,6 +262,82 @@ TEST(WindowRecording, AWindowRunRecordedReplaysHeadlessWithTheSameTrace)
     EXPECT_NE(trace.find("\n33,"), std::string::npos) << "all 34 frames traced";
     EXPECT_EQ(trace.find("\n34,"), std::string::npos) << "all 34 frames traced";
     EXPECT_EQ(readTextFile(dir.file("t2.csv")), trace) << recording;
+}
+
+// An X server of the test's own, which the test can take away: started on
+// a free display, ended (as a crashed server ends) when asked.
+class OwnXServer {
+public:
+    OwnXServer()
+    {
+        int ready[2];
+        if (pipe(ready) != 0) {
+            return;
+        }
+        server_ = fork();
+        if (server_ == 0) {
+            close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        char number[16] = {};
+        const ssize_t got = read(ready[0], number, sizeof number - 1);  // written once the server listens
+        close(ready[0]);
+        if (got > 0) {
+            display_ = ":" + std::string(number, static_cast<std::size_t>(got - (number[got - 1] == '\n' ? 1 : 0)));
+        }
+    }
+    ~OwnXServer() { end(); }
+
+    const std::string& display() const { return display_; }
+    void end()
+    {
+        if (server_ > 0) {
+            kill(server_, SIGKILL);
+            waitpid(server_, nullptr, 0);
+            server_ = -1;
+        }
+    }
+
+private:
+    pid_t server_ = -1;
+    std::string display_;
+};
+
+// The display going away mid-run ends the run as a stop does: the outputs
+// closed whole with the frames drawn, the reason said, a non-zero status.
+TEST(WindowLost, ALostDisplayConnectionEndsTheRunWithWholeOutputs)
+{
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
+    OwnXServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    writeTextFile(dir.file("s.session"), "edit 1000000\n");
+    HostInvocation call;
+    call.args = {kHost,   "--window", "--modeler", kModeler, "--session", dir.file("s.session"), "--gif", "a.gif",
+                 "--trace", "t.csv",  kPlugins + "/libprobe_plugin.so"};
+    call.workdir = dir.path();
+    call.keepDisplay = true;
+    call.setEnv = {"DISPLAY=" + server.display(), "PROBE_LOG=" + dir.file("probe.log")};
+    call.timeoutSeconds = 60;
+    RunningHost running(call);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (readTextFile(dir.file("probe.log")).size() < 400 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    server.end();
+    const HostRun run = running.wait();
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("the window's display connection was lost"), std::string::npos) << run.err;
+    const std::string trace = readTextFile(dir.file("t.csv"));
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), '\n') << "the trace ends on a whole line";
+    const std::string gif = readTextFile(dir.file("a.gif"));
+    ASSERT_FALSE(gif.empty());
+    EXPECT_EQ(gif.back(), 0x3B) << "the GIF ends with its trailer";
+    EXPECT_NE(run.out.find("wrote a.gif ("), std::string::npos) << run.out;
 }
 
 }  // namespace
