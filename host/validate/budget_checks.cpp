@@ -65,19 +65,23 @@ CheckOutcome frameTime(const CheckSettings& settings)
     }
     plugin->host().clock().play();
     std::vector<double> seconds;
-    for (int i = 0; i < kFrames; ++i) {
+    int over = 0;
+    // Once more than half the frames are over, the median is too: stop there.
+    for (int i = 0; i < kFrames && over <= kFrames / 2; ++i) {
         plugin->beginFrame();
         const double start = now();
         const FrameRecord record = plugin->drawFrame();
         glFinish();  // what the frame drew counts too
         seconds.push_back(now() - start);
+        over += seconds.back() > kBudget;
         plugin->endFrame(record);
     }
     // The median: one slow frame of a busy machine is no fault of the plug-in.
-    std::nth_element(seconds.begin(), seconds.begin() + kFrames / 2, seconds.end());
-    const double median = seconds[kFrames / 2];
+    const size_t middle = seconds.size() / 2;
+    std::nth_element(seconds.begin(), seconds.begin() + static_cast<long>(middle), seconds.end());
+    const double median = seconds[middle];
     if (median > kBudget) {
-        return failed("redraw_driver: the median frame of " + std::to_string(kFrames) + " took " +
+        return failed("redraw_driver: the median frame of " + std::to_string(seconds.size()) + " took " +
                       numberText(median * 1000) + " ms, more than a 60 Hz frame (16.7 ms)");
     }
     return passed();
