@@ -1,5 +1,7 @@
 #include "host/validate/check_process.h"
 
+#include <ftw.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <sstream>
@@ -53,12 +56,36 @@ std::string verdictLine(const CheckOutcome& outcome)
     return std::string("verdict ") + word + " " + reason + "\n";
 }
 
+int removeOne(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+// The check in a fresh folder, removed after it: what the plug-in writes
+// where it runs (our own keeps a file there) stays out of the user's folder.
+CheckOutcome runInFreshFolder(const ValidationCheck& check, const CheckSettings& settings)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/modeler-validate-XXXXXX";
+    if (!mkdtemp(&pattern[0])) {
+        return skipped("no fresh folder can be made for the check: " + std::string(std::strerror(errno)));
+    }
+    CheckOutcome outcome;
+    if (chdir(pattern.c_str()) != 0) {
+        outcome = skipped("the check's fresh folder cannot be entered");
+    } else {
+        outcome = check.run(settings);
+    }
+    if (chdir(settings.startFolder.c_str()) != 0) {
+        outcome = failed("the folder the validator started in is gone");
+    }
+    nftw(pattern.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
+    return outcome;
+}
+
 [[noreturn]] void runChild(const ValidationCheck& check, const CheckSettings& settings, int fd)
 {
     setProgressChannel(fd);
     CheckOutcome outcome;
     try {
-        outcome = check.run(settings);
+        outcome = runInFreshFolder(check, settings);
     } catch (const std::exception& e) {
         outcome = failed(std::string("the check stopped on an exception: ") + e.what());
     }
@@ -188,5 +215,5 @@ CheckOutcome runCheckInChild(const ValidationCheck& check, const CheckSettings& 
 CheckOutcome runCheckInProcess(const ValidationCheck& check, const CheckSettings& settings)
 {
     setProgressChannel(-1);
-    return check.run(settings);
+    return runInFreshFolder(check, settings);
 }

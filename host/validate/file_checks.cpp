@@ -1,10 +1,10 @@
 // Files: a plug-in writes nowhere but its work folder. Seen by snapshots:
-// the check runs the plug-in in a fresh work folder made for it, and lists
-// before and after the folder the validator started in, the plug-in's own
-// folder and the work folder's parent (what "../name" reaches).
+// the check runs the plug-in in a fresh work folder made for it (as every
+// check does), and lists before and after the folder the validator started
+// in, the plug-in's own folder and the work folder's parent (what "../name"
+// reaches).
 
 #include <dirent.h>
-#include <ftw.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -55,35 +55,20 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-int removeOne(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-// `path` from the starting folder, when it names a file by its folder.
-std::string fromStart(const std::string& path)
+CheckOutcome nothingOutsideWorkFolder(const CheckSettings& settings)
 {
-    char whole[PATH_MAX];
-    return path.find('/') != std::string::npos && realpath(path.c_str(), whole) ? std::string(whole) : path;
-}
-
-CheckOutcome nothingOutsideWorkFolder(const CheckSettings& given)
-{
-    // The work folder is entered before loading: the paths must not depend on it.
-    const CheckSettings settings{fromStart(given.pluginPath), fromStart(given.modelerPath)};
-    char start[PATH_MAX];
-    if (!getcwd(start, sizeof start)) {
-        return skipped("the starting folder cannot be named");
+    // The check's own fresh folder is the parent; the work folder one below.
+    char here[PATH_MAX];
+    if (!getcwd(here, sizeof here)) {
+        return skipped("the check's folder cannot be named");
     }
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/modeler-validate-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!mkdtemp(name.data())) {
-        return skipped("no fresh folder can be made in " + folderOf(pattern));
-    }
-    const std::string parent = name.data();
+    const std::string parent = here;
     const std::string work = parent + "/work";
-    mkdir(work.c_str(), 0700);
+    if (mkdir(work.c_str(), 0700) != 0) {
+        return skipped("no work folder can be made in " + parent);
+    }
     const std::string pluginFolder = folderOf(settings.pluginPath);
-    const std::vector<std::string> watched = {start, pluginFolder, parent};
+    const std::vector<std::string> watched = {settings.startFolder, pluginFolder, parent};
     const Snapshot before = snapshot(watched);
 
     CheckOutcome outcome = passed();
@@ -110,10 +95,9 @@ CheckOutcome nothingOutsideWorkFolder(const CheckSettings& given)
         if (outcome.verdict == Verdict::Passed && !plugin) {
             outcome = skipped("the plug-in does not start: " + error);
         }
-        const int back = chdir(start);
+        const int back = chdir(parent.c_str());
         (void)back;
     }
-    nftw(parent.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
     return outcome;
 }
 

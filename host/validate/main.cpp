@@ -1,6 +1,7 @@
 // modeler-validate: checks a model plug-in against the boundary.
 
 #include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,13 @@ std::string defaultModelerPath()
     return "libmodeler.so";
 }
 
+// `path` whole, when it names a file by its folder: the checks run elsewhere.
+std::string fromHere(const std::string& path)
+{
+    char whole[PATH_MAX];
+    return path.find('/') != std::string::npos && realpath(path.c_str(), whole) ? std::string(whole) : path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -46,5 +54,13 @@ int main(int argc, char** argv)
     if (options.modelerPath.empty()) {
         options.modelerPath = defaultModelerPath();
     }
+    options.pluginPath = fromHere(options.pluginPath);
+    options.modelerPath = fromHere(options.modelerPath);
+    char here[PATH_MAX];
+    if (!getcwd(here, sizeof here)) {
+        std::cerr << "modeler-validate: the current folder cannot be named\n";
+        return 2;
+    }
+    options.startFolder = here;
     return runValidator(options, std::cout, std::cerr);
 }

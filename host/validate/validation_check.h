@@ -6,8 +6,9 @@
 #include <string>
 
 struct CheckSettings {
-    std::string pluginPath;
-    std::string modelerPath;
+    std::string pluginPath;   // absolute, or a bare name for the loader's search
+    std::string modelerPath;  // the same
+    std::string startFolder;  // where the validator was started; each check runs in a fresh folder of its own
 };
 
 enum class Verdict { Passed, Failed, Skipped };

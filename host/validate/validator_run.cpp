@@ -116,7 +116,7 @@ int runValidator(const ValidatorOptions& options, std::ostream& out, std::ostrea
         }
         return 0;
     }
-    CheckSettings settings{options.pluginPath, options.modelerPath};
+    CheckSettings settings{options.pluginPath, options.modelerPath, options.startFolder};
     int counts[3] = {0, 0, 0};
     for (const ValidationCheck* check : checks) {
         const CheckOutcome outcome = options.inProcess ? runCheckInProcess(*check, settings)

@@ -12,7 +12,7 @@ prefix=$work/prefix
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
-for f in "$prefix/bin/modeler-host" "$prefix/lib/libspring.so" "$prefix/lib/libmodeler.so"; do
+for f in "$prefix/bin/modeler-host" "$prefix/bin/modeler-validate" "$prefix/lib/libspring.so" "$prefix/lib/libmodeler.so"; do
   [ -f "$f" ] || fail "$f was not installed"
   if readelf -d "$f" | grep -E 'R(UN)?PATH' | grep -qF "$build_dir"; then
     fail "$f keeps a run path into the build folder: $(readelf -d "$f" | grep -E 'R(UN)?PATH')"
@@ -35,4 +35,9 @@ grep -qF 'slider 1 "red" 0..1' <<<"$listed" || fail "tiny plug-in's slider not l
 listed=$("$prefix/bin/modeler-host" --headless --list-controls)
 grep -qF 'model "spring": 13 sliders, 2 buttons' <<<"$listed" || fail "the installed libspring.so not found: $listed"
 [ -z "$(ls -A)" ] || fail "listing the controls wrote into the current folder: $(ls -A)"
+# The installed validator finds the installed drawing library by itself.
+checked=$("$prefix/bin/modeler-validate" "$prefix/lib/libspring.so" 'library.*' 'lifecycle.*') \
+  || fail "the installed validator fails the installed libspring.so: $checked"
+grep -qF '11 checks passed, 0 failed, 0 skipped' <<<"$checked" || fail "the installed validator ran: $checked"
+[ -z "$(ls -A)" ] || fail "validating wrote into the current folder: $(ls -A)"
 echo "installed, built a plug-in against the package, ran both in the installed host"

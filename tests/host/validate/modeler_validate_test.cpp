@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,6 +99,9 @@ TEST(ModelerValidate, OurPluginAndTheCleanFixturePassEveryCheck)
                 << plugin << ": " << check.name << " printed \"" << line << "\"";
         }
     }
+    // Each check ran in a fresh folder of its own: our plug-in's temp.txt
+    // and the rest were left there and removed with it.
+    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + dir.path() + "')\"").c_str()), 0) << "files left in " << dir.path();
 }
 
 TEST(ModelerValidate, EachFixtureFailsItsCheckWithTheReason)
