@@ -16,6 +16,7 @@
 #include "host/abi/entry_point_guard.h"
 #include "host/abi/plugin_exit.h"
 #include "host/app/frame_loop.h"
+#include "host/app/option_warnings.h"
 #include "host/app/stop_signals.h"
 #include "host/app/trace_standard_output.h"
 #include "host/core/modeler_host.h"
@@ -97,6 +98,8 @@ OutputRequest outputRequest(const HostOptions& options, int standardOutput)
     request.screenshot = options.screenshot;
     request.record = options.record;
     request.progress = options.progress;
+    request.firstFrame = options.firstFrame;
+    request.lastFrame = options.lastFrame;
     return request;
 }
 
@@ -521,6 +524,9 @@ int runOnce(const HostOptions& options)
         std::fputs(text.c_str(), stdout);
         flushStdout();
         return kExitOk;
+    }
+    for (const std::string& warning : optionWarnings(options, headlessMode(options.mode))) {
+        say("warning: " + warning);
     }
     reportPluginCrashes();
     HostRun run(options);
