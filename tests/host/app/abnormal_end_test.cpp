@@ -114,8 +114,10 @@ TEST_F(AbnormalEnd, APluginEndingTheProcessInAnEntryPointLeavesWholeOutputsAndEx
                  {"exit-in-init", "init", "exit(0)", -1}};
     for (const auto& c : cases) {
         std::remove(dir_.file("a.gif").c_str());
-        const HostRun run = runProcess(call(c.mode, "edit 10\n", {"--gif", "a.gif", "--gif-every", "1", "--trace",
-                                                                  "t.csv", "--record", "r.session"}));
+        // At 1/30 s a frame, every frame drawn is one of the GIF's.
+        const HostRun run =
+            runProcess(call(c.mode, "edit 10\n", {"--gif", "a.gif", "--gif-every", "1", "--step", "1/30", "--trace",
+                                                   "t.csv", "--record", "r.session"}));
         SCOPED_TRACE(c.mode);
         EXPECT_EQ(run.status, 3) << run.err;
         EXPECT_TRUE(contains(run.err, std::string("the plug-in ended the process with ") + c.how +
