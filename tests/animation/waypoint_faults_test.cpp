@@ -770,9 +770,7 @@ TEST_F(WaypointFaultsTest, NumbersKeepTheirDecimalPointInADecimalCommaLocale)
         locale_t threadLocale = locale_t{};
         if (c.threadOnly) {
             // The process's locale stays "C"; only this thread's has the comma.
-            ASSERT_NE(std::setlocale(LC_ALL, CommaLocale::kName), nullptr);
-            threadLocale = duplocale(LC_GLOBAL_LOCALE);
-            std::setlocale(LC_ALL, "C");
+            threadLocale = newCommaThreadLocale();
             ASSERT_NE(threadLocale, locale_t{});
             uselocale(threadLocale);
         } else {
