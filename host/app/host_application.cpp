@@ -31,6 +31,7 @@
 #include "host/session/work_folder.h"
 #include "host/surface/headless_surface.h"
 #include "host/text/counted_noun.h"
+#include "host/text/listed_text.h"
 #include "host/window/window_surface.h"
 
 namespace {
@@ -246,11 +247,7 @@ std::string HostRun::outputsAsked() const
             paths.push_back(path == "-" ? "the trace to stdout" : path);
         }
     }
-    std::string text;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i];
-    }
-    return text;
+    return listedText(paths);
 }
 
 bool HostRun::keepStandardOutput() { return traceOutput_ >= 0 || fail(kExitRuntimeFailure, traceOutputError_); }

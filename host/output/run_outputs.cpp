@@ -12,6 +12,7 @@
 #include "host/output/png_file.h"
 #include "host/session/work_folder.h"
 #include "host/text/counted_noun.h"
+#include "host/text/listed_text.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ std::string frameCount(long long n) { return " (" + countedNoun(n, "frame") + ")
 // After the message of an output whose file is kept as the failure left it.
 const char kLeftIncomplete[] = " (left incomplete)";
 
-// "a", "a and b", "a, b and c".
-std::string listed(const std::vector<std::string>& items)
-{
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -154,7 +146,7 @@ bool RunOutputs::open(int width, int height, long long sessionFrames, bool headl
         trace_.reset();
         recorder_.reset();
         if (!removed.empty()) {
-            *error += "; nothing was drawn: removed " + listed(removed);
+            *error += "; nothing was drawn: removed " + listedText(removed);
         }
         return false;
     }
@@ -336,7 +328,7 @@ bool RunOutputs::close(const Picture& screenshot, bool cutShort, std::FILE* repo
         finished(shot.width != 0 && writePng(fromStart(request_.screenshot), shot, &error), request_.screenshot, "");
     }
     if (cutShort && !partial.empty()) {
-        say("the run stopped after " + countedNoun(frames_, "frame") + ": " + listed(partial) +
+        say("the run stopped after " + countedNoun(frames_, "frame") + ": " + listedText(partial) +
             (partial.size() == 1 ? " holds" : " hold") + " only those");
     }
     std::fflush(report);

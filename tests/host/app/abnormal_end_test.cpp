@@ -23,16 +23,6 @@ const std::string kModeler = MODELER_LIBRARY;
 const std::string kHostile = std::string(TEST_PLUGIN_DIR) + "/libhostile_plugin.so";
 const std::string kProbe = std::string(TEST_PLUGIN_DIR) + "/libprobe_plugin.so";
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        out.push_back(line);
-    }
-    return out;
-}
-
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class AbnormalEnd : public ::testing::Test {
