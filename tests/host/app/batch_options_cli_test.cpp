@@ -29,18 +29,15 @@ HostRun boxRun(const ScopedTempDir& dir, const std::vector<std::string>& args)
     return runProcess(call);
 }
 
-// stderr's lines that start with "modeler-host: warning: ".
+// stderr's lines that start with "modeler-host: warning: ", without it.
 std::vector<std::string> warnings(const std::string& err)
 {
     std::vector<std::string> found;
     const std::string mark = "modeler-host: warning: ";
-    for (std::size_t start = 0; start < err.size();) {
-        const std::size_t end = std::min(err.find('\n', start), err.size());
-        const std::string line = err.substr(start, end - start);
+    for (const std::string& line : lines(err)) {
         if (line.rfind(mark, 0) == 0) {
             found.push_back(line.substr(mark.size()));
         }
-        start = end + 1;
     }
     return found;
 }
