@@ -104,6 +104,10 @@ int firstDifference(const Digests& a, const Digests& b)
 
 CheckOutcome twoProcesses(const CheckSettings& settings)
 {
+    if (processHasSurface()) {
+        return skipped("this process has drawn already (--in-process after another drawing check), so it cannot "
+                       "fork the two runs; run this check alone or in its own process");
+    }
     Digests first, second;
     std::string error;
     if (!runInOwnProcess(settings, &first, &error) || !runInOwnProcess(settings, &second, &error)) {

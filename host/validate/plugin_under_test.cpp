@@ -7,7 +7,10 @@
 namespace {
 // Small: the checks look at what the plug-in does, not at the picture.
 constexpr int kSide = 64;
+HeadlessSurface* processSurface = nullptr;
 }  // namespace
+
+bool processHasSurface() { return processSurface != nullptr; }
 
 std::unique_ptr<PluginUnderTest> PluginUnderTest::load(const CheckSettings& settings, std::string* error)
 {
@@ -21,10 +24,19 @@ std::unique_ptr<PluginUnderTest> PluginUnderTest::load(const CheckSettings& sett
     if (!plugin->host_) {
         return nullptr;
     }
-    plugin->surface_ = HeadlessSurface::create(kSide, kSide, 1, plugin->host_->panel(), error);
-    if (!plugin->surface_) {
-        return nullptr;
+    // One surface for the process, made once and kept to its end, as the
+    // host keeps its context: Mesa loses memory to every display it
+    // terminates, which the leak checker would count against the validator
+    // in --in-process. The checks set controls through the host's panel, so
+    // the surface's button presser (bound to a panel of its own) goes unused.
+    static ControlPanel unusedPanel;
+    if (!processSurface) {
+        processSurface = HeadlessSurface::create(kSide, kSide, 1, unusedPanel, error).release();
+        if (!processSurface) {
+            return nullptr;
+        }
     }
+    plugin->surface_ = processSurface;
     plugin->surface_->beginFrame();
     return plugin;
 }

@@ -44,10 +44,14 @@ private:
 
     std::shared_ptr<std::vector<std::string>> lines_ = std::make_shared<std::vector<std::string>>();
     std::unique_ptr<ModelerHost> host_;
-    std::unique_ptr<HeadlessSurface> surface_;
+    HeadlessSurface* surface_ = nullptr;  // the process's one surface (see load)
     int frames_ = 0;
     std::string context_;
 };
+
+// Whether this process has made its headless surface: a process forked
+// after that cannot draw (the renderer's threads stay behind in the parent).
+bool processHasSurface();
 
 // The frames' drawing-library calls, byte for byte, as one number per frame.
 unsigned long long frameDigest(const FrameRecord& record);

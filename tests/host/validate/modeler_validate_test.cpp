@@ -183,6 +183,13 @@ TEST(ModelerValidate, InProcessGivesTheSameVerdicts)
     const HostRun good = validate({SPRING_PLUGIN, "--in-process", "drawing.*"}, dir.path());
     EXPECT_EQ(good.status, 0) << good.out << good.err;
     EXPECT_NE(good.out.find("4 checks passed, 0 failed"), std::string::npos) << good.out;
+    // Two processes from one that has drawn cannot draw: said, not hung.
+    const HostRun after = validate({SPRING_PLUGIN, "--in-process", "drawing.gl-errors", "determinism.*"}, dir.path());
+    EXPECT_EQ(after.status, 0) << after.out << after.err;
+    EXPECT_NE(lineOf(after.out, "determinism.two-processes").find("skipped determinism.two-processes: this process"),
+              std::string::npos)
+        << after.out;
+    EXPECT_NE(lineOf(after.out, "determinism.rewind").find("passed "), std::string::npos) << after.out;
     const HostRun bad = validate({fixture("push_without_pop"), "--in-process", "drawing.stack-depths"}, dir.path());
     EXPECT_EQ(bad.status, 1) << bad.out << bad.err;
     EXPECT_NE(lineOf(bad.out, "drawing.stack-depths").find("2 deep"), std::string::npos) << bad.out;
