@@ -53,9 +53,20 @@ listed=$("$prefix/bin/modeler-host" --headless --list-controls)
 grep -qF 'model "spring": 13 sliders, 2 buttons' <<<"$listed" || fail "the installed libspring.so not found: $listed"
 [ -z "$(ls -A)" ] || fail "listing the controls wrote into the current folder: $(ls -A)"
 
-# The author's guide: the example's files in an empty folder, built and rendered as the guide says.
+# The author's guide: in an empty folder, the build and the session as the
+# guide shows them (the same as the example's) and the example's model,
+# built and rendered with the guide's commands.
+guide=$source_dir/docs/plugin-authors.md
 mkdir "$work/spinning_top"
-cp "$source_dir/examples/spinning_top/"{CMakeLists.txt,spinning_top.c,top.session} "$work/spinning_top/"
+for file in CMakeLists.txt top.session; do
+  # The fenced block after the guide's "<!-- file: NAME -->".
+  awk -v marker="<!-- file: $file -->" '$0 == marker { wanted = 1; next }
+    wanted && /^```/ { if (inside) exit; inside = 1; next } inside { print }' "$guide" >"$work/spinning_top/$file"
+  [ -s "$work/spinning_top/$file" ] || fail "the guide shows no $file"
+  cmp -s "$work/spinning_top/$file" "$source_dir/examples/spinning_top/$file" \
+    || fail "the guide's $file is not the example's: $(diff "$work/spinning_top/$file" "$source_dir/examples/spinning_top/$file")"
+done
+cp "$source_dir/examples/spinning_top/spinning_top.c" "$work/spinning_top/"
 cd "$work/spinning_top"
 cmake -S . -B build -DCMAKE_PREFIX_PATH="$prefix" >/dev/null || fail "the example does not configure"
 cmake --build build >/dev/null || fail "the example does not build against the installed package"
