@@ -89,7 +89,10 @@ JELLY_ENTRY_POINT void getExportModelName(char* name)
     log(std::string("getExportModelName thread=") + thread() + " zeros=" + std::to_string(zeros));
 }
 
-JELLY_ENTRY_POINT void assignID(int id) { log(std::string("assignID thread=") + thread() + " id=" + std::to_string(id)); }
+JELLY_ENTRY_POINT void assignID(int id)
+{
+    log(std::string("assignID thread=") + thread() + " id=" + std::to_string(id));
+}
 
 JELLY_ENTRY_POINT bool init(void)
 {
@@ -127,8 +130,12 @@ JELLY_ENTRY_POINT void redraw_driver(int id, int unused)
                   "redraw thread=%s id=%d unused=%d mode=%s viewport=%d,%d,%d,%d depth=%d func=%s normalize=%d "
                   "cull=%d scissor=%d lighting=%d kept=%d matrix=%s identity=%d stacks=%d,%d,%d time=%.6f "
                   "speed=%g projection=",
-                  thread(), id, unused, renderMode == GL_RENDER ? "render" : renderMode == GL_FEEDBACK ? "feedback" : "other",
-                  viewport[0], viewport[1], viewport[2], viewport[3], on(GL_DEPTH_TEST), func == GL_LESS ? "less" : "other",
+                  thread(), id, unused,
+                  renderMode == GL_RENDER     ? "render"
+                  : renderMode == GL_FEEDBACK ? "feedback"
+                                              : "other",
+                  viewport[0], viewport[1], viewport[2], viewport[3], on(GL_DEPTH_TEST),
+                  func == GL_LESS ? "less" : "other",
                   on(GL_NORMALIZE), on(GL_CULL_FACE), on(GL_SCISSOR_TEST), on(GL_LIGHTING), kept,
                   matrixMode == GL_MODELVIEW ? "modelview" : "other", identity ? 1 : 0,
                   depth(GL_MODELVIEW_STACK_DEPTH), depth(GL_PROJECTION_STACK_DEPTH), depth(GL_ATTRIB_STACK_DEPTH),
