@@ -27,14 +27,14 @@ int occurrences(const std::string& text, const std::string& part)
 
 class PluginMistakes : public ::testing::Test {
 protected:
-    // `frames` edit frames of the hostile plug-in in `mode`, with a GIF.
+    // `frames` edit frames of the hostile plug-in in `mode`, with a trace.
     HostRun run(const std::string& mode, int frames)
     {
         writeTextFile(dir_.file("s.session"), "edit " + std::to_string(frames) + "\n");
         HostInvocation invocation;
         invocation.args = {kHost,      "--headless", "--modeler",   kModeler, "--size",
                            "32x32",    "--camera",   "0,15,10,0,0,0", "--session", dir_.file("s.session"),
-                           "--gif",    "a.gif",      "--gif-every", "1",      kHostile};
+                           "--trace",  "t.csv",      kHostile};
         invocation.workdir = dir_.path();
         invocation.setEnv = {"HOSTILE=" + mode, "HOSTILE_LOG=" + dir_.file("frames.log")};
         invocation.timeoutSeconds = 60;
@@ -67,7 +67,7 @@ TEST_F(PluginMistakes, EachKindIsOneWarningNamingThePluginAndTheEntryPoint)
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(occurrences(result.err, named + c.says), 1) << result.err;
         EXPECT_EQ(occurrences(result.err, "warning:"), 1) << "one line for the kind, not one a frame:\n" << result.err;
-        EXPECT_TRUE(result.out.find("wrote a.gif (40 frames)") != std::string::npos) << result.out;
+        EXPECT_TRUE(result.out.find("wrote t.csv (40 frames)") != std::string::npos) << result.out;
     }
 }
 
@@ -87,7 +87,7 @@ TEST_F(PluginMistakes, InitReturningFalseEndsTheRunWithStatus2)
     EXPECT_EQ(result.err, "modeler-host: the plug-in's init returned false: its model cannot be drawn; no frame "
                           "drawn, no output written\n");
     EXPECT_FALSE(fileExists(dir_.file("frames.log"))) << "redraw_driver was called";
-    EXPECT_FALSE(fileExists(dir_.file("a.gif")));
+    EXPECT_FALSE(fileExists(dir_.file("t.csv")));
 }
 
 }  // namespace
