@@ -78,10 +78,12 @@ void BoundaryMonitor::primitiveOutsideRedraw(const char* primitive, const char* 
 
 void BoundaryMonitor::geometryNotFinite(const char* primitive, const char* what, const char* entryPoint, int frame)
 {
-    reportOnceEach("not finite", pluginNamed() + " gave " + primitive + " " + what +
-                                     " that is not a finite number in " +
-                                     (entryPoint != nullptr ? entryPoint : "no entry point") + " (first in frame " +
-                                     std::to_string(frame) + ")");
+    std::string where = entryPoint != nullptr ? std::string("in ") + entryPoint : "outside every entry point";
+    if (entryPoint != nullptr && std::string(entryPoint) == "redraw_driver") {
+        where += " (first in frame " + std::to_string(frame) + ")";
+    }
+    reportOnceEach("not finite", pluginNamed() + " gave " + primitive + " " + what + " that is not a finite number " +
+                                     where);
 }
 
 std::string BoundaryMonitor::pluginNamed() const

@@ -36,7 +36,8 @@ public:
     void glErrorAfterFrame(const std::string& error, int frame);
     // A primitive called while `entryPoint` ran (null: outside every entry point).
     void primitiveOutsideRedraw(const char* primitive, const char* entryPoint);
-    // what: "an argument" or "the modelview matrix".
+    // what: "an argument" or "a modelview matrix"; `frame` is named when
+    // the entry point is redraw_driver.
     void geometryNotFinite(const char* primitive, const char* what, const char* entryPoint, int frame);
 
     // How many times the plug-in called a reserved callback; nonzero means it
