@@ -85,8 +85,15 @@ JELLY_ENTRY_POINT void getExportModelName(char* name)
     const char* chosen = std::getenv("HOSTILE");
     if (chosen != nullptr && std::strncmp(chosen, "name=", 5) == 0) {
         const int length = std::atoi(chosen + 5);
-        std::memset(name, 'n', static_cast<std::size_t>(length));
-        name[length] = '\0';
+        // Byte by byte, front to back, as a plug-in's own loop overruns: the
+        // first byte past the buffer is the one that faults. (memset would
+        // let a sanitizer check the whole range first, and stop the host
+        // over memory the plug-in never reached.)
+        volatile char* out = name;
+        for (int i = 0; i < length; ++i) {
+            out[i] = 'n';
+        }
+        out[length] = '\0';
     } else if (mode("unterminated-name")) {
         std::memset(name, 'u', 256);
     } else {
