@@ -55,6 +55,7 @@ std::vector<OutputPath> RunOutputs::paths() const
         }
     };
     add("--gif", request_.gif, false);
+    add("--video", request_.video, false);
     add("--sheet", request_.sheet, false);
     add("--screenshot", request_.screenshot, false);
     add("--trace", request_.trace == "-" ? std::string() : request_.trace, false);  // "-": stdout
@@ -74,6 +75,9 @@ bool RunOutputs::check(const std::vector<KeptFile>& kept, long long sessionFrame
 {
     if (!request_.sheet.empty() && sessionFrames == 0) {
         *error = "--sheet needs a session (--session or --demo)";
+        return false;
+    }
+    if (!request_.video.empty() && !VideoWriter::checkPath("--video", request_.video, error)) {
         return false;
     }
     if (!checkOutputPaths(paths(), kept, error)) {
@@ -121,6 +125,9 @@ bool RunOutputs::open(int width, int height, long long sessionFrames, bool headl
         if (gif_) {
             remove(request_.gif, gif_->removeIncomplete());
         }
+        if (video_) {
+            remove(request_.video, video_->removeIncomplete());
+        }
         if (trace_) {
             remove(request_.trace, trace_->removeIncomplete());
         }
@@ -128,6 +135,7 @@ bool RunOutputs::open(int width, int height, long long sessionFrames, bool headl
             remove(request_.record, recorder_->removeIncomplete());
         }
         gif_.reset();
+        video_.reset();
         trace_.reset();
         recorder_.reset();
         if (!removed.empty()) {
@@ -146,9 +154,17 @@ bool RunOutputs::openEach(int width, int height, long long sessionFrames, const 
                           std::string* error)
 {
     frameSeconds_ = request_.gifEvery * clock.step();
+    stepSeconds_ = clock.step();
     if (!request_.gif.empty()) {
         gif_ = GifWriter::open(fromStart(request_.gif), width, height, error);
         if (!gif_) {
+            return false;
+        }
+    }
+    if (!request_.video.empty()) {
+        const double rate = request_.videoFps > 0 ? request_.videoFps : 1 / clock.step();
+        video_ = VideoWriter::open(fromStart(request_.video), width, height, rate, error);
+        if (!video_) {
             return false;
         }
     }
@@ -211,14 +227,21 @@ bool RunOutputs::addFrame(const FrameRecord& record, bool fromSession, const Pic
         recordFailed_ = true;
     }
     const bool toGif = gif_ && record.index % request_.gifEvery == 0;
+    const bool toVideo = video_ != nullptr;
     const bool toSheet = sheet_ && fromSession && sheet_->wants(record.index);
     const bool toFrames = !framesDir_.empty() && !framesFailed_;
-    if (toGif || toSheet || toFrames) {
+    if (toGif || toVideo || toSheet || toFrames) {
         const Image shot = picture();
         if (toGif && !gif_->addFrame(shot, frameSeconds_, &failure)) {
             failed(kLeftIncomplete);
             gif_.reset();
             gifFailed_ = true;
+        }
+        // A video cut off is unplayable (its index comes last): removed.
+        if (toVideo && !video_->addFrame(shot, stepSeconds_, &failure)) {
+            failed(video_->removeIncomplete());
+            video_.reset();
+            videoFailed_ = true;
         }
         if (toSheet) {
             sheet_->add(record.index, shot, record.time);
@@ -260,7 +283,7 @@ void RunOutputs::endFrames()
 
 bool RunOutputs::close(const Picture& screenshot, bool cutShort, std::FILE* report, const Say& say)
 {
-    bool ok = !gifFailed_ && !framesFailed_ && !traceFailed_ && !recordFailed_;
+    bool ok = !gifFailed_ && !videoFailed_ && !framesFailed_ && !traceFailed_ && !recordFailed_;
     std::string error;
     std::vector<std::string> partial;  // written whole, but only as far as the run went
     const auto finished = [&](bool done, const std::string& output, const std::string& counted) {
@@ -283,6 +306,13 @@ bool RunOutputs::close(const Picture& screenshot, bool cutShort, std::FILE* repo
     if (gif_) {
         const int gifFrames = gif_->framesWritten();
         finished(kept(gif_->close(&error)), request_.gif, frameCount(gifFrames));
+    }
+    if (video_) {
+        const bool closed = video_->close(&error);
+        if (!closed) {
+            error += video_->removeIncomplete();
+        }
+        finished(closed, request_.video, frameCount(video_->framesWritten()));
     }
     if (sheet_) {
         finished(writePng(fromStart(request_.sheet), sheet_->sheet(), &error), request_.sheet,
