@@ -168,7 +168,8 @@ std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int widt
     }
     writer->io_->seekable = writer->file_->seekable() ? AVIO_SEEKABLE_NORMAL : 0;
     writer->format_->pb = writer->io_;
-    writer->format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // No random identifiers or version strings: the same run, the same bytes.
+    writer->format_->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
 
     writer->codec_ = avcodec_alloc_context3(encoder);
     writer->stream_ = avformat_new_stream(writer->format_, nullptr);

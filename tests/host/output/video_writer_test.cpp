@@ -140,6 +140,26 @@ TEST(VideoWriter, DropsOrRepeatsFramesToItsOwnRate)
     }
 }
 
+// The container adds no random identifier or date of its own: the same
+// frames make the same bytes (VP9; libx264 is not always byte-identical).
+TEST(VideoWriter, TheSameFramesMakeTheSameWebmFile)
+{
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
+    std::string bytes[2];
+    for (std::string& written : bytes) {
+        std::string error;
+        auto video = VideoWriter::open(dir.file("v.webm"), 32, 32, 30, &error);
+        ASSERT_TRUE(video) << error;
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_TRUE(video->addFrame(filled(32, 32, 40 * i, 255 - 40 * i, 90), 1.0 / 30, &error)) << error;
+        }
+        ASSERT_TRUE(video->close(&error)) << error;
+        written = readTextFile(dir.file("v.webm"));
+    }
+    EXPECT_FALSE(bytes[0].empty());
+    EXPECT_TRUE(bytes[0] == bytes[1]) << "two runs of the same frames differ";
+}
+
 TEST(VideoWriter, SaysWhenTheFileCannotBeCreated)
 {
     ScopedTempDir dir{ScopedTempDir::Enter::No};
