@@ -74,8 +74,8 @@ const std::vector<FaultScenario>& faultScenarios()
         // The video is VP9, whose bytes are the same run to run (libx264's
         // now and then are not, from the same pictures).
         outputs.arguments = hostArguments({"--gif", "out/a.gif", "--video", "out/a.webm", "--sheet", "out/sheet.png",
-                                           "--frames-dir", "out/frames", "--trace", "out/trace.csv", "--screenshot", "out/shot.png",
-                                           "--record", "out/again.session"});
+                                           "--frames-dir", "out/frames", "--trace", "out/trace.csv", "--screenshot",
+                                           "out/shot.png", "--record", "out/again.session"});
         outputs.fileLines = {"work/notes.txt", kWaypointPath, "work/new.txt"};
         outputs.outputs = {"out/a.gif",     "out/a.webm",   "out/sheet.png",    "out/frames",
                            "out/trace.csv", "out/shot.png", "out/again.session"};
