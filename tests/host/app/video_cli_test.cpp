@@ -80,8 +80,9 @@ TEST_F(VideoCli, EachContainerHoldsTheSessionsFramesAsThePngFramesShowThem)
     }
 }
 
-// The same ten frames at other rates: as long, in more or fewer frames.
-TEST_F(VideoCli, AnotherRateKeepsTheAnimationsLength)
+// The same ten frames at other rates: as long, in more or fewer frames; a
+// range of them: as long as the range.
+TEST_F(VideoCli, AnotherRateKeepsTheAnimationsLengthAndARangeItsOwn)
 {
     const struct {
         std::vector<std::string> args;
@@ -92,6 +93,8 @@ TEST_F(VideoCli, AnotherRateKeepsTheAnimationsLength)
         {{"--video-fps", "120"}, 20, 10.0 / 60},
         {{"--step", "1/30"}, 10, 10.0 / 30},
         {{"--step", "1/30", "--video-fps", "60"}, 20, 10.0 / 30},
+        {{"--frames", "2-5"}, 4, 4.0 / 60},
+        {{"--frames", "9"}, 1, 1.0 / 60},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
