@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/controls/camera_text.h"
+#include "host/output/video_writer.h"
 #include "host/session/session_language.h"
 #include "host/text/help_columns.h"
 #include "host/text/number_parser.h"
@@ -210,6 +211,15 @@ const std::vector<OptionEntry>& options()
          "animated GIF of the frames", text(&HostOptions::gif)},
         {kPictures, "--gif-every", nullptr, "N",
          "keep every Nth frame in the GIF (default 2)", wholeNumber(&HostOptions::gifEvery, 1, 1000)},
+        {kPictures, "--video", nullptr, "FILE",
+         "video of the frames, the GIF's pictures in full colour:\n"
+         ".mp4 or .mkv (H.264) or .webm (VP9)",
+         text(&HostOptions::video)},
+        {kPictures, "--video-fps", nullptr, "N",
+         "the video's frames a second (default: the animation's,\n"
+         "1 / --step); frames are dropped or repeated to match,\n"
+         "so the video lasts as long as the animation",
+         wholeNumber(&HostOptions::videoFps, 1, VideoWriter::kMaxFramesPerSecond)},
         {kPictures, "--sheet", nullptr, "FILE",
          "contact-sheet PNG of evenly spaced session frames", text(&HostOptions::sheet)},
         {kPictures, "--sheet-count", nullptr, "N",
@@ -371,6 +381,14 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
         *error = "--gif-every " + std::to_string(options->gifEvery) + " with this --step shows each GIF frame for " +
                  numberText(gifFrameSeconds) + " s, longer than a GIF frame can show (" +
                  numberText(kMaxGifFrameSeconds) + " s)";
+        return false;
+    }
+    // Without --video-fps the video runs at the animation's own rate.
+    const double animationRate = 1 / options->step;
+    if (!options->video.empty() && options->videoFps == 0 && animationRate > VideoWriter::kMaxFramesPerSecond) {
+        *error = "--video at this --step's rate, " + numberText(animationRate) +
+                 " frames a second, is more than a video takes (" +
+                 std::to_string(VideoWriter::kMaxFramesPerSecond) + "): give --video-fps";
         return false;
     }
     return true;
