@@ -1,7 +1,7 @@
 // Headless frames per second of modeler-host at 640x480 with the real
 // plug-in, on the demo session's scene: render only, render + PNG file,
-// render + GIF, the host's frame without the plug-in, and the plug-in's share of a
-// frame.
+// render + GIF, render + video (each container), the host's frame without the
+// plug-in, and the plug-in's share of a frame.
 //
 // One host serves every benchmark (the callbacks bind one per process). It
 // first plays the whole demo session, so the waypoints are in place; then
@@ -23,6 +23,7 @@
 #include "host/core/modeler_host.h"
 #include "host/output/gif_writer.h"
 #include "host/output/png_file.h"
+#include "host/output/video_writer.h"
 #include "host/session/session_files.h"
 #include "host/session/session_parser.h"
 #include "host/session/session_runner.h"
@@ -172,6 +173,36 @@ void BM_RenderAndGif(benchmark::State& state)
     setFps(state);
 }
 BENCHMARK(BM_RenderAndGif)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// As --video writes it, at the animation's rate: one video frame a frame.
+// The encoder holds frames back and encodes them as the file is closed, so
+// the last iteration closes the file inside the timing.
+void BM_RenderAndVideo(benchmark::State& state, const char* name)
+{
+    BenchHost& bench = BenchHost::get();
+    const std::string path = bench.directory() + "/" + name;
+    std::string error;
+    auto video = VideoWriter::open(path, kWidth, kHeight, 60, &error);
+    if (!video) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    benchmark::IterationCount done = 0;
+    for (auto _ : state) {
+        bench.frame();
+        const Image picture = bench.surface().capture();
+        if (!video->addFrame(picture, 1.0 / 60.0, &error) ||
+            (++done == state.max_iterations && !video->close(&error))) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    std::remove(path.c_str());
+    setFps(state);
+}
+BENCHMARK_CAPTURE(BM_RenderAndVideo, mp4, "bench.mp4")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderAndVideo, webm, "bench.webm")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderAndVideo, mkv, "bench.mkv")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The baseline: what a frame costs the host with no plug-in at all.
 void BM_HostFrameWithoutPlugin(benchmark::State& state)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/controls/camera_text.h"
+#include "host/output/video_writer.h"
 #include "host/session/session_language.h"
 #include "host/text/help_columns.h"
 #include "host/text/number_parser.h"
@@ -210,6 +211,15 @@ const std::vector<OptionEntry>& options()
          "animated GIF of the frames", text(&HostOptions::gif)},
         {kPictures, "--gif-every", nullptr, "N",
          "keep every Nth frame in the GIF (default 2)", wholeNumber(&HostOptions::gifEvery, 1, 1000)},
+        {kPictures, "--video", nullptr, "FILE",
+         "video of the frames, the GIF's pictures in full colour:\n"
+         ".mp4 or .mkv (H.264) or .webm (VP9)",
+         text(&HostOptions::video)},
+        {kPictures, "--video-fps", nullptr, "N",
+         "the video's frames a second (default: the animation's,\n"
+         "1 / --step); frames are dropped or repeated to match,\n"
+         "so the video lasts as long as the animation",
+         wholeNumber(&HostOptions::videoFps, 1, VideoWriter::kMaxFramesPerSecond)},
         {kPictures, "--sheet", nullptr, "FILE",
          "contact-sheet PNG of evenly spaced session frames", text(&HostOptions::sheet)},
         {kPictures, "--sheet-count", nullptr, "N",
@@ -373,6 +383,14 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
                  numberText(kMaxGifFrameSeconds) + " s)";
         return false;
     }
+    // Without --video-fps the video runs at the animation's own rate.
+    const double animationRate = 1 / options->step;
+    if (!options->video.empty() && options->videoFps == 0 && animationRate > VideoWriter::kMaxFramesPerSecond) {
+        *error = "--video at this --step's rate, " + numberText(animationRate) +
+                 " frames a second, is more than a video takes (" +
+                 std::to_string(VideoWriter::kMaxFramesPerSecond) + "): give --video-fps";
+        return false;
+    }
     return true;
 }
 
@@ -410,11 +428,11 @@ the current folder unasked.
     text += R"(
 Exit status: 0 done; 1 could not render or write; 2 bad input (options,
 session, output paths, plug-in or drawing library not loadable, entry point
-missing or not a function); 3 the plug-in called a callback it must never
-call (arguments 1, 4, 6, 9, 10 of patchControl); 130 or 143 stopped by
-SIGINT or SIGTERM, after finishing the frame being drawn and closing every
-output; a plug-in that crashes ends the host by its signal, after one line
-naming the entry point.
+missing or not a function, the plug-in's init returning false); 3 the
+plug-in called a callback it must never call (arguments 1, 4, 6, 9, 10 of
+patchControl); 130 or 143 stopped by SIGINT or SIGTERM, after finishing the
+frame being drawn and closing every output; a plug-in that crashes ends the
+host by its signal, after one line naming the entry point.
 )";
     return text;
 }

@@ -28,6 +28,8 @@ struct HostOptions {
 
     std::string gif;
     int gifEvery = 2;
+    std::string video;      // .mp4, .webm or .mkv
+    int videoFps = 0;       // 0: the animation's own rate, 1 / step
     std::string sheet;
     int sheetCount = 12;
     int sheetColumns = 4;

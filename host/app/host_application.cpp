@@ -90,6 +90,8 @@ OutputRequest outputRequest(const HostOptions& options, int standardOutput)
     request.standardOutput = standardOutput;
     request.gif = options.gif;
     request.gifEvery = options.gifEvery;
+    request.video = options.video;
+    request.videoFps = options.videoFps;
     request.sheet = options.sheet;
     request.sheetCount = options.sheetCount;
     request.sheetColumns = options.sheetColumns;
@@ -241,7 +243,7 @@ void HostRun::endNow(const std::string& line)
 std::string HostRun::outputsAsked() const
 {
     std::vector<std::string> paths;
-    for (const std::string& path : {options_.gif, options_.sheet, options_.framesDir, options_.trace,
+    for (const std::string& path : {options_.gif, options_.video, options_.sheet, options_.framesDir, options_.trace,
                                     options_.screenshot, options_.record}) {
         if (!path.empty()) {
             paths.push_back(path == "-" ? "the trace to stdout" : path);
@@ -401,7 +403,8 @@ bool HostRun::initialisePlugin()
         return refuseSession(error_);
     }
     if (!initialised) {
-        say("warning: the plug-in's init returned false");
+        return refuseSession("the plug-in's init returned false: its model cannot be drawn; no frame drawn, "
+                              "no output written");
     }
     if (options_.listControls) {
         writeControlList(report_, host_->panel(), host_->modelName());

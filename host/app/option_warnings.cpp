@@ -31,6 +31,9 @@ std::vector<std::string> optionWarnings(const HostOptions& options, bool headles
     if (options.gif.empty()) {
         idle("--gif-every", "without --gif");
     }
+    if (options.video.empty()) {
+        idle("--video-fps", "without --video");
+    }
     if (options.sheet.empty()) {
         idle("--sheet-count", "without --sheet");
         idle("--sheet-columns", "without --sheet");
@@ -38,8 +41,9 @@ std::vector<std::string> optionWarnings(const HostOptions& options, bool headles
     if (options.framesDir.empty()) {
         idle("--overwrite-frames", "without --frames-dir");
     }
-    if (options.gif.empty() && options.sheet.empty() && options.framesDir.empty() && options.screenshot.empty()) {
-        idle("--frames", "without a picture output (--gif, --sheet, --frames-dir or --screenshot)");
+    if (options.gif.empty() && options.video.empty() && options.sheet.empty() && options.framesDir.empty() &&
+        options.screenshot.empty()) {
+        idle("--frames", "without a picture output (--gif, --video, --sheet, --frames-dir or --screenshot)");
     }
     if (!headless) {
         idle("--no-progress", "in a window: the progress bar only shows headless");

@@ -34,7 +34,8 @@ OutputFile::OutputFile(std::string name, int fd, bool owned) : name_(std::move(n
         device_ = info.st_dev;
         inode_ = info.st_ino;
     }
-    seekable_ = lseek(fd_, 0, SEEK_CUR) >= 0;
+    // A regular file takes writes at an offset whatever one lseek says.
+    seekable_ = regular_ || lseek(fd_, 0, SEEK_CUR) >= 0;
 }
 
 OutputFile::~OutputFile()

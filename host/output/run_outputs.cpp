@@ -47,6 +47,7 @@ std::vector<OutputPath> RunOutputs::paths() const
         }
     };
     add("--gif", request_.gif, false);
+    add("--video", request_.video, false);
     add("--sheet", request_.sheet, false);
     add("--screenshot", request_.screenshot, false);
     add("--trace", request_.trace == "-" ? std::string() : request_.trace, false);  // "-": stdout
@@ -66,6 +67,9 @@ bool RunOutputs::check(const std::vector<KeptFile>& kept, long long sessionFrame
 {
     if (!request_.sheet.empty() && sessionFrames == 0) {
         *error = "--sheet needs a session (--session or --demo)";
+        return false;
+    }
+    if (!request_.video.empty() && !VideoWriter::checkPath("--video", request_.video, error)) {
         return false;
     }
     if (ranged() && sessionFrames == 0) {
@@ -136,6 +140,9 @@ bool RunOutputs::open(int width, int height, long long sessionFrames, bool headl
         if (gif_) {
             remove(request_.gif, gif_->removeIncomplete());
         }
+        if (video_) {
+            remove(request_.video, video_->removeIncomplete());
+        }
         if (trace_) {
             remove(request_.trace, trace_->removeIncomplete());
         }
@@ -143,6 +150,7 @@ bool RunOutputs::open(int width, int height, long long sessionFrames, bool headl
             remove(request_.record, recorder_->removeIncomplete());
         }
         gif_.reset();
+        video_.reset();
         trace_.reset();
         recorder_.reset();
         if (!removed.empty()) {
@@ -161,9 +169,17 @@ bool RunOutputs::openEach(int width, int height, long long sessionFrames, const 
                           std::string* error)
 {
     gifSchedule_ = GifSchedule(clock.step(), request_.gifEvery, request_.firstFrame);
+    stepSeconds_ = clock.step();
     if (!request_.gif.empty()) {
         gif_ = GifWriter::open(fromStart(request_.gif), width, height, error);
         if (!gif_) {
+            return false;
+        }
+    }
+    if (!request_.video.empty()) {
+        const double rate = request_.videoFps > 0 ? request_.videoFps : 1 / clock.step();
+        video_ = VideoWriter::open(fromStart(request_.video), width, height, rate, error);
+        if (!video_) {
             return false;
         }
     }
@@ -228,10 +244,11 @@ bool RunOutputs::addFrame(const FrameRecord& record, bool fromSession, const Pic
     }
     const bool pictured = inRange(record, fromSession);
     const bool toGif = gif_ && pictured && gifSchedule_.keeps(record.index);
+    const bool toVideo = video_ && pictured;
     const bool toSheet = sheet_ && fromSession && sheet_->wants(record.index);
     const bool toFrames = !framesDir_.empty() && !framesFailed_ && pictured;
     const bool toScreenshot = !request_.screenshot.empty() && ranged() && pictured && record.index == request_.lastFrame;
-    if (toGif || toSheet || toFrames || toScreenshot) {
+    if (toGif || toVideo || toSheet || toFrames || toScreenshot) {
         const Image shot = picture();
         if (toScreenshot) {
             rangeScreenshot_ = shot;
@@ -240,6 +257,12 @@ bool RunOutputs::addFrame(const FrameRecord& record, bool fromSession, const Pic
             failed(kLeftIncomplete);
             gif_.reset();
             gifFailed_ = true;
+        }
+        // A video cut off is unplayable (its index comes last): removed.
+        if (toVideo && !video_->addFrame(shot, stepSeconds_, &failure)) {
+            failed(video_->removeIncomplete());
+            video_.reset();
+            videoFailed_ = true;
         }
         if (toSheet) {
             sheet_->add(record.index, shot, record.time);
@@ -283,7 +306,7 @@ void RunOutputs::endFrames()
 
 bool RunOutputs::close(const Picture& screenshot, bool cutShort, std::FILE* report, const Say& say)
 {
-    bool ok = !gifFailed_ && !framesFailed_ && !traceFailed_ && !recordFailed_;
+    bool ok = !gifFailed_ && !videoFailed_ && !framesFailed_ && !traceFailed_ && !recordFailed_;
     std::string error;
     std::vector<std::string> partial;  // written whole, but only as far as the run went
     const auto finished = [&](bool done, const std::string& output, const std::string& counted) {
@@ -306,6 +329,13 @@ bool RunOutputs::close(const Picture& screenshot, bool cutShort, std::FILE* repo
     if (gif_) {
         const int gifFrames = gif_->framesWritten();
         finished(kept(gif_->close(&error)), request_.gif, frameCount(gifFrames));
+    }
+    if (video_) {
+        const bool closed = video_->close(&error);
+        if (!closed) {
+            error += video_->removeIncomplete();
+        }
+        finished(closed, request_.video, frameCount(video_->framesWritten()));
     }
     if (sheet_) {
         finished(writePng(fromStart(request_.sheet), sheet_->sheet(), &error), request_.sheet,

@@ -1,5 +1,5 @@
 #pragma once
-// Everything a run writes besides the surface: the GIF, the contact sheet,
+// Everything a run writes besides the surface: the GIF, the video, the contact sheet,
 // the frame files, the trace, the screenshot, the recording and the
 // progress bar. Checked before anything is loaded, checked again once the
 // plug-in's init has opened its own files, opened before the first frame,
@@ -22,6 +22,7 @@
 #include "host/output/output_paths.h"
 #include "host/output/progress_bar.h"
 #include "host/output/trace_writer.h"
+#include "host/output/video_writer.h"
 #include "host/session/session.h"
 #include "host/session/session_recorder.h"
 
@@ -29,6 +30,8 @@
 struct OutputRequest {
     std::string gif;
     int gifEvery = 2;  // keep frames 0, N, 2N, ... in the GIF
+    std::string video;     // .mp4, .webm or .mkv
+    int videoFps = 0;      // the video's frames a second; 0: the animation's own, 1 / step
     std::string sheet;
     int sheetCount = 12;
     int sheetColumns = 4;
@@ -113,10 +116,12 @@ private:
 
     const OutputRequest request_;
     const std::string start_;
+    double stepSeconds_ = 0;  // a session frame's, which the video shows
     long long frames_ = 0;  // frames handed over
 
     std::unique_ptr<GifWriter> gif_;
     GifSchedule gifSchedule_;
+    std::unique_ptr<VideoWriter> video_;
     std::unique_ptr<ContactSheet> sheet_;
     std::string framesDir_;  // as opened, when asked for
     long long framesDirFiles_ = 0;  // frame files written there
@@ -126,6 +131,7 @@ private:
     Image rangeScreenshot_;  // with --frames: the view of the range's last frame
     // Outputs closed by a failure in addFrame (already named there).
     bool gifFailed_ = false;
+    bool videoFailed_ = false;
     bool framesFailed_ = false;
     bool traceFailed_ = false;
     bool recordFailed_ = false;

@@ -71,12 +71,14 @@ const std::vector<FaultScenario>& faultScenarios()
                            "file temp.txt\n"
                            "file new.txt \"made by the session\"\n" +
                                std::string(kSaves) + "play 3\n"}};
-        outputs.arguments = hostArguments({"--gif", "out/a.gif", "--sheet", "out/sheet.png", "--frames-dir",
-                                           "out/frames", "--trace", "out/trace.csv", "--screenshot", "out/shot.png",
-                                           "--record", "out/again.session"});
+        // The video is VP9, whose bytes are the same run to run (libx264's
+        // now and then are not, from the same pictures).
+        outputs.arguments = hostArguments({"--gif", "out/a.gif", "--video", "out/a.webm", "--sheet", "out/sheet.png",
+                                           "--frames-dir", "out/frames", "--trace", "out/trace.csv", "--screenshot",
+                                           "out/shot.png", "--record", "out/again.session"});
         outputs.fileLines = {"work/notes.txt", kWaypointPath, "work/new.txt"};
-        outputs.outputs = {"out/a.gif",     "out/sheet.png", "out/frames", "out/trace.csv",
-                           "out/shot.png", "out/again.session"};
+        outputs.outputs = {"out/a.gif",     "out/a.webm",   "out/sheet.png",    "out/frames",
+                           "out/trace.csv", "out/shot.png", "out/again.session"};
         all.push_back(outputs);
         return all;
     }();

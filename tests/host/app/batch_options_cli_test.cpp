@@ -96,12 +96,13 @@ TEST(BatchOptionsCli, WarnsOfEachOptionWithoutEffectAndRunsOn)
         const char* warning;
     } cases[] = {
         {{"--gif-every", "3"}, "--gif-every has no effect without --gif"},
+        {{"--video-fps", "30"}, "--video-fps has no effect without --video"},
         {{"--sheet-count", "5"}, "--sheet-count has no effect without --sheet"},
         {{"--sheet-columns", "2"}, "--sheet-columns has no effect without --sheet"},
         {{"--overwrite-frames"}, "--overwrite-frames has no effect without --frames-dir"},
         {{"--close"}, "--close has no effect headless: it closes the window once the session is over"},
         {{"--frames", "1", "--trace", "t.csv"},
-         "--frames has no effect without a picture output (--gif, --sheet, --frames-dir or --screenshot)"},
+         "--frames has no effect without a picture output (--gif, --video, --sheet, --frames-dir or --screenshot)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.warning);

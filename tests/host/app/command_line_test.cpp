@@ -181,7 +181,7 @@ TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
     const std::string help = usageText();
     for (const char* word :
          {"--headless", "--window", "--session", "--demo", "--print-demo", "--workdir", "--size", "--gif",
-          "--gif-every", "--sheet", "--sheet-count", "--sheet-columns", "--frames-dir", "--trace", "--screenshot",
+          "--gif-every", "--video", "--video-fps", "--sheet", "--sheet-count", "--sheet-columns", "--frames-dir", "--trace", "--screenshot",
           "--no-progress", "--step", "--close", "--modeler", "--list-controls", "--help", "--camera", "--record",
           "--version", "--overwrite-frames", "--frames N|FIRST-LAST", "130 or 143", "file NAME",
           "file NAME \"TEXT\"", "set CONTROL VALUE", "press CONTROL", "release CONTROL", "click CONTROL", "edit N",

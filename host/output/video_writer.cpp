@@ -1,0 +1,369 @@
+#include "host/output/video_writer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+// A kind of video: its muxer and its encoders, the first one found used.
+struct Container {
+    const char* extension;
+    const char* muxer;
+    const char* encoders[2];
+};
+
+const Container kContainers[] = {
+    {".mp4", "mp4", {"libx264", nullptr}},
+    {".webm", "webm", {"libvpx-vp9", "libvpx"}},
+    {".mkv", "matroska", {"libx264", nullptr}},
+};
+
+// The size of the buffer between the muxer and the file.
+constexpr int kIoBufferBytes = 1 << 16;
+
+const Container* containerOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return nullptr;
+    }
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const Container& container : kContainers) {
+        if (extension == container.extension) {
+            return &container;
+        }
+    }
+    return nullptr;
+}
+
+const AVCodec* encoderOf(const Container& container)
+{
+    for (const char* name : container.encoders) {
+        if (name != nullptr) {
+            if (const AVCodec* codec = avcodec_find_encoder_by_name(name)) {
+                return codec;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::string libavText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// The libraries' own log would print on stderr beside the host's lines; the
+// host says what failed itself.
+void quietLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+// Settings that matter: a quality level rather than libavcodec's low default
+// bit rate, and a speed that keeps a video's cost near the GIF's.
+void tune(AVCodecContext* codec, const char* encoder)
+{
+    const std::string name = encoder;
+    if (name == "libx264") {
+        av_opt_set(codec->priv_data, "preset", "fast", 0);
+        av_opt_set(codec->priv_data, "crf", "20", 0);
+    } else if (name == "libvpx-vp9") {
+        codec->bit_rate = 0;
+        av_opt_set(codec->priv_data, "crf", "31", 0);
+        av_opt_set(codec->priv_data, "deadline", "good", 0);
+        av_opt_set(codec->priv_data, "cpu-used", "4", 0);
+        av_opt_set(codec->priv_data, "row-mt", "1", 0);
+    } else {
+        codec->bit_rate = 4000000;
+        av_opt_set(codec->priv_data, "crf", "10", 0);
+    }
+}
+
+}  // namespace
+
+// The muxer's callbacks, which see only an opaque pointer.
+struct VideoWriter::Io {
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+    static int put(void* opaque, const uint8_t* bytes, int size)
+#else
+    static int put(void* opaque, uint8_t* bytes, int size)
+#endif
+    {
+        return static_cast<VideoWriter*>(opaque)->put(bytes, size);
+    }
+    static int64_t seek(void* opaque, int64_t offset, int whence)
+    {
+        return static_cast<VideoWriter*>(opaque)->seek(offset, whence);
+    }
+};
+
+bool VideoWriter::checkPath(const std::string& option, const std::string& path, std::string* error)
+{
+    const Container* container = containerOf(path);
+    if (container == nullptr) {
+        *error = option + " " + path + ": not a kind of video the host writes; give a name ending in .mp4, .webm or .mkv";
+        return false;
+    }
+    if (encoderOf(*container) == nullptr) {
+        *error = option + " " + path + ": this build of libavcodec has no " + container->encoders[0] +
+                 " encoder for " + container->extension + " files";
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int width, int height,
+                                               double framesPerSecond, std::string* error)
+{
+    quietLibraries();
+    if (!checkPath("--video", path, error)) {
+        return nullptr;
+    }
+    const Container* container = containerOf(path);
+    const AVCodec* encoder = encoderOf(*container);
+    std::unique_ptr<VideoWriter> writer(new VideoWriter);
+    writer->path_ = path;
+    writer->width_ = width;
+    writer->height_ = height;
+    writer->framesPerSecond_ = framesPerSecond;
+    writer->file_ = OutputFile::create(path, error);
+    if (!writer->file_) {
+        return nullptr;
+    }
+    const auto failed = [&](const std::string& what, int code) {
+        writer->fail(what, code, error);
+        *error += writer->file_->removeIncomplete();
+        return nullptr;
+    };
+
+    int code = avformat_alloc_output_context2(&writer->format_, nullptr, container->muxer, nullptr);
+    if (code < 0) {
+        return failed("cannot make", code);
+    }
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    writer->io_ = buffer != nullptr ? avio_alloc_context(buffer, kIoBufferBytes, 1, writer.get(), nullptr,
+                                                         &Io::put, &Io::seek)
+                                    : nullptr;
+    if (writer->io_ == nullptr) {
+        av_free(buffer);
+        return failed("cannot make", AVERROR(ENOMEM));
+    }
+    writer->io_->seekable = writer->file_->seekable() ? AVIO_SEEKABLE_NORMAL : 0;
+    writer->format_->pb = writer->io_;
+    // No random identifiers or version strings: the same run, the same bytes.
+    writer->format_->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
+
+    writer->codec_ = avcodec_alloc_context3(encoder);
+    writer->stream_ = avformat_new_stream(writer->format_, nullptr);
+    writer->frame_ = av_frame_alloc();
+    writer->packet_ = av_packet_alloc();
+    if (writer->codec_ == nullptr || writer->stream_ == nullptr || writer->frame_ == nullptr ||
+        writer->packet_ == nullptr) {
+        return failed("cannot make", AVERROR(ENOMEM));
+    }
+    // 4:2:0 halves the colour planes: the sizes must be even.
+    const int videoWidth = width & ~1;
+    const int videoHeight = height & ~1;
+    const AVRational rate = av_d2q(framesPerSecond, 1 << 20);
+    AVCodecContext* codec = writer->codec_;
+    codec->width = videoWidth;
+    codec->height = videoHeight;
+    codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    codec->time_base = av_inv_q(rate);
+    codec->framerate = rate;
+    // What swscale makes by default: BT.601, limited range.
+    codec->colorspace = AVCOL_SPC_SMPTE170M;
+    codec->color_range = AVCOL_RANGE_MPEG;
+    codec->thread_count = 0;  // as many as the machine has
+    if ((writer->format_->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    tune(codec, encoder->name);
+    if ((code = avcodec_open2(codec, encoder, nullptr)) < 0) {
+        return failed(std::string("cannot open the ") + encoder->name + " encoder for", code);
+    }
+    if ((code = avcodec_parameters_from_context(writer->stream_->codecpar, codec)) < 0) {
+        return failed("cannot make", code);
+    }
+    writer->stream_->time_base = codec->time_base;
+    writer->stream_->avg_frame_rate = rate;
+
+    writer->frame_->format = codec->pix_fmt;
+    writer->frame_->width = videoWidth;
+    writer->frame_->height = videoHeight;
+    if ((code = av_frame_get_buffer(writer->frame_, 0)) < 0) {
+        return failed("cannot make", code);
+    }
+    writer->convert_ = sws_getContext(videoWidth, videoHeight, AV_PIX_FMT_RGBA, videoWidth, videoHeight,
+                                      AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr,
+                                      nullptr);
+    if (writer->convert_ == nullptr) {
+        return failed("cannot make", AVERROR(ENOMEM));
+    }
+
+    AVDictionary* options = nullptr;
+    if (!writer->file_->seekable() && std::string(container->muxer) == "mp4") {
+        // No going back to the header: the index goes with each fragment.
+        av_dict_set(&options, "movflags", "frag_keyframe+empty_moov", 0);
+    }
+    code = avformat_write_header(writer->format_, &options);
+    av_dict_free(&options);
+    if (code < 0) {
+        return failed("cannot write", code);
+    }
+    avio_flush(writer->io_);
+    if (!writer->file_->flush(error)) {
+        *error += writer->file_->removeIncomplete();
+        return nullptr;
+    }
+    return writer;
+}
+
+VideoWriter::~VideoWriter()
+{
+    sws_freeContext(convert_);
+    av_frame_free(&frame_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&codec_);
+    avformat_free_context(format_);  // custom I/O: the context is ours to free
+    if (io_ != nullptr) {
+        av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+}
+
+int VideoWriter::put(const unsigned char* bytes, int size)
+{
+    // A seek back (to a header's size, say) rewrites bytes already handed to
+    // the file; anything past its end is appended.
+    const long long over = std::min<long long>(size, std::max(0LL, end_ - position_));
+    if (over > 0) {
+        std::string ignored;
+        file_->writeAt(static_cast<off_t>(position_),
+                       std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(over)), &ignored);
+    }
+    if (over < size) {
+        file_->append(bytes + over, static_cast<std::size_t>(size - over));
+        end_ = position_ + size;
+    }
+    position_ += size;
+    // The failure itself is the file's to tell (see fail).
+    return file_->failed() ? AVERROR(EIO) : size;
+}
+
+long long VideoWriter::seek(long long offset, int whence)
+{
+    if (whence == AVSEEK_SIZE) {
+        return end_;
+    }
+    if (!file_->seekable()) {
+        return AVERROR(ESPIPE);
+    }
+    const long long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? position_ : whence == SEEK_END ? end_ : -1;
+    if (base < 0 || base + offset < 0) {
+        return AVERROR(EINVAL);
+    }
+    position_ = base + offset;
+    return position_;
+}
+
+bool VideoWriter::fail(const std::string& what, int code, std::string* error)
+{
+    if (file_->failed() && !file_->flush(error)) {
+        return false;
+    }
+    *error = what + " " + path_ + ": " + libavText(code);
+    return false;
+}
+
+bool VideoWriter::encode(const AVFrame* frame, std::string* error)
+{
+    int code = avcodec_send_frame(codec_, frame);
+    if (code < 0) {
+        return fail("cannot encode a frame of", code, error);
+    }
+    for (;;) {
+        code = avcodec_receive_packet(codec_, packet_);
+        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) {
+            return true;
+        }
+        if (code < 0) {
+            return fail("cannot encode a frame of", code, error);
+        }
+        if (packet_->duration == 0) {
+            packet_->duration = 1;  // one frame, in the codec's time base
+        }
+        av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
+        packet_->stream_index = stream_->index;
+        code = av_interleaved_write_frame(format_, packet_);  // takes the packet's data
+        if (code < 0) {
+            return fail("cannot write", code, error);
+        }
+    }
+}
+
+bool VideoWriter::addFrame(const Image& image, double seconds, std::string* error)
+{
+    if (image.width != width_ || image.height != height_) {
+        *error = "video " + path_ + ": frame size differs from the animation's";
+        return false;
+    }
+    shownSeconds_ += seconds;
+    // The video frames whose times fall before this frame ends; the slack
+    // keeps a sum of steps that lands on a frame time from rounding past it.
+    const long long due = static_cast<long long>(std::ceil(shownSeconds_ * framesPerSecond_ - 1e-6));
+    if (due <= framesSent_) {
+        return true;  // dropped: the video's rate is below the frames'
+    }
+    // The encoder may still hold the last picture; writing needs one of our own.
+    int code = av_frame_make_writable(frame_);
+    if (code < 0) {
+        return fail("cannot encode a frame of", code, error);
+    }
+    const uint8_t* source[1] = {image.rgba.data()};
+    const int sourceStride[1] = {image.width * 4};
+    sws_scale(convert_, source, sourceStride, 0, frame_->height, frame_->data, frame_->linesize);
+    for (; framesSent_ < due; ++framesSent_) {
+        frame_->pts = framesSent_;
+        if (!encode(frame_, error)) {
+            return false;
+        }
+    }
+    avio_flush(io_);
+    return file_->flush(error);
+}
+
+bool VideoWriter::close(std::string* error)
+{
+    if (closed_) {
+        return true;
+    }
+    closed_ = true;
+    if (!encode(nullptr, error)) {
+        return false;
+    }
+    const int code = av_write_trailer(format_);
+    if (code < 0) {
+        return fail("cannot finish", code, error);
+    }
+    avio_flush(io_);
+    return file_->close(error);
+}

@@ -1,0 +1,171 @@
+#include "host/output/video_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/host/support/video_reading.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+Image filled(int width, int height, int r, int g, int b)
+{
+    Image image(width, height);
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        image.rgba[i] = static_cast<std::uint8_t>(r);
+        image.rgba[i + 1] = static_cast<std::uint8_t>(g);
+        image.rgba[i + 2] = static_cast<std::uint8_t>(b);
+        image.rgba[i + 3] = 255;
+    }
+    return image;
+}
+
+// The colour in the middle of `image` is (r, g, b), give or take what a
+// lossy codec and 4:2:0 colour cost a flat picture.
+void expectColour(const Image& image, int r, int g, int b)
+{
+    const std::uint8_t* p = image.pixel(image.width / 2, image.height / 2);
+    EXPECT_NEAR(p[0], r, 8);
+    EXPECT_NEAR(p[1], g, 8);
+    EXPECT_NEAR(p[2], b, 8);
+}
+
+TEST(VideoWriter, TellsTheKindsOfVideoItWritesByTheirName)
+{
+    const struct {
+        const char* path;
+        bool written;
+    } cases[] = {
+        {"a.mp4", true},     {"out/b.webm", true}, {"c.mkv", true}, {"D.MP4", true},
+        {"a.avi", false},    {"a.gif", false},     {"mp4", false},  {"video.mp4/clip", false},
+        {"a.mp4.tmp", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        EXPECT_EQ(VideoWriter::checkPath("--video", c.path, &error), c.written);
+        if (!c.written) {
+            EXPECT_EQ(error, "--video " + std::string(c.path) +
+                                 ": not a kind of video the host writes; give a name ending in .mp4, .webm or .mkv");
+        }
+    }
+}
+
+// Each container: every frame back at its size, the video as long as the
+// frames, and each frame's colour where it was. An odd size loses its last
+// column and row (4:2:0 colour wants even sizes).
+TEST(VideoWriter, EachContainerHoldsEveryFrameWithItsColourForAsLongAsTheFramesShow)
+{
+    const struct {
+        const char* name;
+        const char* codec;
+        int width, height;      // handed over
+        int videoWidth, videoHeight;
+    } cases[] = {
+        {"a.mp4", "h264", 64, 48, 64, 48},
+        {"b.webm", "vp9", 64, 48, 64, 48},
+        {"c.mkv", "h264", 65, 49, 64, 48},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir dir{ScopedTempDir::Enter::No};
+        std::string error;
+        auto video = VideoWriter::open(dir.file(c.name), c.width, c.height, 30, &error);
+        ASSERT_TRUE(video) << error;
+        for (int i = 0; i < 30; ++i) {
+            const Image frame = i < 15 ? filled(c.width, c.height, 200, 40, 40) : filled(c.width, c.height, 40, 60, 220);
+            ASSERT_TRUE(video->addFrame(frame, 1.0 / 30, &error)) << error;
+        }
+        ASSERT_TRUE(video->close(&error)) << error;
+        EXPECT_EQ(video->framesWritten(), 30);
+
+        VideoContents contents;
+        ASSERT_TRUE(readVideo(dir.file(c.name), &contents, &error)) << error;
+        EXPECT_EQ(contents.codec, c.codec);
+        EXPECT_EQ(contents.width, c.videoWidth);
+        EXPECT_EQ(contents.height, c.videoHeight);
+        EXPECT_NEAR(contents.seconds, 1.0, 1.0 / 30 + 1e-3);
+        ASSERT_EQ(contents.frames.size(), 30u);
+        expectColour(contents.frames[0], 200, 40, 40);
+        expectColour(contents.frames[14], 200, 40, 40);
+        expectColour(contents.frames[15], 40, 60, 220);
+        expectColour(contents.frames[29], 40, 60, 220);
+    }
+}
+
+// Frames at one rate into a video at another: each video frame shows the
+// frame on screen at its time, so frames are dropped or repeated and the
+// video lasts as long as the frames did.
+TEST(VideoWriter, DropsOrRepeatsFramesToItsOwnRate)
+{
+    const struct {
+        const char* title;
+        int frames;
+        double frameSeconds;
+        double videoRate;
+        int videoFrames;
+    } cases[] = {
+        {"the same rate", 10, 1.0 / 10, 10, 10},
+        {"2.5 times the rate: repeated", 10, 1.0 / 10, 25, 25},
+        {"half the rate: every other dropped", 10, 1.0 / 10, 5, 5},
+        {"half the rate, an odd count: the last one starts a frame", 11, 1.0 / 10, 5, 6},
+        {"a rate that is not a whole number", 10, 1.0 / 10, 100.0 / 3, 34},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ScopedTempDir dir{ScopedTempDir::Enter::No};
+        std::string error;
+        auto video = VideoWriter::open(dir.file("v.mp4"), 32, 32, c.videoRate, &error);
+        ASSERT_TRUE(video) << error;
+        // Frame i in grey 20 * i: which frame a video frame shows can be read off.
+        for (int i = 0; i < c.frames; ++i) {
+            ASSERT_TRUE(video->addFrame(filled(32, 32, 20 * i, 20 * i, 20 * i), c.frameSeconds, &error)) << error;
+        }
+        ASSERT_TRUE(video->close(&error)) << error;
+        EXPECT_EQ(video->framesWritten(), c.videoFrames);
+
+        VideoContents contents;
+        ASSERT_TRUE(readVideo(dir.file("v.mp4"), &contents, &error)) << error;
+        ASSERT_EQ(contents.frames.size(), static_cast<std::size_t>(c.videoFrames));
+        EXPECT_NEAR(contents.seconds, c.videoFrames / c.videoRate, 1e-3);
+        EXPECT_NEAR(contents.seconds, c.frames * c.frameSeconds, 1 / c.videoRate);
+        for (int k = 0; k < c.videoFrames; ++k) {
+            SCOPED_TRACE("video frame " + std::to_string(k));
+            const int shown = static_cast<int>(k / c.videoRate / c.frameSeconds + 1e-6);
+            expectColour(contents.frames[static_cast<std::size_t>(k)], 20 * shown, 20 * shown, 20 * shown);
+        }
+    }
+}
+
+// The container adds no random identifier or date of its own: the same
+// frames make the same bytes (VP9; libx264 is not always byte-identical).
+TEST(VideoWriter, TheSameFramesMakeTheSameWebmFile)
+{
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
+    std::string bytes[2];
+    for (std::string& written : bytes) {
+        std::string error;
+        auto video = VideoWriter::open(dir.file("v.webm"), 32, 32, 30, &error);
+        ASSERT_TRUE(video) << error;
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_TRUE(video->addFrame(filled(32, 32, 40 * i, 255 - 40 * i, 90), 1.0 / 30, &error)) << error;
+        }
+        ASSERT_TRUE(video->close(&error)) << error;
+        written = readTextFile(dir.file("v.webm"));
+    }
+    EXPECT_FALSE(bytes[0].empty());
+    EXPECT_TRUE(bytes[0] == bytes[1]) << "two runs of the same frames differ";
+}
+
+TEST(VideoWriter, SaysWhenTheFileCannotBeCreated)
+{
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
+    std::string error;
+    EXPECT_FALSE(VideoWriter::open(dir.file("missing/v.webm"), 32, 32, 30, &error));
+    EXPECT_EQ(error, "cannot create " + dir.file("missing/v.webm") + ": No such file or directory");
+}
+
+}  // namespace
