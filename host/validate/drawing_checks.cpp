@@ -15,19 +15,6 @@ constexpr int kFrames = 90;
 
 std::string atFrame(int frame) { return "frame " + std::to_string(frame) + ", redraw_driver: "; }
 
-const char* errorName(GLenum error)
-{
-    switch (error) {
-    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
-    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
-    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
-    case GL_STACK_OVERFLOW: return "GL_STACK_OVERFLOW";
-    case GL_STACK_UNDERFLOW: return "GL_STACK_UNDERFLOW";
-    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
-    default: return "an unknown GL error";
-    }
-}
-
 // Runs kFrames frames playing; `after` looks at each frame once drawn (the
 // context still current) and returns a reason to fail, or empty.
 template <typename Before, typename After>
@@ -54,16 +41,23 @@ CheckOutcome eachFrame(const CheckSettings& settings, Before before, After after
 
 CheckOutcome noGlError(const CheckSettings& settings)
 {
-    return eachFrame(
-        settings,
-        [] {
-            while (glGetError() != GL_NO_ERROR) {
+    // The host reads the errors a frame leaves (and so clears them); its
+    // monitor says which, once each kind.
+    std::string error;
+    std::unique_ptr<PluginUnderTest> plugin = PluginUnderTest::ready(settings, &error);
+    if (!plugin) {
+        return skipped("the plug-in does not start: " + error);
+    }
+    plugin->host().clock().play();
+    for (int i = 0; i < kFrames; ++i) {
+        plugin->frame();
+        for (const std::string& line : plugin->monitorLines()) {
+            if (line.find("OpenGL error") != std::string::npos) {
+                return failed(atFrame(i) + line);
             }
-        },
-        [](const FrameRecord&) -> std::string {
-            const GLenum error = glGetError();
-            return error == GL_NO_ERROR ? "" : std::string(errorName(error)) + " raised";
-        });
+        }
+    }
+    return passed();
 }
 
 struct StackDepths {

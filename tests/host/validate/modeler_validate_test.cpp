@@ -69,7 +69,7 @@ const FaultCase kFaults[] = {
     {"initial_outside", "lifecycle.initial-values", "starts at 5, outside its range 0 to 1", false},
     {"calls_reserved", "lifecycle.reserved-callbacks", "callback 1 of patchControl", false},
     {"draws_in_init", "lifecycle.primitives-in-redraw", "1 drawing calls before the first redraw_driver", false},
-    {"gl_error", "drawing.gl-errors", "frame 0, redraw_driver: GL_INVALID_ENUM", false},
+    {"gl_error", "drawing.gl-errors", "left the OpenGL error GL_INVALID_ENUM pending after redraw_driver (first in frame 0)", false},
     {"push_without_pop", "drawing.stack-depths", "frame 0, redraw_driver: the modelview matrix stack is 2 deep",
      false},
     {"leaves_projection", "drawing.matrix-mode", "frame 0, redraw_driver: the matrix mode is left at GL_PROJECTION",
