@@ -80,4 +80,5 @@ grep -qF 'wrote top.gif (135 frames)' <<<"$rendered" || fail "the example's GIF 
 [ -s build/top.gif ] || fail "build/top.gif is missing"
 listed=$("$prefix/bin/modeler-host" --headless --list-controls build/spinning_top.so)
 grep -qF 'model "spinning top": 1 sliders, 1 buttons' <<<"$listed" || fail "the example's panel: $listed"
+checked=$("$prefix/bin/modeler-validate" build/spinning_top.so) || fail "the example fails the validator: $checked"
 echo "installed and moved, versions checked, built a plug-in and the example against the package, ran them in the installed host"
