@@ -40,6 +40,29 @@ TEST(Camera, PutsItsTargetInTheMiddleOfTheView)
     EXPECT_TRUE(p.visible);
 }
 
+// A pan drags the scene with the pointer: a point at the old target moves
+// across the picture by exactly the pixels panned, at any yaw and pitch, and
+// the view keeps its angles and distance.
+TEST(Camera, APanMovesTheSceneByThePixelsDraggedWhateverTheAngle)
+{
+    constexpr int kWidth = 640, kHeight = 480;
+    for (const Camera& start : {Camera(0, 15, 10), Camera(135, -40, 30, {3, -1, -20}), Camera(-80, 85, 2)}) {
+        Camera camera = start;
+        const double perPixel = camera.unitsPerPixel(kHeight);
+        camera.pan(-40 * perPixel, 25 * perPixel);  // the pointer 40 right and 25 down
+        const Projected old =
+            project(camera.projectionMatrix(double(kWidth) / kHeight), start.target[0], start.target[1], start.target[2]);
+        EXPECT_NEAR(old.x * kWidth / 2, 40, 1e-6) << start.yawDegrees;
+        EXPECT_NEAR(old.y * kHeight / 2, -25, 1e-6) << start.yawDegrees;
+        EXPECT_EQ(camera.yawDegrees, start.yawDegrees);
+        EXPECT_EQ(camera.pitchDegrees, start.pitchDegrees);
+        EXPECT_EQ(camera.distance, start.distance);
+    }
+    Camera far(0, 0, 10, {990, 0, 0});
+    far.pan(50, 0);
+    EXPECT_EQ(far.target[0], Camera::kMaxTarget) << "the target stays within the limits";
+}
+
 // Whether screen point (x, y) lies inside the convex quad a, b, c, d (in order).
 bool insideQuad(double x, double y, const Projected (&q)[4])
 {
