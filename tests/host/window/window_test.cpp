@@ -3,9 +3,6 @@
 // does; the same sessions run headless must give the same "temp.txt" and
 // the same trace.
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +16,7 @@
 
 #include "host/controls/camera.h"
 #include "tests/host/support/host_process.h"
+#include "tests/host/support/own_x_server.h"
 #include "tests/host/support/png_reading.h"
 #include "tests/host/support/scene_probe.h"
 #include "tests/support/expected_panel.h"
@@ -113,17 +111,18 @@ TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWayp
     EXPECT_GT(platform, 5000) << "the platform's colour is missing";
     EXPECT_GT(creature, 500) << "the creature's colour is missing";
 
-    // The view is the 960 x 720 right of the 320-wide panel, projected with
-    // its own aspect: the platform shows where the camera puts it, and just
-    // left of its front face there is only the background (with the window's
-    // aspect instead, the front face would start 100 pixels further right).
+    // The view is the 960 x 686 right of the 320-wide panel and above the
+    // 34-high timeline, projected with its own aspect: the platform shows
+    // where the camera puts it, and just left of its front face there is
+    // only the background (with the window's aspect instead, the front face
+    // would start 100 pixels further right).
     struct Probe {
         std::array<double, 3> at;
         bool platform;
     };
     for (const Probe& probe : {Probe{{-8, -2, -21}, true}, Probe{{-1, -2, -45}, true}, Probe{{-9.2, -2.5, -17}, true},
                                Probe{{-10.9, -2.5, -17}, false}}) {
-        const PicturePoint point = projectToPicture(demoView(), 960, 720, probe.at);
+        const PicturePoint point = projectToPicture(demoView(), 960, 720 - 34, probe.at);
         const int px = 320 + point.x;
         const int py = point.y;
         const int matching = countAround(shot, px, py, 3, probe.platform ? isPlatformColour : isBackgroundColour);
@@ -263,49 +262,6 @@ TEST(WindowRecording, AWindowRunRecordedReplaysHeadlessWithTheSameTrace)
     EXPECT_EQ(trace.find("\n34,"), std::string::npos) << "all 34 frames traced";
     EXPECT_EQ(readTextFile(dir.file("t2.csv")), trace) << recording;
 }
-
-// An X server of the test's own, which the test can take away: started on
-// a free display, ended (as a crashed server ends) when asked.
-class OwnXServer {
-public:
-    OwnXServer()
-    {
-        int ready[2];
-        if (pipe(ready) != 0) {
-            return;
-        }
-        server_ = fork();
-        if (server_ == 0) {
-            close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        char number[16] = {};
-        const ssize_t got = read(ready[0], number, sizeof number - 1);  // written once the server listens
-        close(ready[0]);
-        if (got > 0) {
-            display_ = ":" + std::string(number, static_cast<std::size_t>(got - (number[got - 1] == '\n' ? 1 : 0)));
-        }
-    }
-    ~OwnXServer() { end(); }
-
-    const std::string& display() const { return display_; }
-    void end()
-    {
-        if (server_ > 0) {
-            kill(server_, SIGKILL);
-            waitpid(server_, nullptr, 0);
-            server_ = -1;
-        }
-    }
-
-private:
-    pid_t server_ = -1;
-    std::string display_;
-};
 
 // The display going away mid-run ends the run as a stop does: the outputs
 // closed whole with the frames drawn, the reason said, a non-zero status.
