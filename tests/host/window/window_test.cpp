@@ -8,6 +8,7 @@
 
 #include <array>
 #include <chrono>
+#include <map>
 #include <thread>
 #include <set>
 #include <sstream>
@@ -261,6 +262,39 @@ TEST(WindowRecording, AWindowRunRecordedReplaysHeadlessWithTheSameTrace)
     EXPECT_NE(trace.find("\n33,"), std::string::npos) << "all 34 frames traced";
     EXPECT_EQ(trace.find("\n34,"), std::string::npos) << "all 34 frames traced";
     EXPECT_EQ(readTextFile(dir.file("t2.csv")), trace) << recording;
+}
+
+// The view is anti-aliased whatever visual the X server offers (Xvfb's
+// have no multisampling): edges blend the scene's colours, so the view
+// shows many more colours at 4 samples than at 1, the same scene (about 520
+// against 200).
+TEST(WindowAntialiasing, TheViewIsMultisampledUnderAnyVisual)
+{
+    std::map<int, std::size_t> colours;
+    for (const int samples : {1, 4}) {
+        ScopedTempDir dir{ScopedTempDir::Enter::No};
+        writeTextFile(dir.file("s.session"), std::string(kDemoViewLine) + "edit 2\n");
+        HostInvocation call;
+        call.args = {kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close", "--samples",
+                     std::to_string(samples), "--modeler", kModeler, "--session", "s.session", "--screenshot",
+                     "shot.png", SPRING_PLUGIN};
+        call.workdir = dir.path();
+        const HostRun run = runProcess(call);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+        Image shot;
+        std::string error;
+        ASSERT_TRUE(readPng(dir.file("shot.png"), &shot, &error)) << error;
+        std::set<unsigned> seen;
+        for (int y = 0; y < shot.height - 34; ++y) {
+            for (int x = 330; x < shot.width; ++x) {
+                const std::uint8_t* p = shot.pixel(x, y);
+                seen.insert(p[0] << 16 | p[1] << 8 | p[2]);
+            }
+        }
+        colours[samples] = seen.size();
+    }
+    EXPECT_GT(colours[4], colours[1] * 2) << colours[1] << " colours at 1 sample, " << colours[4] << " at 4";
 }
 
 // The display going away mid-run ends the run as a stop does: the outputs
