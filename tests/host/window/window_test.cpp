@@ -297,6 +297,29 @@ TEST(WindowAntialiasing, TheViewIsMultisampledUnderAnyVisual)
     EXPECT_GT(colours[4], colours[1] * 2) << colours[1] << " colours at 1 sample, " << colours[4] << " at 4";
 }
 
+// An OpenGL without multisampled framebuffers (Mesa told to offer 2.1
+// without them) draws the view all the same, and says it is not
+// anti-aliased; with --samples 1 nothing was asked, so nothing is said.
+TEST(WindowAntialiasing, AWindowWithoutMultisamplingSaysSo)
+{
+    for (const char* samples : {"4", "1"}) {
+        ScopedTempDir dir{ScopedTempDir::Enter::No};
+        writeTextFile(dir.file("s.session"), "edit 2\n");
+        HostInvocation call;
+        call.args = {kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close", "--samples", samples,
+                     "--camera", "0,15,10,0,0,0", "--modeler", kModeler, "--session", "s.session", SPRING_PLUGIN};
+        call.workdir = dir.path();
+        call.setEnv = {"MESA_GL_VERSION_OVERRIDE=2.1",
+                       "MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object -GL_EXT_framebuffer_multisample"};
+        const HostRun run = runProcess(call);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const bool warned =
+            run.err.find("warning: the window's OpenGL offers no multisampling: the view is not anti-aliased") !=
+            std::string::npos;
+        EXPECT_EQ(warned, std::string(samples) != "1") << "--samples " << samples << ": " << run.err;
+    }
+}
+
 // The display going away mid-run ends the run as a stop does: the outputs
 // closed whole with the frames drawn, the reason said, a non-zero status.
 TEST(WindowLost, ALostDisplayConnectionEndsTheRunWithWholeOutputs)
