@@ -58,3 +58,12 @@ std::vector<std::string> cameraWords(const Camera& camera)
     return {numberText(camera.yawDegrees), numberText(camera.pitchDegrees), numberText(camera.distance),
             numberText(camera.target[0]),  numberText(camera.target[1]),    numberText(camera.target[2])};
 }
+
+std::string cameraOptionText(const Camera& camera)
+{
+    std::string text;
+    for (const std::string& word : cameraWords(camera)) {
+        text += (text.empty() ? "" : ",") + word;
+    }
+    return text;
+}

@@ -202,11 +202,7 @@ void WindowSurface::finishFrame(const FrameRecord& record)
         glfwSetWindowTitle(window_, ("modeler-host: " + host_.modelName()).c_str());
     }
     const ImVec2 windowSize = ImGui::GetIO().DisplaySize;
-    std::string camera = "--camera ";
-    for (const std::string& word : cameraWords(host_.camera())) {
-        camera += (camera.back() == ' ' ? "" : ",") + word;
-    }
-    view_.draw(host_.modelName(), camera, windowSize.x, windowSize.y);
+    view_.draw(host_.modelName(), "--camera " + cameraOptionText(host_.camera()), windowSize.x, windowSize.y);
     timeline_.draw(clockFrame_, record.time, view_.width(windowSize.x), windowSize.x, windowSize.y);
     handleViewMouse();
     ImGui::Render();

@@ -1,4 +1,5 @@
 #include "host/controls/camera.h"
+#include "host/controls/camera_text.h"
 
 #include <GL/gl.h>
 
@@ -6,7 +7,9 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/host/support/scene_probe.h"
 #include "tests/support/gl_fixture.h"
@@ -61,6 +64,31 @@ TEST(Camera, APanMovesTheSceneByThePixelsDraggedWhateverTheAngle)
     Camera far(0, 0, 10, {990, 0, 0});
     far.pan(50, 0);
     EXPECT_EQ(far.target[0], Camera::kMaxTarget) << "the target stays within the limits";
+}
+
+// The window's readout, given back as --camera, is the very same view,
+// however many digits its numbers take.
+TEST(Camera, TheReadoutReadsBackAsTheSameView)
+{
+    for (const Camera& view : {Camera(0, 15, 10), Camera(-80.5, 7.25, 18.487760066206796, {1.600027084350586, 1e-7, -9.5}),
+                               Camera(359.999, -85, 200, {-1000, 0.1 + 0.2, 3})}) {
+        const std::string text = cameraOptionText(view);
+        std::vector<std::string> words;
+        std::stringstream in(text);
+        for (std::string word; std::getline(in, word, ',');) {
+            words.push_back(word);
+        }
+        CameraChoice choice;
+        CameraTextFault fault{};
+        std::string error;
+        ASSERT_TRUE(parseCameraText(words, &choice, &fault, &error)) << text << ": " << error;
+        const Camera back = choice.resolve(Camera());
+        EXPECT_EQ(back.yawDegrees, view.yawDegrees) << text;
+        EXPECT_EQ(back.pitchDegrees, view.pitchDegrees) << text;
+        EXPECT_EQ(back.distance, view.distance) << text;
+        EXPECT_EQ(back.target, view.target) << text;
+    }
+    EXPECT_EQ(cameraOptionText(Camera(0, 15, 10)), "0,15,10,0,0,0");
 }
 
 // Whether screen point (x, y) lies inside the convex quad a, b, c, d (in order).
