@@ -2,7 +2,8 @@
 
 #include "host/app/stop_signals.h"
 
-LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs)
+LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs,
+                        const std::function<void()>& sessionOver)
 {
     LoopResult result;
     // Measured before the session's first commands touch the panel, and only
@@ -27,6 +28,9 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
             if (!fromSession) {
                 sessionRunning = false;
                 surface.sessionEnded();
+                if (surface.staysOpen() && sessionOver) {
+                    sessionOver();
+                }
             }
         }
         if (!fromSession && !surface.staysOpen()) {

@@ -376,6 +376,7 @@ bool HostRun::openSurface()
         window.closeAfterSession = options_.close;
         window.keepScreenshot = !options_.screenshot.empty();
         window.listWidgets = options_.listControls;
+        window.warn = [](const std::string& line) { say("warning: " + line); };
         window.displayLost = [this] {
             endNow("the window's display connection was lost; the run ends with the frames drawn");
         };
@@ -461,7 +462,10 @@ bool HostRun::openOutputs()
 
 bool HostRun::drawFrames()
 {
-    const LoopResult result = runFrameLoop(*host_, *surface_, runner_.get(), outputs_);
+    // A window stays open past its session: the session's outputs are
+    // closed whole then, the recording goes on until the window closes.
+    const LoopResult result = runFrameLoop(*host_, *surface_, runner_.get(), outputs_,
+                                           [this] { outputs_.closeSessionOutputs(report_, say); });
     stoppedBy_ = result.stoppedBy;
     cutShort_ = !result.ok;
     return result.ok || fail(kExitRuntimeFailure, result.error);

@@ -117,6 +117,21 @@ void Camera::zoom(double factor)
     }
 }
 
+void Camera::pan(double right, double up)
+{
+    const Vec forward = normalized(sub(target, eye()));
+    const Vec across = normalized(cross(forward, {0.0, 1.0, 0.0}));
+    const Vec upward = cross(across, forward);
+    for (int i = 0; i < 3; ++i) {
+        target[i] = std::clamp(target[i] + across[i] * right + upward[i] * up, -kMaxTarget, kMaxTarget);
+    }
+}
+
+double Camera::unitsPerPixel(int pixelHeight) const
+{
+    return 2.0 * distance * std::tan(radians(fovyDegrees) / 2.0) / std::max(1, pixelHeight);
+}
+
 std::array<double, 16> Camera::projectionMatrix(double aspect) const
 {
     // Perspective: the frustum of a symmetric field of view, as in the

@@ -54,6 +54,12 @@ struct Camera {
     void orbit(double yawDelta, double pitchDelta);
     // Scroll: distance times factor, held within 2..200.
     void zoom(double factor);
+    // Middle or Shift drag: the target moves `right` and `up` scene units
+    // across the view (the eye with it), held within 1000 of the origin.
+    void pan(double right, double up);
+    // Scene units across one pixel at the target's depth, in a picture
+    // `pixelHeight` high: how far a pan follows the pointer.
+    double unitsPerPixel(int pixelHeight) const;
 
     // perspective(aspect) * lookAt(eye, target, +y), column-major as OpenGL
     // takes it. aspect is width / height.

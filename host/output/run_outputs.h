@@ -96,6 +96,12 @@ public:
     // The frames handed over: every frame the run drew.
     long long frames() const { return frames_; }
 
+    // The session is over and the run goes on (a window left open): the
+    // outputs that show the session, the GIF, the sheet, the frame files and
+    // the trace, are closed as close() closes them, whole and said; the
+    // recording and the screenshot stay for close().
+    void closeSessionOutputs(std::FILE* report, const Say& say);
+
     // Closes every output, saying "wrote ..." on `report` for each and each
     // failure through `say`; `screenshot` is the last frame, read only when
     // asked for. `cutShort`: the run stopped before it was done, so every
@@ -104,6 +110,9 @@ public:
     bool close(const Picture& screenshot, bool cutShort, std::FILE* report, const Say& say);
 
 private:
+    // The part of close() that closeSessionOutputs does; `partial` gathers
+    // the outputs written, false when one failed.
+    bool closeSessionPart(std::FILE* report, const Say& say, std::vector<std::string>* partial);
     bool openEach(int width, int height, long long sessionFrames, const ControlPanel& panel,
                   const AnimationClock& clock, const Camera& camera, const Session* session, std::string* error);
     std::vector<OutputPath> paths() const;
@@ -135,4 +144,5 @@ private:
     bool framesFailed_ = false;
     bool traceFailed_ = false;
     bool recordFailed_ = false;
+    bool sessionPartFailed_ = false;  // closeSessionOutputs could not write one
 };

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host/controls/camera_text.h"
 #include "host/text/number_text.h"
 #include "host/text/quoted_text.h"
 
@@ -115,9 +116,11 @@ void SessionRecorder::beforeFrame()
     if (!cameraWritten_ || !sameView(camera_, seenCamera_)) {
         cameraWritten_ = true;
         seenCamera_ = camera_;
-        changes.push_back("camera " + numberText(camera_.yawDegrees) + " " + numberText(camera_.pitchDegrees) + " " +
-                          numberText(camera_.distance) + " " + numberText(camera_.target[0]) + " " +
-                          numberText(camera_.target[1]) + " " + numberText(camera_.target[2]));
+        std::string line = "camera";
+        for (const std::string& word : cameraWords(camera_)) {
+            line += " " + word;
+        }
+        changes.push_back(line);
     }
     if (clock_.time() != seenTime_) {
         changes.push_back("rewind");
