@@ -118,7 +118,7 @@ public:
                 return fail(error, "\"edit\" takes a frame count, as in: edit 10");
             }
             command.kind = CommandKind::Edit;
-            if (!parseFrames(words[1], &command.frames, error)) {
+            if (!parseFrames(words[1], 1, &command.frames, error)) {
                 return false;
             }
         } else if (verb == "play") {
@@ -134,6 +134,14 @@ public:
                 return fail(error, shownQuoted(verb) + " takes no arguments");
             }
             command.kind = verb == "pause" ? CommandKind::Pause : CommandKind::Rewind;
+        } else if (verb == "seek") {
+            if (argc != 1) {
+                return fail(error, "\"seek\" takes a frame number, as in: seek 120");
+            }
+            command.kind = CommandKind::Seek;
+            if (!parseFrames(words[1], 0, &command.frames, error)) {
+                return false;
+            }
         } else if (verb == "camera") {
             command.kind = CommandKind::Camera;
             if (!parseCamera(words, &command.camera, error)) {
@@ -191,17 +199,19 @@ private:
         return true;
     }
 
-    static bool parseFrames(const Token& token, int* frames, std::string* error)
+    // A count from `least` (a seek's frame number may be 0) to kMaxSessionFrames.
+    static bool parseFrames(const Token& token, long long least, int* frames, std::string* error)
     {
+        const char* what = least == 0 ? "frame number" : "frame count";
         long long count = 0;
         const IntegerText read = token.quoted ? IntegerText::NotAnInteger
-                                              : parseInteger(token.text, 1, kMaxSessionFrames, &count);
+                                              : parseInteger(token.text, least, kMaxSessionFrames, &count);
         if (read == IntegerText::NotAnInteger) {
-            return fail(error, shownQuoted(token.text) + " is not a frame count");
+            return fail(error, shownQuoted(token.text) + " is not a " + what);
         }
         if (read == IntegerText::OutOfRange) {
-            return fail(error, "frame count " + printableExcerpt(token.text) + " is outside 1.." +
-                                   std::to_string(kMaxSessionFrames));
+            return fail(error, std::string(what) + " " + printableExcerpt(token.text) + " is outside " +
+                                   std::to_string(least) + ".." + std::to_string(kMaxSessionFrames));
         }
         *frames = static_cast<int>(count);
         return true;
@@ -220,7 +230,7 @@ private:
             command->seconds = seconds;
             return true;
         }
-        return parseFrames(token, &command->frames, error);
+        return parseFrames(token, 1, &command->frames, error);
     }
 
     static bool parseCamera(const std::vector<Token>& words, CameraChoice* camera, std::string* error)

@@ -144,13 +144,19 @@ void SessionRecorder::beforeFrame()
 
 bool SessionRecorder::afterFrame(const FrameRecord& record, std::string* error)
 {
+    seenTime_ = clock_.time();
+    if (record.soughtTo >= 0) {
+        // A seek replays as one: the frames it replayed were never shown.
+        endFrameRun();
+        line("seek " + std::to_string(record.soughtTo));
+        return sync(error);
+    }
     // A frame whose clock moved replays as played, a stopped one as edited.
     if (runFrames_ > 0 && record.playing != runPlaying_) {
         endFrameRun();
     }
     runPlaying_ = record.playing;
     ++runFrames_;
-    seenTime_ = clock_.time();
     return sync(error);
 }
 

@@ -10,6 +10,7 @@
 //   camera                the view moved (orbit, zoom or a camera line)
 //   edit N, play N        N frames drawn in a row, the clock stopped or
 //                         moving; a single step while stopped is a play 1
+//   seek N                a frame drawn by a seek (its frame says so)
 //
 // The recording starts with the run's session files (the plug-in read them
 // in its init) and its camera, so it replays without options of its own.

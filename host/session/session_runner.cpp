@@ -76,6 +76,7 @@ bool SessionRunner::nextFrame()
     if (!valid()) {
         return false;
     }
+    seekTo_ = -1;
     while (framesLeft_ == 0) {
         if (next_ == steps_.steps.size()) {
             return false;
@@ -97,6 +98,9 @@ bool SessionRunner::nextFrame()
             break;
         case SessionStep::Rewind:
             clock_.rewind();
+            break;
+        case SessionStep::Seek:
+            seekTo_ = step.frames;
             break;
         case SessionStep::Frames:
             framesLeft_ = step.frames;

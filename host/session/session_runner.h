@@ -31,6 +31,9 @@ public:
     // Applies the commands up to the next frame and returns true, or returns
     // false once the session is over. Call once before drawing each frame.
     bool nextFrame();
+    // The frame nextFrame just handed out is a seek's: the frame N steps
+    // from 0 (ModelerHost::drawFrameAt), or -1 for a frame drawn in turn.
+    long long seekTo() const { return seekTo_; }
 
     // Whether the run must measure the fitted view before its first frame:
     // a camera line needs it (`camera fit`, or one without a target), or the
@@ -52,5 +55,6 @@ private:
     Camera fitted_;                // the view fitted to the scene, once measured
     std::size_t next_ = 0;
     long long framesLeft_ = 0;
+    long long seekTo_ = -1;
     std::string error_;
 };

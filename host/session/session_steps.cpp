@@ -59,6 +59,10 @@ void addSteps(const SessionCommand& command, std::size_t index, double step, std
     case CommandKind::Rewind:
         add(SessionStep::Rewind);
         break;
+    case CommandKind::Seek:
+        add(SessionStep::Seek).frames = command.frames;
+        frames(1);
+        break;
     case CommandKind::Camera:
         add(SessionStep::MoveCamera).camera = command.camera;
         break;
@@ -75,17 +79,20 @@ bool sessionSteps(const Session& session, double step, SessionSteps* steps, std:
         const std::size_t first = made.steps.size();
         addSteps(command, i, step, &made.steps);
         long long frames = 0;
+        long long replayed = 0;
         for (std::size_t k = first; k < made.steps.size(); ++k) {
-            frames += made.steps[k].frames;
+            (made.steps[k].kind == SessionStep::Seek ? replayed : frames) += made.steps[k].frames;
         }
-        if (frames > kMaxSessionFrames - made.frames) {
+        // A seek's replayed frames cost what drawn ones do, so they share the cap.
+        if (frames + replayed > kMaxSessionFrames - made.frames - made.replayed) {
             *error = session.name + ":" + std::to_string(command.line) + ": " +
-                     (frames > kMaxSessionFrames ? "this asks for more than " : "this takes the session beyond ") +
+                     (frames + replayed > kMaxSessionFrames ? "this asks for more than " : "this takes the session beyond ") +
                      std::to_string(kMaxSessionFrames) + " frames" +
                      (command.inSeconds ? " at " + numberText(step) + " s per frame" : std::string());
             return false;
         }
         made.frames += frames;
+        made.replayed += replayed;
     }
     if (made.frames == 0) {
         *error = session.name + ": the session draws no frame (it needs an edit, a click, or a play with a count)";
