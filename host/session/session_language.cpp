@@ -35,6 +35,10 @@ const std::vector<SessionCommandHelp>& sessionCommandHelp()
          "move the view, as --camera does, looking at the\n"
          "fitted view's target"},
         {"camera", "camera YAW PITCH DISTANCE TX TY TZ", "... looking at TX,TY,TZ"},
+        {"camera", "camera ... over N | over Ts",
+         "move the view there linearly over the next N frames,\n"
+         "or T seconds' worth, from where it is; the last of\n"
+         "them shows the view named"},
     };
     return commands;
 }

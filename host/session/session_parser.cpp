@@ -126,7 +126,7 @@ public:
             if (argc > 1) {
                 return fail(error, "\"play\" takes at most one count: play, play 120 or play 2.5s");
             }
-            if (argc == 1 && !parsePlayCount(words[1], &command, error)) {
+            if (argc == 1 && !parseCount(words[1], &command, error)) {
                 return false;
             }
         } else if (verb == "pause" || verb == "rewind") {
@@ -144,7 +144,17 @@ public:
             }
         } else if (verb == "camera") {
             command.kind = CommandKind::Camera;
-            if (!parseCamera(words, &command.camera, error)) {
+            std::vector<Token> view = words;
+            if (!view.back().quoted && view.back().text == "over") {
+                return fail(error, "\"over\" takes a count of frames or seconds, as in: camera 10 20 30 over 2s");
+            }
+            if (view.size() >= 2 && !view[view.size() - 2].quoted && view[view.size() - 2].text == "over") {
+                if (!parseCount(view.back(), &command, error)) {
+                    return false;
+                }
+                view.resize(view.size() - 2);
+            }
+            if (!parseCamera(view, &command.camera, error)) {
                 return false;
             }
         } else {
@@ -217,7 +227,8 @@ private:
         return true;
     }
 
-    static bool parsePlayCount(const Token& token, SessionCommand* command, std::string* error)
+    // A play's or a camera move's length: N frames or T seconds.
+    static bool parseCount(const Token& token, SessionCommand* command, std::string* error)
     {
         const std::string& text = token.text;
         if (!token.quoted && text.size() > 1 && text.back() == 's') {

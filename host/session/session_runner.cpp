@@ -106,9 +106,18 @@ bool SessionRunner::nextFrame()
             framesLeft_ = step.frames;
             break;
         case SessionStep::MoveCamera:
-            camera_ = step.camera.resolve(fitted_);
+            // A move starts from the view as it is, a camera line's or a user's.
+            moveFrom_ = camera_;
+            moveTo_ = step.camera.resolve(fitted_);
+            moveFrames_ = step.frames;
+            moveShown_ = 0;
+            camera_ = moveFrames_ == 0 ? moveTo_ : camera_;
             break;
         }
+    }
+    if (moveShown_ < moveFrames_) {
+        ++moveShown_;
+        camera_ = Camera::between(moveFrom_, moveTo_, static_cast<double>(moveShown_) / moveFrames_);
     }
     --framesLeft_;
     return true;
@@ -125,7 +134,8 @@ bool SessionRunner::needsFittedView(bool runStartsFromIt) const
             if (step.camera.needsFit()) {
                 return true;
             }
-            startsFromIt = startsFromIt && !beforeTheFirstFrame;
+            // A move starts from the view before it.
+            startsFromIt = startsFromIt && (!beforeTheFirstFrame || step.frames > 0);
         }
     }
     return startsFromIt;

@@ -28,8 +28,9 @@ public:
     // Frames the whole session draws.
     long long totalFrames() const { return steps_.frames; }
 
-    // Applies the commands up to the next frame and returns true, or returns
-    // false once the session is over. Call once before drawing each frame.
+    // Applies the commands up to the next frame (and the next view of a
+    // camera move under way) and returns true, or returns false once the
+    // session is over. Call once before drawing each frame.
     bool nextFrame();
     // The frame nextFrame just handed out is a seek's: the frame N steps
     // from 0 (ModelerHost::drawFrameAt), or -1 for a frame drawn in turn.
@@ -56,5 +57,10 @@ private:
     std::size_t next_ = 0;
     long long framesLeft_ = 0;
     long long seekTo_ = -1;
+    // A camera line's move under way: from, to, and its frames shown of all.
+    Camera moveFrom_;
+    Camera moveTo_;
+    long long moveFrames_ = 0;
+    long long moveShown_ = 0;
     std::string error_;
 };

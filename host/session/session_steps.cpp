@@ -63,9 +63,12 @@ void addSteps(const SessionCommand& command, std::size_t index, double step, std
         add(SessionStep::Seek).frames = command.frames;
         frames(1);
         break;
-    case CommandKind::Camera:
-        add(SessionStep::MoveCamera).camera = command.camera;
+    case CommandKind::Camera: {
+        SessionStep& move = add(SessionStep::MoveCamera);
+        move.camera = command.camera;
+        move.frames = command.inSeconds || command.frames > 0 ? playFrames(command, step) : 0;
         break;
+    }
     }
 }
 
@@ -81,7 +84,12 @@ bool sessionSteps(const Session& session, double step, SessionSteps* steps, std:
         long long frames = 0;
         long long replayed = 0;
         for (std::size_t k = first; k < made.steps.size(); ++k) {
-            (made.steps[k].kind == SessionStep::Seek ? replayed : frames) += made.steps[k].frames;
+            const SessionStep& added = made.steps[k];
+            if (added.kind == SessionStep::Seek) {
+                replayed += added.frames;
+            } else if (added.kind == SessionStep::Frames) {
+                frames += added.frames;
+            }
         }
         // A seek's replayed frames cost what drawn ones do, so they share the cap.
         if (frames + replayed > kMaxSessionFrames - made.frames - made.replayed) {

@@ -16,7 +16,8 @@ struct SessionStep {
     std::size_t command = 0;  // the session's command it comes from, for its control and line
     double value = 0;         // SetSlider
     bool pressed = false;     // SetButton
-    long long frames = 0;     // Frames: at least 1; Seek: the frame sought (replayed unseen before it)
+    long long frames = 0;     // Frames: at least 1; Seek: the frame sought (replayed unseen before it);
+                              // MoveCamera: the frames the move takes, 0 at once
     CameraChoice camera;      // MoveCamera: a view, or one fitted to the scene
 };
 

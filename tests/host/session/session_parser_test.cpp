@@ -33,7 +33,9 @@ TEST(SessionParser, ReadsEveryCommandWithItsLine)
         "camera -90 0 12 1 2.5 -3\n"
         "camera fit\n"
         "seek 0\n"
-        "seek 120\n";
+        "seek 120\n"
+        "camera 1 2 3 over 12\n"
+        "camera fit over 2.5s\n";
     Session session;
     std::string error;
     ASSERT_TRUE(parseSession(text, "s.txt", &session, &error)) << error;
@@ -42,7 +44,7 @@ TEST(SessionParser, ReadsEveryCommandWithItsLine)
     EXPECT_EQ(session.files[0].text, "1.5 -0.9 -20\n");
     EXPECT_EQ(session.files[1].name, "notes");
     EXPECT_EQ(session.files[1].text, "a \"quoted\" # line\n");
-    ASSERT_EQ(session.commands.size(), 17u);
+    ASSERT_EQ(session.commands.size(), 19u);
 
     const SessionCommand& setX = session.commands[0];
     EXPECT_EQ(setX.kind, CommandKind::Set);
@@ -82,6 +84,12 @@ TEST(SessionParser, ReadsEveryCommandWithItsLine)
     EXPECT_EQ(session.commands[15].frames, 0);
     EXPECT_EQ(session.commands[16].frames, 120);
     EXPECT_EQ(session.commands[16].line, 21);
+    EXPECT_EQ(session.commands[17].camera.view.distance, 3);
+    EXPECT_EQ(session.commands[17].frames, 12);
+    EXPECT_FALSE(session.commands[17].inSeconds);
+    EXPECT_EQ(session.commands[18].camera.form, CameraChoice::Form::Fit);
+    EXPECT_TRUE(session.commands[18].inSeconds);
+    EXPECT_EQ(session.commands[18].seconds, 2.5);
 }
 
 TEST(SessionParser, QuotedLabelsKeepBlanksHashesAndEscapes)
@@ -175,6 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"edit 10000001\n", "demo.session:1: frame count 10000001 is outside 1..10000000"},
         BadLine{"edit +0\n", "demo.session:1: frame count +0 is outside 1..10000000"},
         BadLine{"edit 1e3\n", "demo.session:1: \"1e3\" is not a frame count"},
+        BadLine{"camera 1 2 3 over\n",
+                "demo.session:1: \"over\" takes a count of frames or seconds, as in: camera 10 20 30 over 2s"},
+        BadLine{"camera 1 2 3 over 0\n", "demo.session:1: frame count 0 is outside 1..10000000"},
+        BadLine{"camera 1 2 3 over -2s\n", "demo.session:1: \"-2s\" is not a positive number of seconds"},
+        BadLine{"camera over 2\n",
+                "demo.session:1: \"camera\" takes YAW PITCH DISTANCE and at most a target TX TY TZ, as in: "
+                "camera 10 20 30"},
         BadLine{"seek\n", "demo.session:1: \"seek\" takes a frame number, as in: seek 120"},
         BadLine{"seek 1 2\n", "demo.session:1: \"seek\" takes a frame number, as in: seek 120"},
         BadLine{"seek -1\n", "demo.session:1: frame number -1 is outside 0..10000000"},
