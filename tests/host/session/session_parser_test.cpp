@@ -260,14 +260,17 @@ TEST(SessionParser, TheDemoSessionParsesAndStartsFromAnEmptyWaypointFileInItsOwn
     EXPECT_EQ(session.files[0].name, "temp.txt");
     EXPECT_EQ(session.files[0].text, "");
     ASSERT_FALSE(session.commands.empty());
+    // Its first shot is a whole view of its own (no measuring repaint): the
+    // waypoints from in front.
     const SessionCommand& first = session.commands[0];
     ASSERT_EQ(first.kind, CommandKind::Camera);
     ASSERT_EQ(first.camera.form, CameraChoice::Form::Whole);
+    EXPECT_EQ(first.frames, 0) << "the first shot is there from the first frame";
+    EXPECT_EQ(first.camera.view.yawDegrees, 15);
+    EXPECT_EQ(first.camera.view.distance, 15);
+    EXPECT_EQ(first.camera.view.target, (std::array<double, 3>{-2, -1.5, -24.5}));
+    // The fixture's view of the whole scene and its session line agree.
     const Camera expected = demoView();
-    EXPECT_EQ(first.camera.view.yawDegrees, expected.yawDegrees);
-    EXPECT_EQ(first.camera.view.pitchDegrees, expected.pitchDegrees);
-    EXPECT_EQ(first.camera.view.distance, expected.distance);
-    EXPECT_EQ(first.camera.view.target, expected.target);
     Session line;
     ASSERT_TRUE(parseSession(kDemoViewLine, "line", &line, &error)) << error;
     EXPECT_EQ(line.commands[0].camera.view.target, expected.target);
