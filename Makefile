@@ -67,10 +67,10 @@ docs: build
 	@build/release/bin/modeler-host --headless --demo --workdir out/docs --size 320x240 --gif-every 4 --gif docs/demo.gif
 
 # A picture of a run from its trace: the eyes' path from above and their
-# height over time: make plot TRACE=t.csv [PLOT=t.png]. Without TRACE, the
+# height over time: make plot TRACE=t.csv [PLOT=t-plot.png]. Without TRACE, the
 # demo is run and plotted into docs/demo-plot.png.
 TRACE ?=
-PLOT ?= $(if $(TRACE),$(basename $(TRACE)).png,docs/demo-plot.png)
+PLOT ?= $(if $(TRACE),$(basename $(TRACE))-plot.png,docs/demo-plot.png)
 plot: $(if $(TRACE),,demo-build)
 	@scripts/bootstrap plot
 ifeq ($(TRACE),)

@@ -113,6 +113,27 @@ bool storeStep(HostOptions& o, const std::string& value, std::string* wants)
     return true;
 }
 
+// "N" or "FIRST-LAST", session frame numbers from 0.
+bool storeFrames(HostOptions& o, const std::string& value, std::string* wants)
+{
+    *wants = "a session frame N or a range FIRST-LAST (from 0, FIRST at most LAST), as in 120 or 0-59";
+    constexpr long long kMost = 1LL << 40;
+    const std::size_t dash = value.find('-');
+    long long first = 0, last = 0;
+    if (dash == std::string::npos) {
+        if (parseInteger(value, 0, kMost, &first) != IntegerText::Read) {
+            return false;
+        }
+        last = first;
+    } else if (parseInteger(value.substr(0, dash), 0, kMost, &first) != IntegerText::Read ||
+               parseInteger(value.substr(dash + 1), 0, kMost, &last) != IntegerText::Read || first > last) {
+        return false;
+    }
+    o.firstFrame = first;
+    o.lastFrame = last;
+    return true;
+}
+
 bool storeCamera(HostOptions& o, const std::string& value, std::string* wants)
 {
     *wants = "YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ (degrees, scene units), as in 10,20,30";
@@ -203,6 +224,13 @@ const std::vector<OptionEntry>& options()
          "--frames-dir: remove the folder's frame-NNNNN.png\n"
          "files first (and nothing else)",
          setTo(&HostOptions::overwriteFrames, true)},
+        {kPictures, "--frames", nullptr, "N|FIRST-LAST",
+         "the pictures (GIF, sheet, --frames-dir, screenshot)\n"
+         "keep only session frame N or frames FIRST to LAST,\n"
+         "numbered as in the session (from 0); the whole\n"
+         "session still runs, and the trace and recording\n"
+         "hold all of it; the screenshot is frame LAST",
+         storeFrames},
         {kPictures, "--trace", nullptr, "FILE",
          "CSV ('-': stdout), one line per drawing-library call:\n"
          "  frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n"
@@ -328,6 +356,7 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
             return false;
         }
     }
+    options->given = given;
     if (given.count("--headless") != 0 && given.count("--window") != 0) {
         *error = "--headless and --window both choose the mode; give one";
         return false;

@@ -3,6 +3,7 @@
 // is one row of a table (name, argument, help text, how it is stored) from
 // which both the parser and --help are made.
 
+#include <set>
 #include <string>
 
 #include "host/controls/animation_clock.h"
@@ -34,6 +35,8 @@ struct HostOptions {
     bool overwriteFrames = false;  // --frames-dir may replace frame files already there
     std::string trace;      // "-" is stdout
     std::string screenshot;
+    long long firstFrame = 0;  // --frames: the session frames the pictures keep
+    long long lastFrame = -1;  // -1: every frame
     std::string record;     // the run's actions written as a session
     bool progress = true;   // only ever shown on a terminal
 
@@ -42,6 +45,8 @@ struct HostOptions {
     bool printDemo = false;
     bool help = false;
     bool version = false;
+
+    std::set<std::string> given;  // the options on the command line, by their long names
 };
 
 // False with `error` (one line, without the program name) on a bad option.

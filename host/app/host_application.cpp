@@ -16,6 +16,7 @@
 #include "host/abi/entry_point_guard.h"
 #include "host/abi/plugin_exit.h"
 #include "host/app/frame_loop.h"
+#include "host/app/option_warnings.h"
 #include "host/app/stop_signals.h"
 #include "host/app/trace_standard_output.h"
 #include "host/core/modeler_host.h"
@@ -30,6 +31,7 @@
 #include "host/session/work_folder.h"
 #include "host/surface/headless_surface.h"
 #include "host/text/counted_noun.h"
+#include "host/text/listed_text.h"
 #include "host/window/window_surface.h"
 
 namespace {
@@ -97,6 +99,8 @@ OutputRequest outputRequest(const HostOptions& options, int standardOutput)
     request.screenshot = options.screenshot;
     request.record = options.record;
     request.progress = options.progress;
+    request.firstFrame = options.firstFrame;
+    request.lastFrame = options.lastFrame;
     return request;
 }
 
@@ -243,11 +247,7 @@ std::string HostRun::outputsAsked() const
             paths.push_back(path == "-" ? "the trace to stdout" : path);
         }
     }
-    std::string text;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i];
-    }
-    return text;
+    return listedText(paths);
 }
 
 bool HostRun::keepStandardOutput() { return traceOutput_ >= 0 || fail(kExitRuntimeFailure, traceOutputError_); }
@@ -521,6 +521,9 @@ int runOnce(const HostOptions& options)
         std::fputs(text.c_str(), stdout);
         flushStdout();
         return kExitOk;
+    }
+    for (const std::string& warning : optionWarnings(options, headlessMode(options.mode))) {
+        say("warning: " + warning);
     }
     reportPluginCrashes();
     HostRun run(options);

@@ -7,14 +7,14 @@
 #include "host/text/number_text.h"
 
 ContactSheet::ContactSheet(long long totalFrames, int count, int columns, int frameWidth, int frameHeight,
-                           int shrink)
+                           int shrink, long long firstFrame)
     : columns_(std::max(1, columns)), shrink_(std::max(1, shrink))
 {
     const long long cells = std::max(0LL, std::min<long long>(count, totalFrames));
     for (long long k = 0; k < cells; ++k) {
-        // Evenly over 0..total-1, both ends included.
+        // Evenly over first..first+total-1, both ends included.
         const long long index =
-            cells == 1 ? 0 : std::llround(static_cast<double>(k) * (totalFrames - 1) / (cells - 1));
+            firstFrame + (cells == 1 ? 0 : std::llround(static_cast<double>(k) * (totalFrames - 1) / (cells - 1)));
         frames_.push_back(index);
     }
     cellWidth_ = std::max(1, frameWidth / shrink_);

@@ -13,10 +13,12 @@ class ContactSheet {
 public:
     static constexpr int kGap = 4;  // pixels between and around the cells
 
-    // totalFrames: frames the run will draw. count: cells wanted (at most
+    // totalFrames: frames the sheet is spread over, frames firstFrame,
+    // firstFrame + 1, ... of the run. count: cells wanted (at most
     // totalFrames). Each cell is the frame shrunk by `shrink` (a whole number,
     // averaging shrink x shrink blocks).
-    ContactSheet(long long totalFrames, int count, int columns, int frameWidth, int frameHeight, int shrink);
+    ContactSheet(long long totalFrames, int count, int columns, int frameWidth, int frameHeight, int shrink,
+                 long long firstFrame = 0);
 
     // The size of the sheet those arguments make, without making it.
     struct Size {

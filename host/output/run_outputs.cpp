@@ -12,6 +12,7 @@
 #include "host/output/png_file.h"
 #include "host/session/work_folder.h"
 #include "host/text/counted_noun.h"
+#include "host/text/listed_text.h"
 
 namespace {
 
@@ -25,20 +26,11 @@ std::string frameCount(long long n) { return " (" + countedNoun(n, "frame") + ")
 // After the message of an output whose file is kept as the failure left it.
 const char kLeftIncomplete[] = " (left incomplete)";
 
-// "a", "a and b", "a, b and c".
-std::string listed(const std::vector<std::string>& items)
-{
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-    }
-    return text;
-}
 
 }  // namespace
 
 RunOutputs::RunOutputs(OutputRequest request, std::string start)
-    : request_(std::move(request)), start_(std::move(start))
+    : request_(std::move(request)), start_(std::move(start)), gifSchedule_(1, 1)
 {
 }
 
@@ -76,6 +68,19 @@ bool RunOutputs::check(const std::vector<KeptFile>& kept, long long sessionFrame
         *error = "--sheet needs a session (--session or --demo)";
         return false;
     }
+    if (ranged() && sessionFrames == 0) {
+        *error = "--frames needs a session (--session or --demo): it numbers the session's frames";
+        return false;
+    }
+    if (ranged() && request_.lastFrame >= sessionFrames) {
+        const std::string asked = request_.firstFrame == request_.lastFrame
+                                      ? "frame " + std::to_string(request_.lastFrame)
+                                      : "frames " + std::to_string(request_.firstFrame) + "-" +
+                                            std::to_string(request_.lastFrame);
+        *error = "--frames asks for " + asked + ", but the session draws " + countedNoun(sessionFrames, "frame") +
+                 ", 0-" + std::to_string(sessionFrames - 1);
+        return false;
+    }
     if (!checkOutputPaths(paths(), kept, error)) {
         return false;
     }
@@ -88,8 +93,8 @@ bool RunOutputs::check(const std::vector<KeptFile>& kept, long long sessionFrame
         }
     }
     if (!request_.sheet.empty()) {
-        const long long cells = std::min<long long>(request_.sheetCount, sessionFrames);
-        const ContactSheet::Size size = ContactSheet::sizeFor(sessionFrames, request_.sheetCount,
+        const long long cells = std::min<long long>(request_.sheetCount, sheetFrames(sessionFrames));
+        const ContactSheet::Size size = ContactSheet::sizeFor(sheetFrames(sessionFrames), request_.sheetCount,
                                                               request_.sheetColumns, width, height, kSheetShrink);
         const long long pixels = size.width * size.height;
         if (pixels > kMaxSheetPixels) {
@@ -102,6 +107,16 @@ bool RunOutputs::check(const std::vector<KeptFile>& kept, long long sessionFrame
         }
     }
     return true;
+}
+
+long long RunOutputs::sheetFrames(long long sessionFrames) const
+{
+    return ranged() ? request_.lastFrame - request_.firstFrame + 1 : sessionFrames;
+}
+
+bool RunOutputs::inRange(const FrameRecord& record, bool fromSession) const
+{
+    return !ranged() || (fromSession && record.index >= request_.firstFrame && record.index <= request_.lastFrame);
 }
 
 bool RunOutputs::checkNotHeldOpen(std::string* error) const { return checkNoOutputHeldOpen(paths(), error); }
@@ -131,7 +146,7 @@ bool RunOutputs::open(int width, int height, long long sessionFrames, bool headl
         trace_.reset();
         recorder_.reset();
         if (!removed.empty()) {
-            *error += "; nothing was drawn: removed " + listed(removed);
+            *error += "; nothing was drawn: removed " + listedText(removed);
         }
         return false;
     }
@@ -145,7 +160,7 @@ bool RunOutputs::openEach(int width, int height, long long sessionFrames, const 
                           const AnimationClock& clock, const Camera& camera, const Session* session,
                           std::string* error)
 {
-    frameSeconds_ = request_.gifEvery * clock.step();
+    gifSchedule_ = GifSchedule(clock.step(), request_.gifEvery, request_.firstFrame);
     if (!request_.gif.empty()) {
         gif_ = GifWriter::open(fromStart(request_.gif), width, height, error);
         if (!gif_) {
@@ -153,8 +168,9 @@ bool RunOutputs::openEach(int width, int height, long long sessionFrames, const 
         }
     }
     if (!request_.sheet.empty()) {
-        sheet_ = std::make_unique<ContactSheet>(sessionFrames, request_.sheetCount, request_.sheetColumns, width,
-                                                height, kSheetShrink);
+        sheet_ = std::make_unique<ContactSheet>(sheetFrames(sessionFrames), request_.sheetCount,
+                                                request_.sheetColumns, width, height, kSheetShrink,
+                                                request_.firstFrame);
     }
     if (!request_.framesDir.empty()) {
         framesDir_ = fromStart(request_.framesDir);
@@ -210,12 +226,17 @@ bool RunOutputs::addFrame(const FrameRecord& record, bool fromSession, const Pic
         recorder_.reset();
         recordFailed_ = true;
     }
-    const bool toGif = gif_ && record.index % request_.gifEvery == 0;
+    const bool pictured = inRange(record, fromSession);
+    const bool toGif = gif_ && pictured && gifSchedule_.keeps(record.index);
     const bool toSheet = sheet_ && fromSession && sheet_->wants(record.index);
-    const bool toFrames = !framesDir_.empty() && !framesFailed_;
-    if (toGif || toSheet || toFrames) {
+    const bool toFrames = !framesDir_.empty() && !framesFailed_ && pictured;
+    const bool toScreenshot = !request_.screenshot.empty() && ranged() && pictured && record.index == request_.lastFrame;
+    if (toGif || toSheet || toFrames || toScreenshot) {
         const Image shot = picture();
-        if (toGif && !gif_->addFrame(shot, frameSeconds_, &failure)) {
+        if (toScreenshot) {
+            rangeScreenshot_ = shot;
+        }
+        if (toGif && !gif_->addFrame(shot, gifSchedule_.take(), &failure)) {
             failed(kLeftIncomplete);
             gif_.reset();
             gifFailed_ = true;
@@ -229,6 +250,8 @@ bool RunOutputs::addFrame(const FrameRecord& record, bool fromSession, const Pic
             if (!writePng(framesDir_ + name, shot, &failure)) {
                 failed("");  // the picture says what became of its file
                 framesFailed_ = true;
+            } else {
+                ++framesDirFiles_;
             }
         }
     }
@@ -289,7 +312,7 @@ bool RunOutputs::close(const Picture& screenshot, bool cutShort, std::FILE* repo
                  frameCount(static_cast<long long>(sheet_->frames().size())));
     }
     if (!framesDir_.empty() && !framesFailed_) {
-        finished(true, request_.framesDir + "/frame-*.png", frames);
+        finished(true, request_.framesDir + "/frame-*.png", frameCount(framesDirFiles_));
     }
     if (trace_) {
         finished(kept(trace_->close(&error)),
@@ -299,12 +322,13 @@ bool RunOutputs::close(const Picture& screenshot, bool cutShort, std::FILE* repo
         finished(kept(recorder_->close(&error)), request_.record, frames);
     }
     if (!request_.screenshot.empty()) {
-        const Image shot = screenshot();
-        error = "no frame was drawn; no screenshot written";
+        const Image shot = ranged() ? rangeScreenshot_ : screenshot();
+        error = ranged() ? "frame " + std::to_string(request_.lastFrame) + " was not drawn; no screenshot written"
+                         : "no frame was drawn; no screenshot written";
         finished(shot.width != 0 && writePng(fromStart(request_.screenshot), shot, &error), request_.screenshot, "");
     }
     if (cutShort && !partial.empty()) {
-        say("the run stopped after " + countedNoun(frames_, "frame") + ": " + listed(partial) +
+        say("the run stopped after " + countedNoun(frames_, "frame") + ": " + listedText(partial) +
             (partial.size() == 1 ? " holds" : " hold") + " only those");
     }
     std::fflush(report);

@@ -17,6 +17,7 @@
 #include "host/frame/frame_record.h"
 #include "host/frame/image.h"
 #include "host/output/contact_sheet.h"
+#include "host/output/gif_schedule.h"
 #include "host/output/gif_writer.h"
 #include "host/output/output_paths.h"
 #include "host/output/progress_bar.h"
@@ -38,6 +39,10 @@ struct OutputRequest {
     std::string screenshot;
     std::string record;
     bool progress = true;  // shown only headless, with a session, on a terminal
+    // --frames: the session frames the pictures (GIF, sheet, frame files,
+    // screenshot) keep, numbered as in the session; lastFrame -1: every frame.
+    long long firstFrame = 0;
+    long long lastFrame = -1;
 };
 
 class RunOutputs {
@@ -56,8 +61,9 @@ public:
 
     // Before anything is loaded: each path writable and none a file in
     // `kept` or another output's; --frames-dir free of frame files unless
-    // they may be replaced; the sheet, for `sessionFrames` frames of
-    // `width` x `height` (0: no session), not too big. False with `error`.
+    // they may be replaced; --frames within the session; the sheet, for
+    // `sessionFrames` frames of `width` x `height` (0: no session), not too
+    // big. False with `error`.
     bool check(const std::vector<KeptFile>& kept, long long sessionFrames, int width, int height,
                std::string* error) const;
 
@@ -99,18 +105,25 @@ private:
                   const AnimationClock& clock, const Camera& camera, const Session* session, std::string* error);
     std::vector<OutputPath> paths() const;
     std::string fromStart(const std::string& path) const;
+    bool ranged() const { return request_.lastFrame >= 0; }
+    // Whether a picture output takes this frame at all.
+    bool inRange(const FrameRecord& record, bool fromSession) const;
+    // The frames the sheet spreads over.
+    long long sheetFrames(long long sessionFrames) const;
 
     const OutputRequest request_;
     const std::string start_;
-    double frameSeconds_ = 0;
     long long frames_ = 0;  // frames handed over
 
     std::unique_ptr<GifWriter> gif_;
+    GifSchedule gifSchedule_;
     std::unique_ptr<ContactSheet> sheet_;
     std::string framesDir_;  // as opened, when asked for
+    long long framesDirFiles_ = 0;  // frame files written there
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<SessionRecorder> recorder_;
     std::unique_ptr<ProgressBar> progress_;
+    Image rangeScreenshot_;  // with --frames: the view of the range's last frame
     // Outputs closed by a failure in addFrame (already named there).
     bool gifFailed_ = false;
     bool framesFailed_ = false;

@@ -4,6 +4,7 @@
 // single file calls failing, and a host running in a decimal-comma locale.
 // Records are whole or absent, none is lost, nothing blocks, and numbers
 // keep their decimal point.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -189,13 +190,46 @@ bool waitUntilReady(const SavingHost& host)
     return said == "ready\n";
 }
 
-// True when the host ran to its end and exited with 0.
-bool finished(SavingHost& host)
+// Starts the host's saves. A host that died before reading has closed the
+// pipe: the write fails, and the SIGPIPE it raises is held back and taken,
+// so that the test reports the host instead of dying of the signal.
+bool tellToSave(const SavingHost& host)
+{
+    sigset_t brokenPipe, previous;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &previous);
+    const char go = 'g';
+    const bool written = write(host.toHost, &go, 1) == 1;
+    if (!written) {
+        const timespec noWait = {0, 0};
+        sigtimedwait(&brokenPipe, nullptr, &noWait);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return written;
+}
+
+std::string howItEnded(int status)
+{
+    if (WIFEXITED(status)) {
+        return "exited with " + std::to_string(WEXITSTATUS(status));
+    }
+    if (WIFSIGNALED(status)) {
+        return std::string("was killed by ") + strsignal(WTERMSIG(status));
+    }
+    return "ended with status " + std::to_string(status);
+}
+
+// True when the host ran to its end and exited with 0; how it ended in *how.
+bool finished(SavingHost& host, std::string* how = nullptr)
 {
     int status = 0;
     waitpid(host.pid, &status, 0);
     close(host.toHost);
     close(host.fromHost);
+    if (how != nullptr) {
+        *how = howItEnded(status);
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -274,14 +308,14 @@ TEST(ConcurrentSavesTest, TwoHostsSavingIntoOneFolderKeepEveryRecordWhole)
         ASSERT_TRUE(spawnSavingHost(2, c.killSecond ? 1000000000 : kSaves, &second)) << c.name;
         ASSERT_TRUE(waitUntilReady(first)) << c.name;
         ASSERT_TRUE(waitUntilReady(second)) << c.name;
-        const char go = 'g';
-        ASSERT_EQ(write(first.toHost, &go, 1), 1);
-        ASSERT_EQ(write(second.toHost, &go, 1), 1);
-        EXPECT_TRUE(finished(first)) << c.name;
+        ASSERT_TRUE(tellToSave(first)) << c.name << ": the first host is gone";
+        ASSERT_TRUE(tellToSave(second)) << c.name << ": the second host is gone";
+        std::string how;
+        EXPECT_TRUE(finished(first, &how)) << c.name << ": the first host " << how;
         if (c.killSecond) {
             killHost(second);
         } else {
-            EXPECT_TRUE(finished(second)) << c.name;
+            EXPECT_TRUE(finished(second, &how)) << c.name << ": the second host " << how;
         }
 
         const std::string before = c.before != nullptr ? c.before : "";
@@ -312,9 +346,27 @@ struct InjectedFault {
     const char* error;
 };
 
+// The libraries to preload: the fault injection library, after the
+// AddressSanitizer run-time when this test runs with it. A sanitized program
+// (the saving host is built as this test is) refuses to start unless that
+// run-time comes first among its libraries, and a preloaded one would come
+// before it; preloaded first itself, it passes the file calls on to the
+// fault injection library as it would to libc.
+std::string preloadedLibraries()
+{
+    const std::string faults = JELLY_FAULT_INJECTION_LIBRARY;
+    Dl_info info{};
+    const void* asanInit = dlsym(RTLD_DEFAULT, "__asan_init");
+    if (asanInit == nullptr || dladdr(asanInit, &info) == 0 || info.dli_fname == nullptr ||
+        std::strstr(info.dli_fname, "libasan") == nullptr) {
+        return faults;
+    }
+    return std::string(info.dli_fname) + ":" + faults;
+}
+
 std::vector<std::string> faultEnvironment(const InjectedFault& fault)
 {
-    return {std::string("LD_PRELOAD=") + JELLY_FAULT_INJECTION_LIBRARY,
+    return {"LD_PRELOAD=" + preloadedLibraries(),
             "FAULT_UNDER=" + std::filesystem::current_path().string(),
             "FAULT_PATH=" + absolute("temp.txt"),
             std::string("FAULT_FUNCTION=") + fault.function,
@@ -330,11 +382,17 @@ std::string savedUnderFault(const std::string& before, const InjectedFault& faul
 {
     writeTextFile("temp.txt", before);
     SavingHost host;
-    EXPECT_TRUE(spawnSavingHost(1, 3, &host, faultEnvironment(fault))) << context;
-    EXPECT_TRUE(waitUntilReady(host)) << context;
-    const char go = 'g';
-    EXPECT_EQ(write(host.toHost, &go, 1), 1) << context;
-    EXPECT_TRUE(finished(host)) << context;
+    if (!spawnSavingHost(1, 3, &host, faultEnvironment(fault))) {
+        ADD_FAILURE() << context << ": cannot start " << JELLY_SAVING_HOST;
+        close(host.toHost);
+        close(host.fromHost);
+        return readTextFile("temp.txt");
+    }
+    const bool ready = waitUntilReady(host);
+    EXPECT_TRUE(ready) << context << ": the saving host never became ready";
+    EXPECT_TRUE(ready && tellToSave(host)) << context << ": the saving host is gone";
+    std::string how;
+    EXPECT_TRUE(finished(host, &how)) << context << ": the saving host " << how;
     EXPECT_TRUE(fileExists("injected.log")) << context << ": the fault was never injected";
     return readTextFile("temp.txt");
 }
@@ -712,9 +770,7 @@ TEST_F(WaypointFaultsTest, NumbersKeepTheirDecimalPointInADecimalCommaLocale)
         locale_t threadLocale = locale_t{};
         if (c.threadOnly) {
             // The process's locale stays "C"; only this thread's has the comma.
-            ASSERT_NE(std::setlocale(LC_ALL, CommaLocale::kName), nullptr);
-            threadLocale = duplocale(LC_GLOBAL_LOCALE);
-            std::setlocale(LC_ALL, "C");
+            threadLocale = newCommaThreadLocale();
             ASSERT_NE(threadLocale, locale_t{});
             uselocale(threadLocale);
         } else {

@@ -101,12 +101,25 @@ bool findImage(std::uintptr_t address, LoadedImage* image)
     return search.found;
 }
 
+// Copies the segment byte by byte, unchecked by AddressSanitizer: the segment
+// also holds the redzones it puts around each global, which a checked read
+// (memcpy included, as the run-time intercepts it) reports as an overflow.
+// The redzones never change, so they compare equal like any unused byte.
+__attribute__((no_sanitize_address)) void copyUnchecked(const volatile std::uint8_t* from, std::size_t size,
+                                                        std::uint8_t* to)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        to[i] = from[i];
+    }
+}
+
 std::vector<std::uint8_t> writableBytes(const LoadedImage& image)
 {
     std::vector<std::uint8_t> bytes;
     for (const WritableRange& r : image.writable) {
-        const auto* start = reinterpret_cast<const std::uint8_t*>(r.start);
-        bytes.insert(bytes.end(), start, start + r.size);
+        const std::size_t at = bytes.size();
+        bytes.resize(at + r.size);
+        copyUnchecked(reinterpret_cast<const volatile std::uint8_t*>(r.start), r.size, bytes.data() + at);
     }
     return bytes;
 }
@@ -182,10 +195,12 @@ protected:
 
     // What a host of the linked-in model does to start it afresh: the stream
     // and the creature are the caller's to release first. The creature is
-    // kept, as a loaded plug-in keeps its own, so that a leak checker sees it.
+    // kept, as a loaded plug-in keeps its own, so that a leak checker sees it;
+    // the list is never destroyed, since the leak checker looks only after
+    // the static destructors have run.
     void restoreLoadValues()
     {
-        static std::vector<void*> keptCreatures;
+        static std::vector<void*>& keptCreatures = *new std::vector<void*>;
         std::FILE*& stream = global<std::FILE*>("waypointFile");
         if (stream != nullptr) {
             std::fclose(stream);

@@ -2,8 +2,13 @@
 // small trace, and the picture it draws of them.
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/host/support/host_process.h"
 #include "tests/host/support/png_reading.h"
@@ -12,6 +17,31 @@
 namespace {
 
 const std::string kScript = PLOT_TRACE_SCRIPT;
+const std::string kSourceDir = SOURCE_DIR;
+
+// The PNG's text chunks, keyword to text; empty when it cannot be read.
+std::vector<std::pair<std::string, std::string>> pngTexts(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> texts;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return texts;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        png_textp text = nullptr;
+        const int count = png_get_text(png, info, &text, nullptr);
+        for (int i = 0; i < count; ++i) {
+            texts.emplace_back(text[i].key, text[i].text);
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return texts;
+}
 
 // Two eye whites and the rest of a frame; a cylinder of another size (not an
 // eye); a frame without calls; a frame with one eye; a rewind.
@@ -75,6 +105,50 @@ TEST_F(PlotTrace, DrawsThePictureAsAPng)
         }
     }
     EXPECT_GT(blue, 50);
+}
+
+// The picture says it is this script's; only such a picture is replaced.
+TEST_F(PlotTrace, ReplacesOnlyAPlotItMadeItself)
+{
+    writeTextFile(dir_.file("t.csv"), kTrace);
+    ASSERT_EQ(script({"t.csv", "plot.png"}).status, 0);
+    const std::vector<std::pair<std::string, std::string>> marked = {{"Software", "modeler-host plot-trace"}};
+    EXPECT_EQ(pngTexts(dir_.file("plot.png")), marked) << "a valid text chunk (libpng drops one with a bad CRC)";
+    const HostRun again = script({"t.csv", "plot.png"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(pngTexts(dir_.file("plot.png")), marked);
+
+    // A file of the user's, a PNG that says it is another's, and a link to
+    // the script's own plot: each left as it was.
+    std::string foreignPng = readTextFile(dir_.file("plot.png"));
+    foreignPng.replace(foreignPng.find("plot-trace"), 10, "sheet-make");
+    writeTextFile(dir_.file("sheet.png"), "the user's picture\n");
+    writeTextFile(dir_.file("other.png"), foreignPng);
+    ASSERT_EQ(symlink("plot.png", dir_.file("link.png").c_str()), 0);
+    for (const char* name : {"sheet.png", "other.png", "link.png"}) {
+        SCOPED_TRACE(name);
+        const std::string before = readTextFile(dir_.file(name));
+        const HostRun refused = script({"t.csv", name});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, std::string("plot-trace: ") + name +
+                                   " exists and is not a plot this script made; it is left alone: give another "
+                                   "OUT.png or remove it\n");
+        EXPECT_EQ(readTextFile(dir_.file(name)), before);
+    }
+}
+
+// `make plot TRACE=a.csv` names its picture a-plot.png, not a.png (the name
+// a user may give the sheet of the same run).
+TEST_F(PlotTrace, MakePlotNamesThePictureAfterTheTraceWithPlot)
+{
+    HostInvocation call;
+    call.args = {GNU_MAKE, "-n", "-s", "-C", kSourceDir, "plot", "TRACE=" + dir_.file("a.csv")};
+    call.workdir = dir_.path();
+    const HostRun run = runProcess(call);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("scripts/plot-trace " + dir_.file("a.csv") + " " + dir_.file("a-plot.png")),
+              std::string::npos)
+        << run.out;
 }
 
 TEST_F(PlotTrace, RefusesWhatIsNoTraceOrHasNoEyes)

@@ -59,6 +59,19 @@ InCommaLocale::InCommaLocale() : entered_(std::setlocale(LC_ALL, CommaLocale::kN
 
 InCommaLocale::~InCommaLocale() { std::setlocale(LC_ALL, "C"); }
 
+locale_t newCommaThreadLocale()
+{
+    // Copied from the process's locale rather than made by newlocale, which,
+    // given a locale name while LOCPATH is set, keeps a copy of LOCPATH it
+    // never frees: a leak checker would report glibc's leak as the test's.
+    if (std::setlocale(LC_ALL, CommaLocale::kName) == nullptr) {
+        return locale_t{};
+    }
+    const locale_t copy = duplocale(LC_GLOBAL_LOCALE);
+    std::setlocale(LC_ALL, "C");
+    return copy;
+}
+
 std::string halfAsPrintfWritesIt()
 {
     char text[32];

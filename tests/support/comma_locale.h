@@ -4,6 +4,8 @@
 // a test can put the process or one thread in it. The folder and LOCPATH go
 // again with the object.
 
+#include <locale.h>
+
 #include <memory>
 #include <string>
 
@@ -37,6 +39,10 @@ public:
 private:
     bool entered_ = false;
 };
+
+// The comma locale for one thread's uselocale, or null when it will not load;
+// freed with freelocale. The process's locale is "C" again afterwards.
+locale_t newCommaThreadLocale();
 
 // 0.5 as printf's %f writes it in the current locale: "0,500000" proves a
 // test really runs with a decimal comma.

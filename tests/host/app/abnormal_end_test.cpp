@@ -23,16 +23,6 @@ const std::string kModeler = MODELER_LIBRARY;
 const std::string kHostile = std::string(TEST_PLUGIN_DIR) + "/libhostile_plugin.so";
 const std::string kProbe = std::string(TEST_PLUGIN_DIR) + "/libprobe_plugin.so";
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        out.push_back(line);
-    }
-    return out;
-}
-
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class AbnormalEnd : public ::testing::Test {
@@ -114,8 +104,10 @@ TEST_F(AbnormalEnd, APluginEndingTheProcessInAnEntryPointLeavesWholeOutputsAndEx
                  {"exit-in-init", "init", "exit(0)", -1}};
     for (const auto& c : cases) {
         std::remove(dir_.file("a.gif").c_str());
-        const HostRun run = runProcess(call(c.mode, "edit 10\n", {"--gif", "a.gif", "--gif-every", "1", "--trace",
-                                                                  "t.csv", "--record", "r.session"}));
+        // At 1/30 s a frame, every frame drawn is one of the GIF's.
+        const HostRun run =
+            runProcess(call(c.mode, "edit 10\n", {"--gif", "a.gif", "--gif-every", "1", "--step", "1/30", "--trace",
+                                                   "t.csv", "--record", "r.session"}));
         SCOPED_TRACE(c.mode);
         EXPECT_EQ(run.status, 3) << run.err;
         EXPECT_TRUE(contains(run.err, std::string("the plug-in ended the process with ") + c.how +

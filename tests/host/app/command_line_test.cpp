@@ -88,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "--gif-every 1000 with this --step shows each GIF frame for 10000 s, longer than a GIF frame "
                      "can show (655.35 s)"},
         BadArguments{{"--gif-every", "0"}, "--gif-every wants a whole number from 1 to 1000; got \"0\""},
+        BadArguments{{"--frames", "5-4"}, "--frames wants a session frame N or a range FIRST-LAST (from 0, FIRST at most LAST), as in 120 or 0-59; got \"5-4\""},
+        BadArguments{{"--frames", "-3"}, "--frames wants a session frame N or a range FIRST-LAST (from 0, FIRST at most LAST), as in 120 or 0-59; got \"-3\""},
+        BadArguments{{"--frames=3-"}, "--frames wants a session frame N or a range FIRST-LAST (from 0, FIRST at most LAST), as in 120 or 0-59; got \"3-\""},
+        BadArguments{{"--frames", "1.5"}, "--frames wants a session frame N or a range FIRST-LAST (from 0, FIRST at most LAST), as in 120 or 0-59; got \"1.5\""},
         BadArguments{{"--samples", "0"}, "--samples wants a whole number from 1 to 64; got \"0\""},
         BadArguments{{"--headless=yes"}, "option --headless takes no value"},
         BadArguments{{"a.so", "b.so"}, "one plug-in at a time: \"a.so\" and \"b.so\""},
@@ -153,6 +157,25 @@ TEST(CommandLine, TakesTheStepAsAFractionAndSubnormalsAsNumbers)
     }
 }
 
+TEST(CommandLine, TakesOneFrameOrARangeOfThem)
+{
+    const struct {
+        const char* text;
+        long long first, last;
+    } cases[] = {{"0", 0, 0}, {"120", 120, 120}, {"0-59", 0, 59}, {"7-7", 7, 7}};
+    for (const auto& c : cases) {
+        HostOptions o;
+        std::string error;
+        ASSERT_TRUE(parse({"--frames", c.text}, &o, &error)) << c.text << ": " << error;
+        EXPECT_EQ(o.firstFrame, c.first) << c.text;
+        EXPECT_EQ(o.lastFrame, c.last) << c.text;
+    }
+    HostOptions none;
+    std::string error;
+    ASSERT_TRUE(parse({}, &none, &error));
+    EXPECT_EQ(none.lastFrame, -1) << "every frame";
+}
+
 TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
 {
     const std::string help = usageText();
@@ -160,7 +183,7 @@ TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
          {"--headless", "--window", "--session", "--demo", "--print-demo", "--workdir", "--size", "--gif",
           "--gif-every", "--sheet", "--sheet-count", "--sheet-columns", "--frames-dir", "--trace", "--screenshot",
           "--no-progress", "--step", "--close", "--modeler", "--list-controls", "--help", "--camera", "--record",
-          "--version", "--overwrite-frames", "130 or 143", "file NAME",
+          "--version", "--overwrite-frames", "--frames N|FIRST-LAST", "130 or 143", "file NAME",
           "file NAME \"TEXT\"", "set CONTROL VALUE", "press CONTROL", "release CONTROL", "click CONTROL", "edit N",
           "play N", "pause", "rewind", "camera YAW PITCH DISTANCE TX TY TZ", "FILE:LINE: message", "Exit status"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;

@@ -53,16 +53,6 @@ protected:
     ScopedTempDir dir_{ScopedTempDir::Enter::No};
 };
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        out.push_back(line);
-    }
-    return out;
-}
-
 TEST_F(HostCli, ReportsAPluginThatCallsReservedCallbacksAndExits3)
 {
     const HostRun run =

@@ -33,6 +33,16 @@ TEST(ContactSheet, PicksEvenlySpacedFramesFirstAndLastIncluded)
     EXPECT_EQ(few.frames(), (std::vector<long long>{0, 1, 2})) << "no more cells than frames";
 }
 
+// --frames: the sheet spreads over the frames kept, numbered as in the run.
+TEST(ContactSheet, PicksFromTheFramesOfARangeOnly)
+{
+    const ContactSheet range(100, 3, 4, 64, 48, 2, 40);
+    EXPECT_EQ(range.frames(), (std::vector<long long>{40, 90, 139}));
+    EXPECT_FALSE(range.wants(0));
+    const ContactSheet one(1, 12, 4, 64, 48, 2, 7);
+    EXPECT_EQ(one.frames(), (std::vector<long long>{7}));
+}
+
 TEST(ContactSheet, PlacesEachShrunkFrameInItsCellInRowOrder)
 {
     ContactSheet sheet(5, 5, 3, 40, 20, 2);

@@ -7,17 +7,10 @@
 #include <string>
 
 #include "host/session/session_parser.h"
+#include "tests/host/session/parsed_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-Session parsed(const std::string& text)
-{
-    Session session;
-    std::string error;
-    EXPECT_TRUE(parseSession(text, "t", &session, &error)) << error;
-    return session;
-}
 
 TEST(SessionFiles, WritesEachNamedFileWithExactlyItsTextAndLeavesTheRestAlone)
 {

@@ -6,16 +6,9 @@
 #include <vector>
 
 #include "host/session/session_parser.h"
+#include "tests/host/session/parsed_session.h"
 
 namespace {
-
-Session parsed(const std::string& text)
-{
-    Session session;
-    std::string error;
-    EXPECT_TRUE(parseSession(text, "t", &session, &error)) << error;
-    return session;
-}
 
 // One step as a short word, for comparing whole sequences at a glance.
 std::string describe(const SessionStep& step)

@@ -26,6 +26,9 @@ struct HostInvocation {
 // Starts the child and waits for it.
 HostRun runProcess(const HostInvocation& invocation);
 
+// The lines of a process's output, without their line ends.
+std::vector<std::string> lines(const std::string& text);
+
 // The same in two halves, for a test that acts on the child while it runs.
 class RunningHost {
 public:

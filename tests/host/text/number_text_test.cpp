@@ -118,7 +118,7 @@ TEST(NumberText, KeepsItsDecimalPointInADecimalCommaLocale)
         EXPECT_EQ(numberText(1.0 / 60), "0.016666666666666666");
         EXPECT_EQ(decimalsText(0.5, 3), "0.500");
     }
-    locale_t threadLocale = newlocale(LC_ALL_MASK, CommaLocale::kName, locale_t{});
+    const locale_t threadLocale = newCommaThreadLocale();
     ASSERT_NE(threadLocale, locale_t{});
     const locale_t previous = uselocale(threadLocale);
     const std::string printed = halfAsPrintfWritesIt();
