@@ -107,17 +107,13 @@ bool SessionRunner::nextFrame()
             break;
         case SessionStep::MoveCamera:
             // A move starts from the view as it is, a camera line's or a user's.
-            moveFrom_ = camera_;
-            moveTo_ = step.camera.resolve(fitted_);
-            moveFrames_ = step.frames;
-            moveShown_ = 0;
-            camera_ = moveFrames_ == 0 ? moveTo_ : camera_;
+            move_.start(camera_, step.camera.resolve(fitted_), step.frames);
+            camera_ = step.frames == 0 ? move_.to() : camera_;
             break;
         }
     }
-    if (moveShown_ < moveFrames_) {
-        ++moveShown_;
-        camera_ = Camera::between(moveFrom_, moveTo_, static_cast<double>(moveShown_) / moveFrames_);
+    if (move_.underWay()) {
+        camera_ = move_.advance();
     }
     --framesLeft_;
     return true;

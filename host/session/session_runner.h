@@ -8,6 +8,7 @@
 #include "host/controls/animation_clock.h"
 #include "host/controls/button_presser.h"
 #include "host/controls/camera.h"
+#include "host/controls/camera_move.h"
 #include "host/controls/camera_text.h"
 #include "host/controls/control_panel.h"
 #include "host/session/session.h"
@@ -35,6 +36,9 @@ public:
     // The frame nextFrame just handed out is a seek's: the frame N steps
     // from 0 (ModelerHost::drawFrameAt), or -1 for a frame drawn in turn.
     long long seekTo() const { return seekTo_; }
+    // The camera lines' move, under way or done, for the recording to tell
+    // it from a view moved by hand.
+    const CameraMove& cameraMove() const { return move_; }
 
     // Whether the run must measure the fitted view before its first frame:
     // a camera line needs it (`camera fit`, or one without a target), or the
@@ -57,10 +61,6 @@ private:
     std::size_t next_ = 0;
     long long framesLeft_ = 0;
     long long seekTo_ = -1;
-    // A camera line's move under way: from, to, and its frames shown of all.
-    Camera moveFrom_;
-    Camera moveTo_;
-    long long moveFrames_ = 0;
-    long long moveShown_ = 0;
+    CameraMove move_;
     std::string error_;
 };
