@@ -283,11 +283,17 @@ public:
             _exit(127);
         }
         close(ready[1]);
-        char number[16] = {};
-        const ssize_t got = read(ready[0], number, sizeof number - 1);  // written once the server listens
+        // Written once the server listens: the number, then a line end in a
+        // write of its own. Closing the pipe before that second write would
+        // kill the server, so read up to the line end.
+        std::string number;
+        char c = 0;
+        while (number.size() < 16 && read(ready[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
         close(ready[0]);
-        if (got > 0) {
-            display_ = ":" + std::string(number, static_cast<std::size_t>(got - (number[got - 1] == '\n' ? 1 : 0)));
+        if (!number.empty() && c == '\n') {
+            display_ = ":" + number;
         }
     }
     ~OwnXServer() { end(); }
