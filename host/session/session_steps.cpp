@@ -94,7 +94,8 @@ bool sessionSteps(const Session& session, double step, SessionSteps* steps, std:
         // A seek's replayed frames cost what drawn ones do, so they share the cap.
         if (frames + replayed > kMaxSessionFrames - made.frames - made.replayed) {
             *error = session.name + ":" + std::to_string(command.line) + ": " +
-                     (frames + replayed > kMaxSessionFrames ? "this asks for more than " : "this takes the session beyond ") +
+                     (frames + replayed > kMaxSessionFrames ? "this asks for more than "
+                                                            : "this takes the session beyond ") +
                      std::to_string(kMaxSessionFrames) + " frames" +
                      (command.inSeconds ? " at " + numberText(step) + " s per frame" : std::string());
             return false;

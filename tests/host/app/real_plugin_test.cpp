@@ -362,7 +362,8 @@ TEST_F(RealPlugin, ASeekDrawsTheFrameAStraightRunDrawsThere)
     const std::string recording = readTextFile(dir_.file("r.session"));
     EXPECT_NE(recording.find("\nseek 70\nplay 5\nseek 12\nedit 1\n"), std::string::npos) << recording;
     HostInvocation replay;
-    replay.args = {kHost, "--headless", "--modeler", kModeler, "--session", "r.session", "--trace", "replay.csv", kSpring};
+    replay.args = {kHost, "--headless", "--modeler", kModeler, "--session", "r.session",
+                   "--trace", "replay.csv", kSpring};
     replay.workdir = dir_.path();
     const HostRun replayed = runProcess(replay);
     ASSERT_EQ(replayed.status, 0) << replayed.err;
