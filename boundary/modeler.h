@@ -2,9 +2,14 @@
 #define JELLY_BOUNDARY_MODELER_H
 /*
  * The drawing primitives a model plug-in may call, exported by the host's
- * drawing library libmodeler.so. Each acts in the current OpenGL modelview
- * frame, with the current diffuse colour, in the context the host has made
- * current for redraw_driver; none may be called outside redraw_driver.
+ * drawing library libmodeler.so (link it, or leave the four unresolved: the
+ * host loads it globally before the plug-in). Each acts in the current
+ * OpenGL modelview frame, with the current diffuse colour, in the context
+ * the host has made current for redraw_driver; none may be called outside
+ * redraw_driver. Each leaves the matrices, the matrix mode and the matrix
+ * and attribute stacks as it found them. The host warns, once each kind and
+ * naming the entry point, of a primitive called outside redraw_driver and
+ * of an argument or a modelview matrix that is not a finite number.
  */
 
 #ifdef __cplusplus

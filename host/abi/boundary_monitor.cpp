@@ -54,6 +54,57 @@ void BoundaryMonitor::sliderNotFinite(int controlId, const std::string& label, f
                numberText(maximum) + ", initial " + numberText(initial));
 }
 
+void BoundaryMonitor::identifyPlugin(const std::string& modelName, const std::string& fileName)
+{
+    modelName_ = modelName;
+    fileName_ = fileName;
+}
+
+void BoundaryMonitor::glErrorAfterFrame(const std::string& error, int frame)
+{
+    reportOnceEach("gl " + error, pluginNamed() + " left the OpenGL error " + error +
+                                      " pending after redraw_driver (first in frame " + std::to_string(frame) +
+                                      "); a frame must leave no error, and the matrix and attribute stacks as "
+                                      "deep as it found them");
+}
+
+void BoundaryMonitor::primitiveOutsideRedraw(const char* primitive, const char* entryPoint)
+{
+    const std::string where = entryPoint != nullptr ? std::string("in ") + entryPoint : "outside every entry point";
+    reportOnceEach(std::string("outside ") + (entryPoint != nullptr ? entryPoint : ""),
+                   pluginNamed() + " called the drawing primitive " + primitive + " " + where +
+                       "; the primitives draw only inside redraw_driver");
+}
+
+void BoundaryMonitor::geometryNotFinite(const char* primitive, const char* what, const char* entryPoint, int frame)
+{
+    std::string where = entryPoint != nullptr ? std::string("in ") + entryPoint : "outside every entry point";
+    if (entryPoint != nullptr && std::string(entryPoint) == "redraw_driver") {
+        where += " (first in frame " + std::to_string(frame) + ")";
+    }
+    reportOnceEach("not finite", pluginNamed() + " gave " + primitive + " " + what + " that is not a finite number " +
+                                     where);
+}
+
+std::string BoundaryMonitor::pluginNamed() const
+{
+    std::string named = "plug-in";
+    if (!modelName_.empty()) {
+        named += " " + shownQuoted(modelName_);
+    }
+    if (!fileName_.empty()) {
+        named += " (" + fileName_ + ")";
+    }
+    return named;
+}
+
+void BoundaryMonitor::reportOnceEach(const std::string& kind, const std::string& line)
+{
+    if (reported_.insert("kind: " + kind).second && reporter_) {
+        reporter_(line);
+    }
+}
+
 void BoundaryMonitor::reportOnce(const std::string& line)
 {
     if (reported_.insert(line).second && reporter_) {

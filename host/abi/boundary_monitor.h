@@ -3,8 +3,11 @@
 // reserved callbacks (arguments 1, 4, 6, 9 and 10 of patchControl, never to be
 // called), reads of ids nobody registered, reads under a model id other than
 // the one assigned, refused registrations, registrations outside init and
-// sliders whose range is reversed or not finite. Each distinct problem is
-// reported once, as one line, through the reporter.
+// sliders whose range is reversed or not finite; and, naming the plug-in and
+// the entry point, OpenGL errors a frame leaves pending, drawing primitives
+// called outside redraw_driver and geometry that is not finite. Each distinct
+// problem is reported once, as one line, through the reporter; the last three
+// once each kind, not every frame.
 
 #include <functional>
 #include <set>
@@ -26,14 +29,30 @@ public:
     void sliderRangeReversed(int controlId, const std::string& label, float minimum, float maximum);
     void sliderNotFinite(int controlId, const std::string& label, float minimum, float maximum, float initial);
 
+    // Who the plug-in is, for the lines that name it: its model's name once
+    // known, and its file.
+    void identifyPlugin(const std::string& modelName, const std::string& fileName);
+    // error: the OpenGL error's name, pending after redraw_driver of `frame`.
+    void glErrorAfterFrame(const std::string& error, int frame);
+    // A primitive called while `entryPoint` ran (null: outside every entry point).
+    void primitiveOutsideRedraw(const char* primitive, const char* entryPoint);
+    // what: "an argument" or "a modelview matrix"; `frame` is named when
+    // the entry point is redraw_driver.
+    void geometryNotFinite(const char* primitive, const char* what, const char* entryPoint, int frame);
+
     // How many times the plug-in called a reserved callback; nonzero means it
     // broke the boundary.
     int reservedCalls() const { return reservedCalls_; }
 
 private:
     void reportOnce(const std::string& line);
+    // Reports `line` only for the first problem of its `kind`.
+    void reportOnceEach(const std::string& kind, const std::string& line);
+    std::string pluginNamed() const;
 
     Reporter reporter_;
     std::set<std::string> reported_;
     int reservedCalls_ = 0;
+    std::string modelName_;
+    std::string fileName_;
 };

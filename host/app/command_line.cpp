@@ -410,11 +410,11 @@ the current folder unasked.
     text += R"(
 Exit status: 0 done; 1 could not render or write; 2 bad input (options,
 session, output paths, plug-in or drawing library not loadable, entry point
-missing or not a function); 3 the plug-in called a callback it must never
-call (arguments 1, 4, 6, 9, 10 of patchControl); 130 or 143 stopped by
-SIGINT or SIGTERM, after finishing the frame being drawn and closing every
-output; a plug-in that crashes ends the host by its signal, after one line
-naming the entry point.
+missing or not a function, the plug-in's init returning false); 3 the
+plug-in called a callback it must never call (arguments 1, 4, 6, 9, 10 of
+patchControl); 130 or 143 stopped by SIGINT or SIGTERM, after finishing the
+frame being drawn and closing every output; a plug-in that crashes ends the
+host by its signal, after one line naming the entry point.
 )";
     return text;
 }

@@ -401,7 +401,8 @@ bool HostRun::initialisePlugin()
         return refuseSession(error_);
     }
     if (!initialised) {
-        say("warning: the plug-in's init returned false");
+        return refuseSession("the plug-in's init returned false: its model cannot be drawn; no frame drawn, "
+                              "no output written");
     }
     if (options_.listControls) {
         writeControlList(report_, host_->panel(), host_->modelName());

@@ -3,12 +3,67 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "host/abi/entry_point_guard.h"
 #include "host/abi/model_name_reading.h"
 #include "host/core/feedback_bounds.h"
+#include "host/frame/modeler_primitive_kind.h"
+
+namespace {
+
+// The base name of a path, for naming the plug-in in a warning.
+std::string fileNameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string glErrorName(GLenum error)
+{
+    switch (error) {
+    case GL_INVALID_ENUM:
+        return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE:
+        return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION:
+        return "GL_INVALID_OPERATION";
+    case GL_STACK_OVERFLOW:
+        return "GL_STACK_OVERFLOW";
+    case GL_STACK_UNDERFLOW:
+        return "GL_STACK_UNDERFLOW";
+    case GL_OUT_OF_MEMORY:
+        return "GL_OUT_OF_MEMORY";
+    default: {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(error));
+        return hex;
+    }
+    }
+}
+
+// Every error OpenGL holds, each once; bounded, as a lost context may answer
+// an error on every call.
+std::vector<GLenum> pendingGlErrors()
+{
+    std::vector<GLenum> errors;
+    for (int i = 0; i < 16; ++i) {
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR) {
+            break;
+        }
+        if (std::find(errors.begin(), errors.end(), error) == errors.end()) {
+            errors.push_back(error);
+        }
+    }
+    return errors;
+}
+
+}  // namespace
 
 ModelerHost::ModelerHost(const HostSetup& setup, BoundaryMonitor::Reporter reporter)
     : setup_(setup), clock_(setup.step), camera_(setup.camera.resolve(Camera())), monitor_(std::move(reporter))
@@ -58,6 +113,7 @@ bool ModelerHost::initialise(bool* initialised, std::string* error)
             return false;
         }
     }
+    monitor_.identifyPlugin(modelName_, fileNameOf(setup_.pluginPath));
     {
         EntryPointCall running("assignID");
         entry.assignID(setup_.modelId);
@@ -89,7 +145,11 @@ FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
     // The camera goes into the projection matrix; the plug-in starts each
     // frame from an identity modelview (its light is placed in that frame).
     camera_.apply(width, height);
+    pendingGlErrors();  // the host's own, if any: only the plug-in's count below
     redraw();
+    for (const GLenum error : pendingGlErrors()) {
+        monitor_.glErrorAfterFrame(glErrorName(error), framesDrawn_);
+    }
     record.calls = std::move(calls_);  // calls_ is cleared before the next frame fills it
     ++framesDrawn_;
     return record;
@@ -177,5 +237,24 @@ void ModelerHost::redraw()
 
 void ModelerHost::observe(const ModelerCall* call, void* user)
 {
-    static_cast<ModelerHost*>(user)->calls_.push_back(*call);
+    ModelerHost& host = *static_cast<ModelerHost*>(user);
+    host.checkCall(*call);
+    host.calls_.push_back(*call);
+}
+
+void ModelerHost::checkCall(const ModelerCall& call)
+{
+    const ModelerPrimitiveKind kind = modelerPrimitiveKind(call.primitive);
+    const char* entryPoint = runningEntryPoint();
+    if (entryPoint == nullptr || std::strcmp(entryPoint, "redraw_driver") != 0) {
+        monitor_.primitiveOutsideRedraw(kind.name, entryPoint);
+    }
+    const bool argumentsFinite =
+        std::all_of(call.args, call.args + kind.arguments, [](double a) { return std::isfinite(a); });
+    const bool matrixFinite =
+        std::all_of(call.modelview, call.modelview + 16, [](float m) { return std::isfinite(m); });
+    if (!argumentsFinite || (call.primitive != MODELER_DIFFUSE_COLOR && !matrixFinite)) {
+        monitor_.geometryNotFinite(kind.name, argumentsFinite ? "a modelview matrix" : "an argument", entryPoint,
+                                   framesDrawn_);
+    }
 }

@@ -91,6 +91,8 @@ public:
 private:
     ModelerHost(const HostSetup& setup, BoundaryMonitor::Reporter reporter);
     static void observe(const ModelerCall* call, void* user);
+    // Warns of a primitive called outside redraw_driver or given geometry that is not finite.
+    void checkCall(const ModelerCall& call);
     // The state every repaint starts from, whatever it draws into.
     static void prepareSceneState();
     void redraw();

@@ -3,30 +3,10 @@
 #include <string>
 #include <utility>
 
+#include "host/frame/modeler_primitive_kind.h"
 #include "host/text/number_text.h"
 
 namespace {
-
-struct Kind {
-    const char* name;
-    int arguments;
-};
-
-Kind kindOf(ModelerPrimitive primitive)
-{
-    switch (primitive) {
-    case MODELER_BOX:
-        return {"box", 3};
-    case MODELER_SPHERE:
-        return {"sphere", 1};
-    case MODELER_CYLINDER:
-        return {"cylinder", 3};
-    case MODELER_DIFFUSE_COLOR:
-        return {"diffuse_color", 3};
-    }
-    // Another drawing library (--modeler) may report primitives of its own.
-    return {"unknown", 3};
-}
 
 void putNumber(std::string* line, const std::string& number)
 {
@@ -69,7 +49,7 @@ bool TraceWriter::write(const FrameRecord& record, std::string* error)
     }
     for (std::size_t i = 0; i < record.calls.size(); ++i) {
         const ModelerCall& call = record.calls[i];
-        const Kind kind = kindOf(call.primitive);
+        const ModelerPrimitiveKind kind = modelerPrimitiveKind(call.primitive);
         lines += head + "," + std::to_string(i) + "," + kind.name;
         for (int k = 0; k < 3; ++k) {
             if (k < kind.arguments) {

@@ -203,7 +203,7 @@ TEST_F(Modeler, ObserverSeesEveryCallWithItsFrameAndColour)
     }
 }
 
-TEST_F(Modeler, PrimitivesLeaveTheMatricesAndTheMatrixModeAlone)
+TEST_F(Modeler, PrimitivesLeaveTheMatricesTheStacksAndTheMatrixModeAlone)
 {
     using Draw = void (*)();
     const Draw draws[] = {[] { box(1, 1, 1); }, [] { sphere(0.5); }, [] { cylinder(0.05, 0.2, 0.2); },
@@ -216,9 +216,23 @@ TEST_F(Modeler, PrimitivesLeaveTheMatricesAndTheMatrixModeAlone)
             const auto before = modelview();
             GLfloat projectionBefore[16];
             glGetFloatv(GL_PROJECTION_MATRIX, projectionBefore);
+            const GLenum stacks[] = {GL_MODELVIEW_STACK_DEPTH, GL_PROJECTION_STACK_DEPTH, GL_ATTRIB_STACK_DEPTH};
+            std::vector<GLint> depthsBefore;
+            for (GLenum stack : stacks) {
+                GLint depth = -1;
+                glGetIntegerv(stack, &depth);
+                depthsBefore.push_back(depth);
+            }
 
             draw();
 
+            std::vector<GLint> depthsAfter;
+            for (GLenum stack : stacks) {
+                GLint depth = -1;
+                glGetIntegerv(stack, &depth);
+                depthsAfter.push_back(depth);
+            }
+            EXPECT_EQ(depthsAfter, depthsBefore);
             EXPECT_EQ(modelview(), before);
             GLfloat projectionAfter[16];
             glGetFloatv(GL_PROJECTION_MATRIX, projectionAfter);

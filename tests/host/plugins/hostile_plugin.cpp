@@ -12,10 +12,17 @@
 //                        through stdio and through write(2)
 //   sigint-in-init       raises SIGINT in init, then registers $HOSTILE_CONTROLS
 //                        sliders (default 10)
+//   init-false           init returns false
+//   draw-in-init         calls box and sphere in init
+//   push-no-pop          pushes the modelview matrix every frame, never pops it
+//   bad-enum             glEnable(GL_TRIANGLES) every frame: GL_INVALID_ENUM
+//   nan-box              box with a NaN side every frame
+//   nan-matrix           box under a translation by infinity every frame
 //
 // Each frame it appends "frame N" to $HOSTILE_LOG, when set, before it
 // misbehaves, so a test can wait for a frame.
 
+#include <GL/gl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -78,8 +85,15 @@ JELLY_ENTRY_POINT void getExportModelName(char* name)
     const char* chosen = std::getenv("HOSTILE");
     if (chosen != nullptr && std::strncmp(chosen, "name=", 5) == 0) {
         const int length = std::atoi(chosen + 5);
-        std::memset(name, 'n', static_cast<std::size_t>(length));
-        name[length] = '\0';
+        // Byte by byte, front to back, as a plug-in's own loop overruns: the
+        // first byte past the buffer is the one that faults. (memset would
+        // let a sanitizer check the whole range first, and stop the host
+        // over memory the plug-in never reached.)
+        volatile char* out = name;
+        for (int i = 0; i < length; ++i) {
+            out[i] = 'n';
+        }
+        out[length] = '\0';
     } else if (mode("unterminated-name")) {
         std::memset(name, 'u', 256);
     } else {
@@ -99,6 +113,13 @@ JELLY_ENTRY_POINT bool init(void)
     }
     if (mode("chatter")) {
         chatter("init");
+    }
+    if (mode("draw-in-init")) {
+        box(1.0, 1.0, 1.0);
+        sphere(1.0);
+    }
+    if (mode("init-false")) {
+        return false;
     }
     if (mode("sigint-in-init")) {
         raise(SIGINT);
@@ -128,6 +149,23 @@ JELLY_ENTRY_POINT void redraw_driver(int, int)
     }
     if (mode("chatter")) {
         chatter("redraw_driver");
+    }
+    if (mode("push-no-pop")) {
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+    }
+    if (mode("bad-enum")) {
+        glEnable(GL_TRIANGLES);
+    }
+    if (mode("nan-box")) {
+        box(std::nan(""), 0.25, 1.0);
+    }
+    if (mode("nan-matrix")) {
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glTranslated(HUGE_VAL, 0.0, 0.0);
+        box(0.5, 0.25, 1.0);
+        glPopMatrix();
     }
     box(0.5, 0.25, 1.0);
     ++frame;

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Compiles each boundary header, included alone into an empty translation
+# unit, as C99, C++11 and C++17 with -pedantic -Werror, once as a host sees it
+# and once with JELLY_BUILDING_PLUGIN; a header that needs another first, or
+# uses anything outside the standard, fails here.
+# Usage: boundary_headers_test.sh C_COMPILER CXX_COMPILER BOUNDARY_DIR
+set -euo pipefail
+cc=$1 cxx=$2 boundary=$(cd "$3" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+flags=(-Wall -Wextra -pedantic -Werror -fsyntax-only)
+failed=0
+headers=("$boundary"/*.h)
+[ ${#headers[@]} -ge 2 ] || { echo "FAIL: no boundary headers in $boundary" >&2; exit 1; }
+for header in "${headers[@]}"; do
+  name=boundary/$(basename "$header")
+  printf '#include "%s"\n' "$name" >"$work/one.c"
+  cp "$work/one.c" "$work/one.cpp"
+  for define in "" -DJELLY_BUILDING_PLUGIN; do
+    for run in "$cc -std=c99 $work/one.c" "$cxx -std=c++11 $work/one.cpp" "$cxx -std=c++17 $work/one.cpp"; do
+      # shellcheck disable=SC2086
+      if ! out=$($run "${flags[@]}" $define -I"$boundary/.." 2>&1); then
+        echo "FAIL: $name with ${run%% *} ${run#* } $define:" >&2
+        echo "$out" >&2
+        failed=1
+      fi
+    done
+  done
+done
+[ $failed = 0 ] && echo "${#headers[@]} boundary headers compile as C99, C++11 and C++17 with -pedantic -Werror"
+exit $failed
