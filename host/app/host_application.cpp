@@ -451,7 +451,8 @@ bool HostRun::openOutputs()
 {
     outputsOpen_ = true;  // the ones opened are closed whatever ends the run
     if (!outputs_.open(surface_->width(), surface_->height(), runner_ ? runner_->totalFrames() : 0, headless_,
-                       host_->panel(), host_->clock(), host_->camera(), session_.get(), &error_)) {
+                       host_->panel(), host_->clock(), host_->camera(), session_.get(),
+                       runner_ ? &runner_->cameraMove() : nullptr, &error_)) {
         return fail(kExitRuntimeFailure, error_);
     }
     const std::string asked = outputsAsked();

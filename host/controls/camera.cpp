@@ -96,6 +96,22 @@ Camera Camera::framing(const std::array<double, 3>& low, const std::array<double
     return view;
 }
 
+Camera Camera::between(const Camera& from, const Camera& to, double fraction)
+{
+    if (fraction >= 1.0) {
+        return to;
+    }
+    const auto mix = [fraction](double a, double b) { return a + (b - a) * fraction; };
+    Camera view = to;
+    view.yawDegrees = mix(from.yawDegrees, to.yawDegrees);
+    view.pitchDegrees = mix(from.pitchDegrees, to.pitchDegrees);
+    view.distance = mix(from.distance, to.distance);
+    for (int axis = 0; axis < 3; ++axis) {
+        view.target[axis] = mix(from.target[axis], to.target[axis]);
+    }
+    return view;
+}
+
 std::array<double, 3> Camera::eye() const
 {
     const double yaw = radians(yawDegrees);

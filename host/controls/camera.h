@@ -48,6 +48,11 @@ struct Camera {
     // is not finite, or inside out, gives the plain view.
     static Camera framing(const std::array<double, 3>& low, const std::array<double, 3>& high, double aspect);
 
+    // The view `fraction` (0..1) of the way from `from` to `to`: each of
+    // yaw, pitch, distance and the target's coordinates moved linearly,
+    // exactly `to` at 1.
+    static Camera between(const Camera& from, const Camera& to, double fraction);
+
     std::array<double, 3> eye() const;
 
     // Mouse drag: degrees of yaw and pitch; pitch is held within +-85 degrees.

@@ -125,9 +125,10 @@ bool RunOutputs::inRange(const FrameRecord& record, bool fromSession) const
 bool RunOutputs::checkNotHeldOpen(std::string* error) const { return checkNoOutputHeldOpen(paths(), error); }
 
 bool RunOutputs::open(int width, int height, long long sessionFrames, bool headless, const ControlPanel& panel,
-                      const AnimationClock& clock, const Camera& camera, const Session* session, std::string* error)
+                      const AnimationClock& clock, const Camera& camera, const Session* session,
+                      const CameraMove* cameraMove, std::string* error)
 {
-    if (!openEach(width, height, sessionFrames, panel, clock, camera, session, error)) {
+    if (!openEach(width, height, sessionFrames, panel, clock, camera, session, cameraMove, error)) {
         // Nothing is drawn: the files made before the one that failed hold
         // no frame, and are not left behind as if they were outputs.
         std::vector<std::string> removed;
@@ -165,7 +166,7 @@ bool RunOutputs::open(int width, int height, long long sessionFrames, bool headl
 
 bool RunOutputs::openEach(int width, int height, long long sessionFrames, const ControlPanel& panel,
                           const AnimationClock& clock, const Camera& camera, const Session* session,
-                          std::string* error)
+                          const CameraMove* cameraMove, std::string* error)
 {
     gifSchedule_ = GifSchedule(clock.step(), request_.gifEvery, request_.firstFrame);
     stepSeconds_ = clock.step();
@@ -211,7 +212,8 @@ bool RunOutputs::openEach(int width, int height, long long sessionFrames, const 
         }
     }
     if (!request_.record.empty()) {
-        recorder_ = SessionRecorder::open(fromStart(request_.record), panel, clock, camera, session, error);
+        recorder_ = SessionRecorder::open(fromStart(request_.record), panel, clock, camera, session, cameraMove,
+                                          error);
         if (!recorder_) {
             return false;
         }
