@@ -1,7 +1,8 @@
 // Headless frames per second of modeler-host at 640x480 with the real
 // plug-in, on the demo session's scene: render only, render + PNG file,
 // render + GIF, render + video (each container), the host's frame without the
-// plug-in, and the plug-in's share of a frame.
+// plug-in, the plug-in's share of a frame, and a seek to frame 900 against
+// drawing the 901 frames.
 //
 // One host serves every benchmark (the callbacks bind one per process). It
 // first plays the whole demo session, so the waypoints are in place; then
@@ -205,6 +206,33 @@ BENCHMARK_CAPTURE(BM_RenderAndVideo, webm, "bench.webm")->UseRealTime()->Unit(be
 BENCHMARK_CAPTURE(BM_RenderAndVideo, mkv, "bench.mkv")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The baseline: what a frame costs the host with no plug-in at all.
+// A session's `seek 900`: 900 repaints replayed unseen, then the frame drawn.
+void BM_Seek900(benchmark::State& state)
+{
+    BenchHost& bench = BenchHost::get();
+    for (auto _ : state) {
+        bench.host().drawFrameAt(900, kWidth, kHeight);
+        glFinish();
+    }
+    bench.host().clock().rewind();
+}
+BENCHMARK(BM_Seek900)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same frame reached by drawing every frame before it.
+void BM_Draw900ThenTheFrame(benchmark::State& state)
+{
+    BenchHost& bench = BenchHost::get();
+    for (auto _ : state) {
+        bench.host().clock().rewind();
+        for (int i = 0; i <= 900; ++i) {
+            bench.host().drawFrame(kWidth, kHeight);
+        }
+        glFinish();
+    }
+    bench.host().clock().rewind();
+}
+BENCHMARK(BM_Draw900ThenTheFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void BM_HostFrameWithoutPlugin(benchmark::State& state)
 {
     BenchHost& bench = BenchHost::get();

@@ -261,9 +261,12 @@ const std::vector<OptionEntry>& options()
          storeStep},
 
         {kWindow, "--close", nullptr, nullptr,
-         "close the window once the session is over\n"
-         "Keys: Space plays or pauses, R rewinds, S steps once.\n"
-         "Mouse: drag the view to orbit, wheel to zoom.",
+         "close the window once the session is over (else it\n"
+         "stays open, the session's GIF, sheet and trace whole)\n"
+         "Keys: Space plays or pauses, R rewinds, S steps once,\n"
+         "L loops, Home resets the view, F fits it, Esc or\n"
+         "Ctrl+Q quits. Mouse: drag the view to orbit, middle or\n"
+         "Shift drag to pan, wheel to zoom.",
          setTo(&HostOptions::close, true)},
 
         {kWindow, "--record", nullptr, "FILE",

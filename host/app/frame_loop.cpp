@@ -2,7 +2,8 @@
 
 #include "host/app/stop_signals.h"
 
-LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs)
+LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs,
+                        const std::function<void()>& sessionOver)
 {
     LoopResult result;
     // Measured before the session's first commands touch the panel, and only
@@ -27,6 +28,9 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
             if (!fromSession) {
                 sessionRunning = false;
                 surface.sessionEnded();
+                if (surface.staysOpen() && sessionOver) {
+                    sessionOver();
+                }
             }
         }
         if (!fromSession && !surface.staysOpen()) {
@@ -37,7 +41,9 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         }
         outputs.beforeFrame();
         const DrawArea area = surface.drawArea();
-        const FrameRecord record = host.drawFrame(area.width, area.height, area.x, area.y);
+        const long long seekTo = fromSession ? session->seekTo() : -1;
+        const FrameRecord record = seekTo >= 0 ? host.drawFrameAt(seekTo, area.width, area.height, area.x, area.y)
+                                               : host.drawFrame(area.width, area.height, area.x, area.y);
         result.ok = outputs.addFrame(record, fromSession, [&surface] { return surface.capture(); }, &result.error);
         surface.finishFrame(record);
         // Asked to stop (a closed pipe, say, which failed the output written

@@ -3,6 +3,7 @@
 // surface: per frame, the session's next commands, the model's frame, then
 // the frame's outputs.
 
+#include <functional>
 #include <string>
 
 #include "host/core/modeler_host.h"
@@ -22,4 +23,7 @@ struct LoopResult {
 // and the surface does not stay open, until the surface closes, or until a
 // stop signal comes (then after the frame being drawn, so at least one
 // frame is drawn). Every frame drawn goes to `outputs`, which count them.
-LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs);
+// `sessionOver` is called once when the session ends and the surface stays
+// open past it.
+LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs,
+                        const std::function<void()>& sessionOver = {});

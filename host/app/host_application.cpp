@@ -376,6 +376,7 @@ bool HostRun::openSurface()
         window.closeAfterSession = options_.close;
         window.keepScreenshot = !options_.screenshot.empty();
         window.listWidgets = options_.listControls;
+        window.warn = [](const std::string& line) { say("warning: " + line); };
         window.displayLost = [this] {
             endNow("the window's display connection was lost; the run ends with the frames drawn");
         };
@@ -450,7 +451,8 @@ bool HostRun::openOutputs()
 {
     outputsOpen_ = true;  // the ones opened are closed whatever ends the run
     if (!outputs_.open(surface_->width(), surface_->height(), runner_ ? runner_->totalFrames() : 0, headless_,
-                       host_->panel(), host_->clock(), host_->camera(), session_.get(), &error_)) {
+                       host_->panel(), host_->clock(), host_->camera(), session_.get(),
+                       runner_ ? &runner_->cameraMove() : nullptr, &error_)) {
         return fail(kExitRuntimeFailure, error_);
     }
     const std::string asked = outputsAsked();
@@ -461,7 +463,10 @@ bool HostRun::openOutputs()
 
 bool HostRun::drawFrames()
 {
-    const LoopResult result = runFrameLoop(*host_, *surface_, runner_.get(), outputs_);
+    // A window stays open past its session: the session's outputs are
+    // closed whole then, the recording goes on until the window closes.
+    const LoopResult result = runFrameLoop(*host_, *surface_, runner_.get(), outputs_,
+                                           [this] { outputs_.closeSessionOutputs(report_, say); });
     stoppedBy_ = result.stoppedBy;
     cutShort_ = !result.ok;
     return result.ok || fail(kExitRuntimeFailure, result.error);

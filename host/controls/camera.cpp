@@ -96,6 +96,22 @@ Camera Camera::framing(const std::array<double, 3>& low, const std::array<double
     return view;
 }
 
+Camera Camera::between(const Camera& from, const Camera& to, double fraction)
+{
+    if (fraction >= 1.0) {
+        return to;
+    }
+    const auto mix = [fraction](double a, double b) { return a + (b - a) * fraction; };
+    Camera view = to;
+    view.yawDegrees = mix(from.yawDegrees, to.yawDegrees);
+    view.pitchDegrees = mix(from.pitchDegrees, to.pitchDegrees);
+    view.distance = mix(from.distance, to.distance);
+    for (int axis = 0; axis < 3; ++axis) {
+        view.target[axis] = mix(from.target[axis], to.target[axis]);
+    }
+    return view;
+}
+
 std::array<double, 3> Camera::eye() const
 {
     const double yaw = radians(yawDegrees);
@@ -115,6 +131,21 @@ void Camera::zoom(double factor)
     if (factor > 0) {
         distance = std::clamp(distance * factor, kMinDistance, kMaxDistance);
     }
+}
+
+void Camera::pan(double right, double up)
+{
+    const Vec forward = normalized(sub(target, eye()));
+    const Vec across = normalized(cross(forward, {0.0, 1.0, 0.0}));
+    const Vec upward = cross(across, forward);
+    for (int i = 0; i < 3; ++i) {
+        target[i] = std::clamp(target[i] + across[i] * right + upward[i] * up, -kMaxTarget, kMaxTarget);
+    }
+}
+
+double Camera::unitsPerPixel(int pixelHeight) const
+{
+    return 2.0 * distance * std::tan(radians(fovyDegrees) / 2.0) / std::max(1, pixelHeight);
 }
 
 std::array<double, 16> Camera::projectionMatrix(double aspect) const

@@ -48,12 +48,23 @@ struct Camera {
     // is not finite, or inside out, gives the plain view.
     static Camera framing(const std::array<double, 3>& low, const std::array<double, 3>& high, double aspect);
 
+    // The view `fraction` (0..1) of the way from `from` to `to`: each of
+    // yaw, pitch, distance and the target's coordinates moved linearly,
+    // exactly `to` at 1.
+    static Camera between(const Camera& from, const Camera& to, double fraction);
+
     std::array<double, 3> eye() const;
 
     // Mouse drag: degrees of yaw and pitch; pitch is held within +-85 degrees.
     void orbit(double yawDelta, double pitchDelta);
     // Scroll: distance times factor, held within 2..200.
     void zoom(double factor);
+    // Middle or Shift drag: the target moves `right` and `up` scene units
+    // across the view (the eye with it), held within 1000 of the origin.
+    void pan(double right, double up);
+    // Scene units across one pixel at the target's depth, in a picture
+    // `pixelHeight` high: how far a pan follows the pointer.
+    double unitsPerPixel(int pixelHeight) const;
 
     // perspective(aspect) * lookAt(eye, target, +y), column-major as OpenGL
     // takes it. aspect is width / height.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "host/text/number_parser.h"
+#include "host/text/number_text.h"
 #include "host/text/quoted_text.h"
 
 Camera CameraChoice::resolve(const Camera& fitted) const
@@ -50,4 +51,19 @@ bool parseCameraText(const std::vector<std::string>& words, CameraChoice* choice
     choice->form = words.size() == 6 ? CameraChoice::Form::Whole : CameraChoice::Form::AboutFittedTarget;
     choice->view = Camera(numbers[0], numbers[1], numbers[2], target);
     return true;
+}
+
+std::vector<std::string> cameraWords(const Camera& camera)
+{
+    return {numberText(camera.yawDegrees), numberText(camera.pitchDegrees), numberText(camera.distance),
+            numberText(camera.target[0]),  numberText(camera.target[1]),    numberText(camera.target[2])};
+}
+
+std::string cameraOptionText(const Camera& camera)
+{
+    std::string text;
+    for (const std::string& word : cameraWords(camera)) {
+        text += (text.empty() ? "" : ",") + word;
+    }
+    return text;
 }

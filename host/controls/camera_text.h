@@ -34,3 +34,11 @@ enum class CameraTextFault {
 // False with `fault` and `error` (one line; empty for Count).
 bool parseCameraText(const std::vector<std::string>& words, CameraChoice* choice, CameraTextFault* fault,
                      std::string* error);
+
+// A view's six words, YAW PITCH DISTANCE TX TY TZ, each the fewest digits
+// that read back exactly: what a recording's camera line and the window's
+// --camera readout write.
+std::vector<std::string> cameraWords(const Camera& camera);
+// The view as a --camera value, "YAW,PITCH,DISTANCE,TX,TY,TZ": the window's
+// readout, which a run given it starts from exactly.
+std::string cameraOptionText(const Camera& camera);

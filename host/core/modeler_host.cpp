@@ -155,6 +155,33 @@ FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
     return record;
 }
 
+FrameRecord ModelerHost::drawFrameAt(long long steps, int width, int height, int x, int y)
+{
+    const bool wasPlaying = clock_.playing();
+    clock_.rewind();
+    clock_.play();
+    for (long long i = 0; i < steps; ++i) {
+        clock_.tick();
+        // The same repaint, matrices and all, but scissored to nothing: the
+        // plug-in's calls run, the rasteriser has no pixel to fill, and the
+        // area keeps the frame last shown.
+        glViewport(x, y, width, height);
+        glScissor(x, y, 0, 0);
+        glEnable(GL_SCISSOR_TEST);
+        prepareSceneState();
+        camera_.apply(width, height);
+        redraw();
+        glDisable(GL_SCISSOR_TEST);
+    }
+    calls_.clear();
+    FrameRecord record = drawFrame(width, height, x, y);
+    record.soughtTo = steps;
+    if (!wasPlaying) {
+        clock_.pause();
+    }
+    return record;
+}
+
 void ModelerHost::fitCamera(int width, int height)
 {
     // Every vertex comes back scaled by kScale into the clip volume, so the

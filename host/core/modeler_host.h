@@ -58,6 +58,14 @@ public:
     // call the plug-in made in it.
     FrameRecord drawFrame(int width, int height, int x = 0, int y = 0);
 
+    // A seek: the frame `steps` steps from 0, the same frame a run played
+    // from a rewind draws there. Rewinds and replays the frames before it
+    // playing, each a whole repaint (the plug-in's state moves as in that
+    // run) with nothing rasterised and no frame counted, then draws it as
+    // drawFrame does, with soughtTo set. The clock plays or pauses after it
+    // as before.
+    FrameRecord drawFrameAt(long long steps, int width, int height, int x = 0, int y = 0);
+
     // Measures what the plug-in draws and fits the view to it: one repaint
     // (redraw_driver) in feedback mode, nothing drawn to the picture, the
     // panel and the clock as they are (not ticked, no frame counted), then

@@ -26,7 +26,6 @@ std::string frameCount(long long n) { return " (" + countedNoun(n, "frame") + ")
 // After the message of an output whose file is kept as the failure left it.
 const char kLeftIncomplete[] = " (left incomplete)";
 
-
 }  // namespace
 
 RunOutputs::RunOutputs(OutputRequest request, std::string start)
@@ -126,9 +125,10 @@ bool RunOutputs::inRange(const FrameRecord& record, bool fromSession) const
 bool RunOutputs::checkNotHeldOpen(std::string* error) const { return checkNoOutputHeldOpen(paths(), error); }
 
 bool RunOutputs::open(int width, int height, long long sessionFrames, bool headless, const ControlPanel& panel,
-                      const AnimationClock& clock, const Camera& camera, const Session* session, std::string* error)
+                      const AnimationClock& clock, const Camera& camera, const Session* session,
+                      const CameraMove* cameraMove, std::string* error)
 {
-    if (!openEach(width, height, sessionFrames, panel, clock, camera, session, error)) {
+    if (!openEach(width, height, sessionFrames, panel, clock, camera, session, cameraMove, error)) {
         // Nothing is drawn: the files made before the one that failed hold
         // no frame, and are not left behind as if they were outputs.
         std::vector<std::string> removed;
@@ -166,7 +166,7 @@ bool RunOutputs::open(int width, int height, long long sessionFrames, bool headl
 
 bool RunOutputs::openEach(int width, int height, long long sessionFrames, const ControlPanel& panel,
                           const AnimationClock& clock, const Camera& camera, const Session* session,
-                          std::string* error)
+                          const CameraMove* cameraMove, std::string* error)
 {
     gifSchedule_ = GifSchedule(clock.step(), request_.gifEvery, request_.firstFrame);
     stepSeconds_ = clock.step();
@@ -212,7 +212,8 @@ bool RunOutputs::openEach(int width, int height, long long sessionFrames, const 
         }
     }
     if (!request_.record.empty()) {
-        recorder_ = SessionRecorder::open(fromStart(request_.record), panel, clock, camera, session, error);
+        recorder_ = SessionRecorder::open(fromStart(request_.record), panel, clock, camera, session, cameraMove,
+                                          error);
         if (!recorder_) {
             return false;
         }
@@ -304,50 +305,97 @@ void RunOutputs::endFrames()
     }
 }
 
-bool RunOutputs::close(const Picture& screenshot, bool cutShort, std::FILE* report, const Say& say)
-{
-    bool ok = !gifFailed_ && !videoFailed_ && !framesFailed_ && !traceFailed_ && !recordFailed_;
+namespace {
+
+// Says each output as close() finishes it: "wrote ..." when whole (and
+// gathered into `partial`), its error when not.
+struct Finisher {
+    Finisher(std::FILE* to, const RunOutputs::Say& saying, std::vector<std::string>* written)
+        : report(to), say(saying), partial(written)
+    {
+    }
+
+    std::FILE* report;
+    const RunOutputs::Say& say;
+    std::vector<std::string>* partial;
+    bool ok = true;
     std::string error;
-    std::vector<std::string> partial;  // written whole, but only as far as the run went
-    const auto finished = [&](bool done, const std::string& output, const std::string& counted) {
+
+    void operator()(bool done, const std::string& output, const std::string& counted)
+    {
         if (done) {
             std::fprintf(report, "wrote %s%s\n", output.c_str(), counted.c_str());
-            partial.push_back(output);
+            partial->push_back(output);
         } else {
             say(error);
             ok = false;
         }
-    };
+        error.clear();
+    }
     // A stream closed with an error keeps what it had written.
-    const auto kept = [&](bool closed) {
+    bool kept(bool closed)
+    {
         if (!closed) {
             error += kLeftIncomplete;
         }
         return closed;
-    };
+    }
+};
+
+}  // namespace
+
+void RunOutputs::closeSessionOutputs(std::FILE* report, const Say& say)
+{
+    std::vector<std::string> written;
+    if (!closeSessionPart(report, say, &written)) {
+        sessionPartFailed_ = true;
+    }
+    std::fflush(report);
+}
+
+bool RunOutputs::closeSessionPart(std::FILE* report, const Say& say, std::vector<std::string>* partial)
+{
+    Finisher finished(report, say, partial);
     const std::string frames = frameCount(frames_);
     if (gif_) {
         const int gifFrames = gif_->framesWritten();
-        finished(kept(gif_->close(&error)), request_.gif, frameCount(gifFrames));
+        finished(finished.kept(gif_->close(&finished.error)), request_.gif, frameCount(gifFrames));
+        gif_.reset();
     }
     if (video_) {
-        const bool closed = video_->close(&error);
+        const bool closed = video_->close(&finished.error);
         if (!closed) {
-            error += video_->removeIncomplete();
+            finished.error += video_->removeIncomplete();
         }
         finished(closed, request_.video, frameCount(video_->framesWritten()));
+        video_.reset();
     }
     if (sheet_) {
-        finished(writePng(fromStart(request_.sheet), sheet_->sheet(), &error), request_.sheet,
+        finished(writePng(fromStart(request_.sheet), sheet_->sheet(), &finished.error), request_.sheet,
                  frameCount(static_cast<long long>(sheet_->frames().size())));
+        sheet_.reset();
     }
     if (!framesDir_.empty() && !framesFailed_) {
         finished(true, request_.framesDir + "/frame-*.png", frameCount(framesDirFiles_));
     }
+    framesDir_.clear();
     if (trace_) {
-        finished(kept(trace_->close(&error)),
+        finished(finished.kept(trace_->close(&finished.error)),
                  request_.trace == "-" ? std::string("the trace to stdout") : request_.trace, frames);
+        trace_.reset();
     }
+    return finished.ok;
+}
+
+bool RunOutputs::close(const Picture& screenshot, bool cutShort, std::FILE* report, const Say& say)
+{
+    bool ok = !gifFailed_ && !videoFailed_ && !framesFailed_ && !traceFailed_ && !recordFailed_ && !sessionPartFailed_;
+    std::vector<std::string> partial;  // written whole, but only as far as the run went
+    ok = closeSessionPart(report, say, &partial) && ok;
+    Finisher finished(report, say, &partial);
+    std::string& error = finished.error;
+    const auto kept = [&](bool closed) { return finished.kept(closed); };
+    const std::string frames = frameCount(frames_);
     if (recorder_) {
         finished(kept(recorder_->close(&error)), request_.record, frames);
     }
@@ -357,6 +405,7 @@ bool RunOutputs::close(const Picture& screenshot, bool cutShort, std::FILE* repo
                          : "no frame was drawn; no screenshot written";
         finished(shot.width != 0 && writePng(fromStart(request_.screenshot), shot, &error), request_.screenshot, "");
     }
+    ok = ok && finished.ok;
     if (cutShort && !partial.empty()) {
         say("the run stopped after " + countedNoun(frames_, "frame") + ": " + listedText(partial) +
             (partial.size() == 1 ? " holds" : " hold") + " only those");

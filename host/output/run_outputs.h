@@ -13,6 +13,7 @@
 
 #include "host/controls/animation_clock.h"
 #include "host/controls/camera.h"
+#include "host/controls/camera_move.h"
 #include "host/controls/control_panel.h"
 #include "host/frame/frame_record.h"
 #include "host/frame/image.h"
@@ -76,11 +77,13 @@ public:
     bool checkNotHeldOpen(std::string* error) const;
 
     // Opens every output for frames of `width` x `height`; the recording
-    // starts from `panel`, `clock` and `camera` as they are now. The sheet
+    // starts from `panel`, `clock` and `camera` as they are now, and tells
+    // the session's camera moves (`cameraMove`, may be null) from the rest. The sheet
     // and the progress bar count `sessionFrames`. False with `error`, the
     // files already made removed again (and said so).
     bool open(int width, int height, long long sessionFrames, bool headless, const ControlPanel& panel,
-              const AnimationClock& clock, const Camera& camera, const Session* session, std::string* error);
+              const AnimationClock& clock, const Camera& camera, const Session* session,
+              const CameraMove* cameraMove, std::string* error);
 
     // Just before a frame is drawn.
     void beforeFrame();
@@ -96,6 +99,12 @@ public:
     // The frames handed over: every frame the run drew.
     long long frames() const { return frames_; }
 
+    // The session is over and the run goes on (a window left open): the
+    // outputs that show the session, the GIF, the sheet, the frame files and
+    // the trace, are closed as close() closes them, whole and said; the
+    // recording and the screenshot stay for close().
+    void closeSessionOutputs(std::FILE* report, const Say& say);
+
     // Closes every output, saying "wrote ..." on `report` for each and each
     // failure through `say`; `screenshot` is the last frame, read only when
     // asked for. `cutShort`: the run stopped before it was done, so every
@@ -104,8 +113,12 @@ public:
     bool close(const Picture& screenshot, bool cutShort, std::FILE* report, const Say& say);
 
 private:
+    // The part of close() that closeSessionOutputs does; `partial` gathers
+    // the outputs written, false when one failed.
+    bool closeSessionPart(std::FILE* report, const Say& say, std::vector<std::string>* partial);
     bool openEach(int width, int height, long long sessionFrames, const ControlPanel& panel,
-                  const AnimationClock& clock, const Camera& camera, const Session* session, std::string* error);
+                  const AnimationClock& clock, const Camera& camera, const Session* session,
+                  const CameraMove* cameraMove, std::string* error);
     std::vector<OutputPath> paths() const;
     std::string fromStart(const std::string& path) const;
     bool ranged() const { return request_.lastFrame >= 0; }
@@ -135,4 +148,5 @@ private:
     bool framesFailed_ = false;
     bool traceFailed_ = false;
     bool recordFailed_ = false;
+    bool sessionPartFailed_ = false;  // closeSessionOutputs could not write one
 };

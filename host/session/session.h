@@ -20,7 +20,7 @@ struct ControlName {
     std::string describe() const;
 };
 
-enum class CommandKind { Set, Press, Release, Click, Edit, Play, Pause, Rewind, Camera };
+enum class CommandKind { Set, Press, Release, Click, Edit, Play, Pause, Rewind, Seek, Camera };
 
 struct SessionCommand {
     CommandKind kind = CommandKind::Edit;
@@ -28,8 +28,9 @@ struct SessionCommand {
     ControlName control;  // Set, Press, Release, Click
     double value = 0;     // Set
     std::string valueText;  // Set: the value as written, for messages
-    int frames = 0;       // Edit; Play (0: start the clock only)
-    double seconds = 0;   // Play with a T s count, converted to frames by the runner
+    int frames = 0;       // Edit; Play (0: start the clock only); Seek: the frame sought, 0 or more;
+                          // Camera: the frames its move takes (0: at once)
+    double seconds = 0;   // Play, Camera with a T s count, converted to frames by the runner
     bool inSeconds = false;
     CameraChoice camera;  // Camera: the view from the next frame on
 };

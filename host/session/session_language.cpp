@@ -25,11 +25,20 @@ const std::vector<SessionCommandHelp>& sessionCommandHelp()
         {"rewind", "rewind",
          "time back to 0, shown by the next frame; the clock\n"
          "keeps playing or pausing"},
+        {"seek", "seek N",
+         "draw frame N of the animation (its time N steps from\n"
+         "0): time back to 0 and N frames replayed unseen, so the\n"
+         "plug-in is where a run played from a rewind has it;\n"
+         "the clock keeps playing or pausing"},
         {"camera", "camera fit", "the view fitted to what the plug-in draws"},
         {"camera", "camera YAW PITCH DISTANCE",
          "move the view, as --camera does, looking at the\n"
          "fitted view's target"},
         {"camera", "camera YAW PITCH DISTANCE TX TY TZ", "... looking at TX,TY,TZ"},
+        {"camera", "camera ... over N | over Ts",
+         "move the view there linearly over the next N frames,\n"
+         "or T seconds' worth, from where it is; the last of\n"
+         "them shows the view named"},
     };
     return commands;
 }
@@ -60,6 +69,7 @@ std::string sessionLanguageHelp()
         "later one. A bad line, in its syntax or against the plug-in's panel, stops\n"
         "the host before any frame with FILE:LINE: message and exit status 2, and\n"
         "leaves every file as it was. A session draws 1 to " +
-        std::to_string(kMaxSessionFrames) + " frames in all.\n";
+        std::to_string(kMaxSessionFrames) + " frames in all,\n"
+        "counting those its seeks replay.\n";
     return text;
 }

@@ -118,7 +118,7 @@ public:
                 return fail(error, "\"edit\" takes a frame count, as in: edit 10");
             }
             command.kind = CommandKind::Edit;
-            if (!parseFrames(words[1], &command.frames, error)) {
+            if (!parseFrames(words[1], 1, &command.frames, error)) {
                 return false;
             }
         } else if (verb == "play") {
@@ -126,7 +126,7 @@ public:
             if (argc > 1) {
                 return fail(error, "\"play\" takes at most one count: play, play 120 or play 2.5s");
             }
-            if (argc == 1 && !parsePlayCount(words[1], &command, error)) {
+            if (argc == 1 && !parseCount(words[1], &command, error)) {
                 return false;
             }
         } else if (verb == "pause" || verb == "rewind") {
@@ -134,9 +134,27 @@ public:
                 return fail(error, shownQuoted(verb) + " takes no arguments");
             }
             command.kind = verb == "pause" ? CommandKind::Pause : CommandKind::Rewind;
+        } else if (verb == "seek") {
+            if (argc != 1) {
+                return fail(error, "\"seek\" takes a frame number, as in: seek 120");
+            }
+            command.kind = CommandKind::Seek;
+            if (!parseFrames(words[1], 0, &command.frames, error)) {
+                return false;
+            }
         } else if (verb == "camera") {
             command.kind = CommandKind::Camera;
-            if (!parseCamera(words, &command.camera, error)) {
+            std::vector<Token> view = words;
+            if (!view.back().quoted && view.back().text == "over") {
+                return fail(error, "\"over\" takes a count of frames or seconds, as in: camera 10 20 30 over 2s");
+            }
+            if (view.size() >= 2 && !view[view.size() - 2].quoted && view[view.size() - 2].text == "over") {
+                if (!parseCount(view.back(), &command, error)) {
+                    return false;
+                }
+                view.resize(view.size() - 2);
+            }
+            if (!parseCamera(view, &command.camera, error)) {
                 return false;
             }
         } else {
@@ -191,23 +209,26 @@ private:
         return true;
     }
 
-    static bool parseFrames(const Token& token, int* frames, std::string* error)
+    // A count from `least` (a seek's frame number may be 0) to kMaxSessionFrames.
+    static bool parseFrames(const Token& token, long long least, int* frames, std::string* error)
     {
+        const char* what = least == 0 ? "frame number" : "frame count";
         long long count = 0;
         const IntegerText read = token.quoted ? IntegerText::NotAnInteger
-                                              : parseInteger(token.text, 1, kMaxSessionFrames, &count);
+                                              : parseInteger(token.text, least, kMaxSessionFrames, &count);
         if (read == IntegerText::NotAnInteger) {
-            return fail(error, shownQuoted(token.text) + " is not a frame count");
+            return fail(error, shownQuoted(token.text) + " is not a " + what);
         }
         if (read == IntegerText::OutOfRange) {
-            return fail(error, "frame count " + printableExcerpt(token.text) + " is outside 1.." +
-                                   std::to_string(kMaxSessionFrames));
+            return fail(error, std::string(what) + " " + printableExcerpt(token.text) + " is outside " +
+                                   std::to_string(least) + ".." + std::to_string(kMaxSessionFrames));
         }
         *frames = static_cast<int>(count);
         return true;
     }
 
-    static bool parsePlayCount(const Token& token, SessionCommand* command, std::string* error)
+    // A play's or a camera move's length: N frames or T seconds.
+    static bool parseCount(const Token& token, SessionCommand* command, std::string* error)
     {
         const std::string& text = token.text;
         if (!token.quoted && text.size() > 1 && text.back() == 's') {
@@ -220,7 +241,7 @@ private:
             command->seconds = seconds;
             return true;
         }
-        return parseFrames(token, &command->frames, error);
+        return parseFrames(token, 1, &command->frames, error);
     }
 
     static bool parseCamera(const std::vector<Token>& words, CameraChoice* camera, std::string* error)

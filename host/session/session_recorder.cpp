@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host/controls/camera_text.h"
 #include "host/text/number_text.h"
 #include "host/text/quoted_text.h"
 
@@ -21,23 +22,34 @@ bool sameView(const Camera& a, const Camera& b)
            a.target == b.target;
 }
 
+std::string cameraLine(const Camera& c)
+{
+    std::string line = "camera";
+    for (const std::string& word : cameraWords(c)) {
+        line += " " + word;
+    }
+    return line;
+}
+
 }  // namespace
 
-SessionRecorder::SessionRecorder(const ControlPanel& panel, const AnimationClock& clock, const Camera& camera)
-    : panel_(panel), clock_(clock), camera_(camera), seen_(panel.controls()), seenCamera_(camera),
+SessionRecorder::SessionRecorder(const ControlPanel& panel, const AnimationClock& clock, const Camera& camera,
+                                 const CameraMove* move)
+    : panel_(panel), clock_(clock), camera_(camera), move_(move), seen_(panel.controls()), seenCamera_(camera),
       seenTime_(clock.time())
 {
 }
 
 std::unique_ptr<SessionRecorder> SessionRecorder::open(const std::string& path, const ControlPanel& panel,
                                                        const AnimationClock& clock, const Camera& camera,
-                                                       const Session* session, std::string* error)
+                                                       const Session* session, const CameraMove* move,
+                                                       std::string* error)
 {
     std::unique_ptr<OutputFile> file = OutputFile::create(path, error);
     if (!file) {
         return nullptr;
     }
-    std::unique_ptr<SessionRecorder> recorder(new SessionRecorder(panel, clock, camera));
+    std::unique_ptr<SessionRecorder> recorder(new SessionRecorder(panel, clock, camera, move));
     recorder->file_ = std::move(file);
     recorder->line("# Recorded by modeler-host --record; replay it with --session FILE");
     recorder->line("# (the same plug-in and --step).");
@@ -109,16 +121,36 @@ std::string SessionRecorder::controlName(const Control& control) const
     return plain ? quotedText(control.label) : std::to_string(control.id);
 }
 
+void SessionRecorder::cameraChanges(std::vector<std::string>* changes)
+{
+    // The view this frame of the move shows, as its line replays it.
+    const bool moveView = move_ != nullptr && move_->shown() > 0 &&
+                          sameView(camera_, Camera::between(move_->from(), move_->to(),
+                                                            static_cast<double>(move_->shown()) /
+                                                                static_cast<double>(move_->frames())));
+    if (moveView && move_->shown() == 1 && (!cameraWritten_ || sameView(move_->from(), seenCamera_))) {
+        // A move begun for this frame from the view before it: one line.
+        if (!cameraWritten_) {
+            changes->push_back(cameraLine(move_->from()));
+        }
+        changes->push_back(cameraLine(move_->to()) + " over " + std::to_string(move_->frames()));
+        moveWritten_ = true;
+    } else if (moveWritten_ && moveView) {
+        // The move's own next view: its line says so already.
+    } else if (!cameraWritten_ || !sameView(camera_, seenCamera_)) {
+        // Moved otherwise (by hand, or off the move's path): the view itself,
+        // which also ends a move the recording holds.
+        changes->push_back(cameraLine(camera_));
+        moveWritten_ = false;
+    }
+    cameraWritten_ = true;
+    seenCamera_ = camera_;
+}
+
 void SessionRecorder::beforeFrame()
 {
     std::vector<std::string> changes;
-    if (!cameraWritten_ || !sameView(camera_, seenCamera_)) {
-        cameraWritten_ = true;
-        seenCamera_ = camera_;
-        changes.push_back("camera " + numberText(camera_.yawDegrees) + " " + numberText(camera_.pitchDegrees) + " " +
-                          numberText(camera_.distance) + " " + numberText(camera_.target[0]) + " " +
-                          numberText(camera_.target[1]) + " " + numberText(camera_.target[2]));
-    }
+    cameraChanges(&changes);
     if (clock_.time() != seenTime_) {
         changes.push_back("rewind");
     }
@@ -144,13 +176,19 @@ void SessionRecorder::beforeFrame()
 
 bool SessionRecorder::afterFrame(const FrameRecord& record, std::string* error)
 {
+    seenTime_ = clock_.time();
+    if (record.soughtTo >= 0) {
+        // A seek replays as one: the frames it replayed were never shown.
+        endFrameRun();
+        line("seek " + std::to_string(record.soughtTo));
+        return sync(error);
+    }
     // A frame whose clock moved replays as played, a stopped one as edited.
     if (runFrames_ > 0 && record.playing != runPlaying_) {
         endFrameRun();
     }
     runPlaying_ = record.playing;
     ++runFrames_;
-    seenTime_ = clock_.time();
     return sync(error);
 }
 

@@ -8,8 +8,11 @@
 //   set, press, release   a slider's value or a button's state changed
 //   rewind                time went back (nothing else moves it back)
 //   camera                the view moved (orbit, zoom or a camera line)
+//   camera … over N       a camera line's move began, and the views of its
+//                         frames are the move's, untouched
 //   edit N, play N        N frames drawn in a row, the clock stopped or
 //                         moving; a single step while stopped is a play 1
+//   seek N                a frame drawn by a seek (its frame says so)
 //
 // The recording starts with the run's session files (the plug-in read them
 // in its init) and its camera, so it replays without options of its own.
@@ -27,6 +30,7 @@
 
 #include "host/controls/animation_clock.h"
 #include "host/controls/camera.h"
+#include "host/controls/camera_move.h"
 #include "host/controls/control_panel.h"
 #include "host/file/output_file.h"
 #include "host/frame/frame_record.h"
@@ -36,11 +40,13 @@ class SessionRecorder {
 public:
     // Takes the starting state from `panel`, `clock` and `camera` as they
     // are now (after the plug-in's init, before the first frame); `session`
-    // (may be null) gives the files. Creates `path`; null with `error` when
+    // (may be null) gives the files; `move` (may be null) is the session's
+    // camera moves (SessionRunner). Creates `path`; null with `error` when
     // it cannot be created.
     static std::unique_ptr<SessionRecorder> open(const std::string& path, const ControlPanel& panel,
                                                  const AnimationClock& clock, const Camera& camera,
-                                                 const Session* session, std::string* error);
+                                                 const Session* session, const CameraMove* move,
+                                                 std::string* error);
     ~SessionRecorder();
     SessionRecorder(const SessionRecorder&) = delete;
     SessionRecorder& operator=(const SessionRecorder&) = delete;
@@ -59,7 +65,10 @@ public:
     std::string removeIncomplete() { return file_->removeIncomplete(); }
 
 private:
-    SessionRecorder(const ControlPanel& panel, const AnimationClock& clock, const Camera& camera);
+    SessionRecorder(const ControlPanel& panel, const AnimationClock& clock, const Camera& camera,
+                    const CameraMove* move);
+    // The camera's lines for this frame, when it moved.
+    void cameraChanges(std::vector<std::string>* changes);
     void line(const std::string& text);
     void endFrameRun();
     std::string runLine() const;  // the current run of frames, or empty
@@ -70,6 +79,7 @@ private:
     const ControlPanel& panel_;
     const AnimationClock& clock_;
     const Camera& camera_;
+    const CameraMove* move_;
     std::unique_ptr<OutputFile> file_;
 
     std::string lines_;        // the lines of the recording, but for the current run's
@@ -78,6 +88,7 @@ private:
     Camera seenCamera_;
     double seenTime_ = 0;
     bool cameraWritten_ = false;
+    bool moveWritten_ = false;  // the move under way is in the recording as one line
     bool runPlaying_ = false;    // the kind of the frames in the current run
     long long runFrames_ = 0;
 };

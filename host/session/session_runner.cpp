@@ -76,6 +76,7 @@ bool SessionRunner::nextFrame()
     if (!valid()) {
         return false;
     }
+    seekTo_ = -1;
     while (framesLeft_ == 0) {
         if (next_ == steps_.steps.size()) {
             return false;
@@ -98,13 +99,21 @@ bool SessionRunner::nextFrame()
         case SessionStep::Rewind:
             clock_.rewind();
             break;
+        case SessionStep::Seek:
+            seekTo_ = step.frames;
+            break;
         case SessionStep::Frames:
             framesLeft_ = step.frames;
             break;
         case SessionStep::MoveCamera:
-            camera_ = step.camera.resolve(fitted_);
+            // A move starts from the view as it is, a camera line's or a user's.
+            move_.start(camera_, step.camera.resolve(fitted_), step.frames);
+            camera_ = step.frames == 0 ? move_.to() : camera_;
             break;
         }
+    }
+    if (move_.underWay()) {
+        camera_ = move_.advance();
     }
     --framesLeft_;
     return true;
@@ -121,7 +130,8 @@ bool SessionRunner::needsFittedView(bool runStartsFromIt) const
             if (step.camera.needsFit()) {
                 return true;
             }
-            startsFromIt = startsFromIt && !beforeTheFirstFrame;
+            // A move starts from the view before it.
+            startsFromIt = startsFromIt && (!beforeTheFirstFrame || step.frames > 0);
         }
     }
     return startsFromIt;

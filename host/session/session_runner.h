@@ -8,6 +8,7 @@
 #include "host/controls/animation_clock.h"
 #include "host/controls/button_presser.h"
 #include "host/controls/camera.h"
+#include "host/controls/camera_move.h"
 #include "host/controls/camera_text.h"
 #include "host/controls/control_panel.h"
 #include "host/session/session.h"
@@ -28,9 +29,16 @@ public:
     // Frames the whole session draws.
     long long totalFrames() const { return steps_.frames; }
 
-    // Applies the commands up to the next frame and returns true, or returns
-    // false once the session is over. Call once before drawing each frame.
+    // Applies the commands up to the next frame (and the next view of a
+    // camera move under way) and returns true, or returns false once the
+    // session is over. Call once before drawing each frame.
     bool nextFrame();
+    // The frame nextFrame just handed out is a seek's: the frame N steps
+    // from 0 (ModelerHost::drawFrameAt), or -1 for a frame drawn in turn.
+    long long seekTo() const { return seekTo_; }
+    // The camera lines' move, under way or done, for the recording to tell
+    // it from a view moved by hand.
+    const CameraMove& cameraMove() const { return move_; }
 
     // Whether the run must measure the fitted view before its first frame:
     // a camera line needs it (`camera fit`, or one without a target), or the
@@ -52,5 +60,7 @@ private:
     Camera fitted_;                // the view fitted to the scene, once measured
     std::size_t next_ = 0;
     long long framesLeft_ = 0;
+    long long seekTo_ = -1;
+    CameraMove move_;
     std::string error_;
 };

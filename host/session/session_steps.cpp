@@ -59,9 +59,16 @@ void addSteps(const SessionCommand& command, std::size_t index, double step, std
     case CommandKind::Rewind:
         add(SessionStep::Rewind);
         break;
-    case CommandKind::Camera:
-        add(SessionStep::MoveCamera).camera = command.camera;
+    case CommandKind::Seek:
+        add(SessionStep::Seek).frames = command.frames;
+        frames(1);
         break;
+    case CommandKind::Camera: {
+        SessionStep& move = add(SessionStep::MoveCamera);
+        move.camera = command.camera;
+        move.frames = command.inSeconds || command.frames > 0 ? playFrames(command, step) : 0;
+        break;
+    }
     }
 }
 
@@ -75,17 +82,26 @@ bool sessionSteps(const Session& session, double step, SessionSteps* steps, std:
         const std::size_t first = made.steps.size();
         addSteps(command, i, step, &made.steps);
         long long frames = 0;
+        long long replayed = 0;
         for (std::size_t k = first; k < made.steps.size(); ++k) {
-            frames += made.steps[k].frames;
+            const SessionStep& added = made.steps[k];
+            if (added.kind == SessionStep::Seek) {
+                replayed += added.frames;
+            } else if (added.kind == SessionStep::Frames) {
+                frames += added.frames;
+            }
         }
-        if (frames > kMaxSessionFrames - made.frames) {
+        // A seek's replayed frames cost what drawn ones do, so they share the cap.
+        if (frames + replayed > kMaxSessionFrames - made.frames - made.replayed) {
             *error = session.name + ":" + std::to_string(command.line) + ": " +
-                     (frames > kMaxSessionFrames ? "this asks for more than " : "this takes the session beyond ") +
+                     (frames + replayed > kMaxSessionFrames ? "this asks for more than "
+                                                            : "this takes the session beyond ") +
                      std::to_string(kMaxSessionFrames) + " frames" +
                      (command.inSeconds ? " at " + numberText(step) + " s per frame" : std::string());
             return false;
         }
         made.frames += frames;
+        made.replayed += replayed;
     }
     if (made.frames == 0) {
         *error = session.name + ": the session draws no frame (it needs an edit, a click, or a play with a count)";

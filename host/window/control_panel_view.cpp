@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/text/number_parser.h"
+#include "host/text/number_text.h"
 #include "host/text/quoted_text.h"
 
 namespace {
@@ -39,9 +41,47 @@ float ControlPanelView::width(float windowWidth) const
     return std::min(std::max(width_, kMinimumWidth), most);
 }
 
-void ControlPanelView::pressButton(int controlId, bool down) { panel_.setButton(controlId, down); }
+double ControlPanelView::keptAsTyped(const Control& slider, double value)
+{
+    // The step and the range are single precision (0.01f is 0.0099999998):
+    // their multiples miss the decimals a user types, so the slider's steps
+    // are taken as the decimals the plug-in wrote (0.01), and a value on one
+    // of them is kept as typed.
+    const auto decimal = [](float number) {
+        double exact = number;
+        parseReal(numberText(number), &exact);
+        return exact;
+    };
+    const auto places = [](float number) {
+        const std::string text = numberText(number);
+        const std::size_t point = text.find('.');
+        return point == std::string::npos || text.find('e') != std::string::npos
+                   ? 0
+                   : static_cast<int>(text.size() - point - 1);
+    };
+    const double step = decimal(slider.step);
+    if (!(step > 0) || !std::isfinite(value)) {
+        return ControlPanel::snapToStep(slider, value);
+    }
+    const double low = decimal(slider.low());
+    const double high = decimal(slider.high());
+    const double snapped = low + std::round((value - low) / step) * step;
+    double kept = snapped;
+    parseReal(decimalsText(snapped, std::max(places(slider.step), places(slider.low()))), &kept);
+    return std::min(std::max(kept, low), high);
+}
 
-void ControlPanelView::draw(const std::string& modelName, int frame, double time, bool playing, float windowWidth,
+void ControlPanelView::pressButton(int controlId, bool down)
+{
+    panel_.setButton(controlId, down);
+    const Control* control = panel_.findById(controlId);
+    if (down && control != nullptr && ImGui::GetCurrentContext() != nullptr) {
+        lastPressed_ = control->label;
+        lastPressedAt_ = ImGui::GetTime();
+    }
+}
+
+void ControlPanelView::draw(const std::string& modelName, const std::string& camera, float windowWidth,
                             float windowHeight)
 {
     widgets_.clear();
@@ -59,19 +99,14 @@ void ControlPanelView::draw(const std::string& modelName, int frame, double time
         width_ = ImGui::GetWindowWidth();  // the user dragged the column's edge
     }
 
-    ImGui::Text("t = %.3f s   frame %d   %s", time, frame, playing ? "playing" : "paused");
-    if (ImGui::Button(clock_.playing() ? "Pause" : "Play")) {
-        clock_.togglePlaying();
-    }
+    ImGui::TextDisabled("Space play/pause, R rewind, S step, L loop;\n"
+                        "drag to orbit, middle or Shift drag to pan,\n"
+                        "wheel to zoom, Home resets, F fits;\nEsc or Ctrl+Q quits");
+    ImGui::TextUnformatted(camera.c_str());
     ImGui::SameLine();
-    if (ImGui::Button("Rewind")) {
-        clock_.rewind();
+    if (ImGui::SmallButton("Copy")) {
+        ImGui::SetClipboardText(camera.c_str());
     }
-    ImGui::SameLine();
-    if (ImGui::Button("Step")) {
-        clock_.stepOnce();
-    }
-    ImGui::TextDisabled("Space play/pause, R rewind, S step;\ndrag the view to orbit, wheel to zoom");
     ImGui::Separator();
 
     ImGui::PushItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x * 0.55f));
@@ -84,11 +119,19 @@ void ControlPanelView::draw(const std::string& modelName, int frame, double time
             const std::string format = formatFor(control.step);
             if (ImGui::SliderScalar(control.label.c_str(), ImGuiDataType_Double, &value, &low, &high,
                                     format.c_str())) {
-                panel_.setSlider(control.id, ControlPanel::snapToStep(control, value));
+                panel_.setSlider(control.id, keptAsTyped(control, value));
             }
             widgets_[control.id] = lastItemRect();
         } else {
+            // Drawn pressed while it counts as pressed, a session's press too.
+            const bool shownDown = control.pressed;
+            if (shownDown) {
+                ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+            }
             const bool clicked = ImGui::Button(control.label.c_str());
+            if (shownDown) {
+                ImGui::PopStyleColor();
+            }
             // Held while the mouse holds it, and in the frame of the click
             // itself, so even the shortest click is seen by the model once.
             const bool held = ImGui::IsItemActive() || clicked;
@@ -102,5 +145,10 @@ void ControlPanelView::draw(const std::string& modelName, int frame, double time
         ImGui::PopID();
     }
     ImGui::PopItemWidth();
+    feedback_.clear();
+    if (!lastPressed_.empty() && ImGui::GetTime() - lastPressedAt_ < kFeedbackSeconds) {
+        feedback_ = "pressed " + shownQuoted(lastPressed_);
+        ImGui::TextColored(ImVec4(0.4f, 1.0f, 0.4f, 1.0f), "%s", feedback_.c_str());
+    }
     ImGui::End();
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The window's control panel, drawn with Dear ImGui as a column down the
-// window's left side: the clock (time, frame, playing or paused) with Play or
-// Pause, Rewind and Step, then whatever the plug-in registered, its sliders
-// and buttons in registration order. The column's right edge can be dragged
+// window's left side: the keys and the mouse, the view as a --camera value
+// (with a button that copies it), then whatever the plug-in registered, its
+// sliders and buttons in registration order. A slider's typed value is kept
+// exactly as typed when it lies on the slider's steps (2.5 stays 2.5, not
+// the nearest multiple of the single-precision step); a pressed button is
+// drawn pressed and named under the buttons for a while after. The column's right edge can be dragged
 // to make it wider or narrower. Call draw between ImGui::NewFrame and
 // ImGui::Render.
 //
@@ -13,7 +16,6 @@
 #include <map>
 #include <string>
 
-#include "host/controls/animation_clock.h"
 #include "host/controls/control_panel.h"
 
 struct WidgetRect {
@@ -26,7 +28,9 @@ public:
     static constexpr float kMinimumWidth = 120;
     static constexpr float kMinimumViewWidth = 80;  // the 3-D view keeps at least this much
 
-    ControlPanelView(ControlPanel& panel, AnimationClock& clock) : panel_(panel), clock_(clock) {}
+    static constexpr double kFeedbackSeconds = 2.0;  // how long a press stays named
+
+    explicit ControlPanelView(ControlPanel& panel) : panel_(panel) {}
 
     // The column's width for a window of `windowWidth`: as last set by the
     // user (or the default), held so the view keeps its share.
@@ -34,10 +38,8 @@ public:
 
     // Draws the panel down the left of a window of windowWidth x
     // windowHeight, titled with the model's name, and applies what the user
-    // did to it. `frame`, `time` and `playing` are shown as they were for
-    // the frame just drawn.
-    void draw(const std::string& modelName, int frame, double time, bool playing, float windowWidth,
-              float windowHeight);
+    // did to it. `camera` is the view's --camera value.
+    void draw(const std::string& modelName, const std::string& camera, float windowWidth, float windowHeight);
 
     // A button of the plug-in's goes down or up; the model sees it from its
     // next frame on.
@@ -45,11 +47,20 @@ public:
 
     // Where each registered control was drawn in the last draw(), by id.
     const std::map<int, WidgetRect>& widgets() const { return widgets_; }
+    // The line the last draw() showed under the buttons ("pressed \"save\""),
+    // or empty.
+    const std::string& feedback() const { return feedback_; }
+
+    // The value a slider takes when the user leaves it at `value`: as it
+    // is when it lies on the slider's steps, otherwise the nearest step.
+    static double keptAsTyped(const Control& slider, double value);
 
 private:
     ControlPanel& panel_;
-    AnimationClock& clock_;
     float width_ = kDefaultWidth;
     std::map<int, WidgetRect> widgets_;
     std::map<int, bool> mouseHeld_;  // by id: the mouse holds the button down
+    std::string lastPressed_;        // the label of the button pressed last
+    double lastPressedAt_ = -1e9;    // ImGui's time of that press
+    std::string feedback_;
 };

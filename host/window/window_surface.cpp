@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "host/controls/camera_text.h"
 #include "host/gl/pixel_read_back.h"
 #include "host/text/quoted_text.h"
 
@@ -37,7 +38,7 @@ int onDisplayLost(Display* /*display*/)
 }  // namespace
 
 WindowSurface::WindowSurface(ModelerHost& host, const WindowOptions& options)
-    : host_(host), options_(options), view_(host.panel(), host.clock())
+    : host_(host), options_(options), view_(host.panel()), timeline_(host.clock())
 {
 }
 
@@ -58,22 +59,24 @@ std::unique_ptr<WindowSurface> WindowSurface::create(ModelerHost& host, const Wi
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    glfwWindowHint(GLFW_SAMPLES, options.samples > 1 ? options.samples : 0);
+    // A single-sampled visual: the view is multisampled in a framebuffer of
+    // its own, whatever visuals the display offers.
+    glfwWindowHint(GLFW_SAMPLES, 0);
     surface->window_ = glfwCreateWindow(options.width, options.height, "modeler-host", nullptr, nullptr);
-    if (surface->window_ == nullptr && options.samples > 1) {
-        // A display without multisampled visuals: a plain window rather than none.
-        glfwWindowHint(GLFW_SAMPLES, 0);
-        surface->window_ = glfwCreateWindow(options.width, options.height, "modeler-host", nullptr, nullptr);
-    }
     if (surface->window_ == nullptr) {
         *error = "cannot open a window: " + glfwProblem + "; use --headless to render offscreen";
         return nullptr;
     }
     glfwMakeContextCurrent(surface->window_);
     glfwSwapInterval(1);
-    if (options.samples > 1) {
-        glEnable(GL_MULTISAMPLE);
+    std::string warning;
+    surface->framebuffer_ = std::make_unique<ViewFramebuffer>(options.samples, &warning);
+    if (!warning.empty() && options.warn) {
+        options.warn(warning);
     }
+    // Before ImGui's back end, which chains to the callback it finds.
+    glfwSetWindowUserPointer(surface->window_, surface.get());
+    glfwSetKeyCallback(surface->window_, onKey);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -87,6 +90,10 @@ std::unique_ptr<WindowSurface> WindowSurface::create(ModelerHost& host, const Wi
 
 WindowSurface::~WindowSurface()
 {
+    if (window_ != nullptr) {
+        glfwMakeContextCurrent(window_);
+    }
+    framebuffer_.reset();
     if (imguiReady_) {
         ImGui_ImplOpenGL2_Shutdown();
         ImGui_ImplGlfw_Shutdown();
@@ -114,7 +121,9 @@ DrawArea WindowSurface::drawArea() const
     const int panel =
         static_cast<int>(std::lround(view_.width(static_cast<float>(windowWidth)) * pixelScale()));
     const int left = std::min(panel, std::max(0, pixelWidth - 1));
-    return {left, 0, std::max(1, pixelWidth - left), std::max(1, pixelHeight)};
+    const int timeline = std::min(static_cast<int>(std::lround(TimelineView::kHeight * pixelScale())),
+                                  std::max(0, pixelHeight - 1));
+    return {left, timeline, std::max(1, pixelWidth - left), std::max(1, pixelHeight - timeline)};
 }
 
 bool WindowSurface::beginFrame()
@@ -129,10 +138,22 @@ bool WindowSurface::beginFrame()
     }
     nextFrameAt_ = std::fmax(now, nextFrameAt_) + host_.clock().step();
     glfwPollEvents();
+    consumeKeys();
     if (glfwWindowShouldClose(window_)) {
         return false;
     }
     glfwMakeContextCurrent(window_);
+    const DrawArea view = drawArea();
+    if (fitPending_) {
+        fitPending_ = false;
+        host_.fitCamera(view.width, view.height);
+        host_.camera() = host_.fittedCamera();
+    }
+    // The loop starts again only once the session is over: a session's
+    // frames are the same in a window as headless.
+    if (sessionEnded_ && timeline_.wrapsAfter(clockFrame_)) {
+        host_.clock().rewind();
+    }
     // The whole window, the panel's column included; the model then clears
     // and draws only its view.
     int pixelWidth = 0, pixelHeight = 0;
@@ -140,11 +161,14 @@ bool WindowSurface::beginFrame()
     glViewport(0, 0, pixelWidth, pixelHeight);
     glClearColor(ModelerHost::kBackground[0], ModelerHost::kBackground[1], ModelerHost::kBackground[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    framebuffer_->bind(pixelWidth, pixelHeight, view);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return true;
 }
 
 Image WindowSurface::capture()
 {
+    framebuffer_->resolve();
     const DrawArea area = drawArea();
     return readBack(area.x, area.y, area.width, area.height);
 }
@@ -161,6 +185,14 @@ Image WindowSurface::readBack(int x, int y, int width, int height) const
 
 void WindowSurface::finishFrame(const FrameRecord& record)
 {
+    framebuffer_->resolve();
+    if (!homeKnown_) {
+        homeKnown_ = true;
+        home_ = host_.camera();
+    }
+    clockFrame_ = std::llround(record.time / host_.clock().step());
+    timeline_.frameDrawn(clockFrame_);
+
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
@@ -170,25 +202,15 @@ void WindowSurface::finishFrame(const FrameRecord& record)
         glfwSetWindowTitle(window_, ("modeler-host: " + host_.modelName()).c_str());
     }
     const ImVec2 windowSize = ImGui::GetIO().DisplaySize;
-    view_.draw(host_.modelName(), record.index, record.time, host_.clock().playing(), windowSize.x, windowSize.y);
-    handleViewInput();
+    view_.draw(host_.modelName(), "--camera " + cameraOptionText(host_.camera()), windowSize.x, windowSize.y);
+    timeline_.draw(clockFrame_, record.time, view_.width(windowSize.x), windowSize.x, windowSize.y);
+    handleViewMouse();
     ImGui::Render();
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
 
     if (options_.listWidgets && !widgetsListed_ && !view_.widgets().empty()) {
         widgetsListed_ = true;
-        for (const Control& control : host_.panel().controls()) {
-            const auto found = view_.widgets().find(control.id);
-            if (found == view_.widgets().end()) {
-                continue;
-            }
-            const WidgetRect& r = found->second;
-            // Whole pixels: %.0f writes no decimal point in any locale.
-            std::printf("window shows %s %d %s at %.0f,%.0f size %.0fx%.0f\n",
-                        control.kind == ControlKind::Slider ? "slider" : "button", control.id,
-                        shownQuoted(control.label).c_str(), r.x, r.y, r.width, r.height);
-        }
-        std::fflush(stdout);
+        listWidgets();
     }
     if (options_.keepScreenshot) {
         int pixelWidth = 0, pixelHeight = 0;
@@ -198,32 +220,108 @@ void WindowSurface::finishFrame(const FrameRecord& record)
     glfwSwapBuffers(window_);
 }
 
+void WindowSurface::listWidgets()
+{
+    // Whole pixels: %.0f writes no decimal point in any locale.
+    for (const Control& control : host_.panel().controls()) {
+        const auto found = view_.widgets().find(control.id);
+        if (found == view_.widgets().end()) {
+            continue;
+        }
+        const WidgetRect& r = found->second;
+        std::printf("window shows %s %d %s at %.0f,%.0f size %.0fx%.0f\n",
+                    control.kind == ControlKind::Slider ? "slider" : "button", control.id,
+                    shownQuoted(control.label).c_str(), r.x, r.y, r.width, r.height);
+    }
+    for (const auto& [name, r] : timeline_.widgets()) {
+        std::printf("window timeline shows %s at %.0f,%.0f size %.0fx%.0f\n", name.c_str(), r.x, r.y, r.width,
+                    r.height);
+    }
+    std::fflush(stdout);
+}
+
 bool WindowSurface::staysOpen() const { return !options_.closeAfterSession || !sessionEnded_; }
 
 // A session's press or release, at once, through the panel's own path: the
 // model sees it in the very next frame, as headless.
 void WindowSurface::setPressed(int controlId, bool pressed) { view_.pressButton(controlId, pressed); }
 
-void WindowSurface::handleViewInput()
+void WindowSurface::onKey(GLFWwindow* window, int key, int /*scancode*/, int action, int mods)
 {
-    const ImGuiIO& io = ImGui::GetIO();
-    if (!io.WantCaptureMouse) {
-        if (ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {
-            host_.camera().orbit(-io.MouseDelta.x * 0.4, io.MouseDelta.y * 0.4);
+    auto* self = static_cast<WindowSurface*>(glfwGetWindowUserPointer(window));
+    // A held S repeats its step; every other key acts once per press.
+    const bool counts = action == GLFW_PRESS || (action == GLFW_REPEAT && key == GLFW_KEY_S);
+    // Bounded: a stalled frame must not gather keys without end.
+    constexpr std::size_t kMostQueued = 1000;
+    if (self != nullptr && counts && self->keys_.size() < kMostQueued) {
+        self->keys_.push_back({key, mods});
+    }
+}
+
+void WindowSurface::consumeKeys()
+{
+    while (!keys_.empty()) {
+        const QueuedKey press = keys_.front();
+        keys_.pop_front();
+        if (press.key == GLFW_KEY_Q && (press.mods & GLFW_MOD_CONTROL) != 0) {
+            glfwSetWindowShouldClose(window_, GLFW_TRUE);
+            continue;
         }
-        if (io.MouseWheel != 0.0f) {
-            host_.camera().zoom(std::pow(0.9, io.MouseWheel));
+        // Typing into a slider: the keys are the text's (Esc leaves it).
+        if (ImGui::GetIO().WantCaptureKeyboard) {
+            continue;
+        }
+        bool clockMoved = false;
+        switch (press.key) {
+        case GLFW_KEY_ESCAPE: glfwSetWindowShouldClose(window_, GLFW_TRUE); break;
+        case GLFW_KEY_SPACE: host_.clock().togglePlaying(), clockMoved = true; break;
+        case GLFW_KEY_R: host_.clock().rewind(), clockMoved = true; break;
+        case GLFW_KEY_S: host_.clock().stepOnce(), clockMoved = true; break;
+        case GLFW_KEY_L: timeline_.toggleLooping(); break;
+        case GLFW_KEY_HOME: host_.camera() = home_; break;
+        case GLFW_KEY_F: fitPending_ = true; break;
+        default: break;
+        }
+        // One clock key a frame: each is drawn before the next is taken.
+        if (clockMoved) {
+            break;
         }
     }
-    if (!io.WantCaptureKeyboard) {
-        if (ImGui::IsKeyPressed(GLFW_KEY_SPACE, false)) {
-            host_.clock().togglePlaying();
+}
+
+void WindowSurface::handleViewMouse()
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool left = glfwGetMouseButton(window_, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    const bool middle = glfwGetMouseButton(window_, GLFW_MOUSE_BUTTON_MIDDLE) == GLFW_PRESS;
+    double x = 0, y = 0;
+    glfwGetCursorPos(window_, &x, &y);
+    if (!left && !middle) {
+        dragging_ = false;
+    } else if (!dragging_) {
+        // A drag starts only on the view, from where the button went down.
+        if (!io.WantCaptureMouse) {
+            dragging_ = true;
+            const bool shift = glfwGetKey(window_, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS ||
+                               glfwGetKey(window_, GLFW_KEY_RIGHT_SHIFT) == GLFW_PRESS;
+            panning_ = middle || shift;
+            dragX_ = x;
+            dragY_ = y;
         }
-        if (ImGui::IsKeyPressed(GLFW_KEY_R, false)) {
-            host_.clock().rewind();
+    } else {
+        const double dx = x - dragX_, dy = y - dragY_;
+        dragX_ = x;
+        dragY_ = y;
+        Camera& camera = host_.camera();
+        if (panning_) {
+            // The scene follows the pointer at the target's depth.
+            const double perUnit = camera.unitsPerPixel(drawArea().height) * pixelScale();
+            camera.pan(-dx * perUnit, dy * perUnit);
+        } else if (dx != 0 || dy != 0) {
+            camera.orbit(-dx * 0.4, dy * 0.4);
         }
-        if (ImGui::IsKeyPressed(GLFW_KEY_S, false)) {
-            host_.clock().stepOnce();
-        }
+    }
+    if (!io.WantCaptureMouse && io.MouseWheel != 0.0f) {
+        host_.camera().zoom(std::pow(0.9, io.MouseWheel));
     }
 }

@@ -2,7 +2,9 @@
 // the real plug-in. Its trace must show the three hops, the hover with wide
 // eyes past the platform's right edge and the stunned fall, in the frames
 // the physics puts them; its contact sheet must show the platform and the
-// creature where the camera puts them.
+// creature where the camera puts them, in the demo's shots: the waypoints
+// and the hops from in front, then the hover and the fall from the side the
+// eyes face, close up, where its GIF shows the wide and the stunned eyes.
 //
 // The demo: 68 editing frames (edit 20, then four times edit 10 and a
 // two-frame click), then 11.6 s of play at 1/60 s, 696 frames. Waypoints in
@@ -75,6 +77,11 @@ protected:
                      SPRING_PLUGIN};
         call.workdir = dir_->path();
         run_ = new HostRun(runProcess(call));
+        views_ = new std::vector<Camera>();
+        std::string viewError;
+        if (!sessionFrameViews(readTextFile(DEMO_SESSION_FILE), views_, &viewError)) {
+            ADD_FAILURE() << viewError;
+        }
         rows_ = new std::vector<Row>();
         std::vector<EyeFrame> frames;
         std::string error;
@@ -90,6 +97,7 @@ protected:
     static void TearDownTestSuite()
     {
         delete rows_;
+        delete views_;
         delete run_;
         delete dir_;
     }
@@ -110,11 +118,26 @@ protected:
     static ScopedTempDir* dir_;
     static HostRun* run_;
     static std::vector<Row>* rows_;
+    static std::vector<Camera>* views_;  // the view each frame is drawn in
 };
 
 ScopedTempDir* GoldenDemo::dir_ = nullptr;
 HostRun* GoldenDemo::run_ = nullptr;
 std::vector<Row>* GoldenDemo::rows_ = nullptr;
+std::vector<Camera>* GoldenDemo::views_ = nullptr;
+
+// The demo's shots, as its session's camera lines name them.
+const Camera kWaypointShot(15, 22, 15, {-2, -1.5, -24.5});
+const Camera kEdgeShot(80, 5, 6, {4.5, -1.2, -21.5});
+const Camera kFallShot(80, 5, 8, {4.9, -3.6, -21.5});
+
+bool sameView(const Camera& a, const Camera& b)
+{
+    return a.yawDegrees == b.yawDegrees && a.pitchDegrees == b.pitchDegrees && a.distance == b.distance &&
+           a.target == b.target;
+}
+
+bool isPupilBlack(const std::uint8_t* p) { return p[0] < 10 && p[1] < 10 && p[2] < 10; }
 
 TEST_F(GoldenDemo, RunsCleanlyEditingFirstThenPlaying)
 {
@@ -225,10 +248,12 @@ TEST_F(GoldenDemo, TheContactSheetShowsThePlatformAndTheCreatureWhereTheCameraPu
     ASSERT_EQ(sheetPicture.width, layout.sheet().width);
     ASSERT_EQ(sheetPicture.height, layout.sheet().height);
 
-    // A scene point's pixel in a cell of the sheet (cells are half size).
-    const auto cellPixel = [&](int slot, double x, double y, double z, int* px, int* py) {
+    ASSERT_EQ(static_cast<int>(views_->size()), kFrames);
+    // A scene point's pixel in a cell of the sheet (cells are half size), in
+    // the view its frame was drawn in.
+    const auto cellPixel = [&](int slot, const std::array<double, 3>& at, int* px, int* py) {
         const ContactSheet::Cell c = layout.cell(slot);
-        const PicturePoint point = projectToPicture(demoView(), c.width, c.height, {x, y, z});
+        const PicturePoint point = projectToPicture((*views_)[layout.frames()[slot]], c.width, c.height, at);
         *px = c.x + point.x;
         *py = c.y + point.y;
         return point.inView;
@@ -238,23 +263,69 @@ TEST_F(GoldenDemo, TheContactSheetShowsThePlatformAndTheCreatureWhereTheCameraPu
     };
 
     int creatureCells = 0;
+    int shots[3] = {0, 0, 0};
     for (int slot = 0; slot < 12; ++slot) {
+        const Camera& view = (*views_)[layout.frames()[slot]];
         int px = 0, py = 0;
-        // The platform's top, left of the creature's lane and far beyond it.
-        for (const auto& top : {std::array<double, 3>{-8, -2, -21}, std::array<double, 3>{-1, -2, -45}}) {
-            ASSERT_TRUE(cellPixel(slot, top[0], top[1], top[2], &px, &py));
+        // The platform: in the waypoints' shot its top beside the lanes and
+        // far beyond them; from the side, its right wall under the edge.
+        std::vector<std::array<double, 3>> platform;
+        if (sameView(view, kWaypointShot)) {
+            ++shots[0];
+            platform = {{-7, -2, -21}, {-1, -2, -34}};
+        } else if (sameView(view, kEdgeShot) || sameView(view, kFallShot)) {
+            ++shots[sameView(view, kEdgeShot) ? 1 : 2];
+            platform = {{1.5, -2.5, -19.5}, {1.5, -2.5, -23.5}};
+        }
+        for (const auto& point : platform) {
+            ASSERT_TRUE(cellPixel(slot, point, &px, &py)) << "cell " << slot;
             EXPECT_EQ(countAround(px, py, 3, isPlatformColour), 49)
                 << "cell " << slot << ": no platform at " << px << "," << py;
         }
         // The creature's body, wherever the trace says it is.
         const Row& r = (*rows_)[layout.frames()[slot]];
-        if (cellPixel(slot, r.centre(0), r.centre(1), r.centre(2), &px, &py)) {
+        if (cellPixel(slot, {r.centre(0), r.centre(1), r.centre(2)}, &px, &py)) {
             ++creatureCells;
             EXPECT_GT(countAround(px, py, 4, isCreatureColour), 60)
                 << "cell " << slot << " (frame " << layout.frames()[slot] << "): no creature at " << px << "," << py;
         }
     }
     EXPECT_EQ(creatureCells, 12) << "the creature stays in view to the end";
+    EXPECT_EQ(shots[0], 9) << "the editing frames and the hops from in front";
+    EXPECT_EQ(shots[1] + shots[2], 2) << "the hover and the fall from the side, one cell each";
+}
+
+// The hover and the fall in the GIF: every frame with wide or stunned eyes
+// shows both eyes' pupils large enough to read, where the camera puts them.
+// (From in front, once the creature had turned right, they were slivers of a
+// few pixels.)
+TEST_F(GoldenDemo, TheGifShowsTheWideAndTheStunnedEyes)
+{
+    ASSERT_EQ(static_cast<int>(rows_->size()), kFrames);
+    ASSERT_EQ(static_cast<int>(views_->size()), kFrames);
+    GifFrames gif;
+    std::string error;
+    ASSERT_TRUE(readGif(dir_->file("demo.gif"), &gif, &error)) << error;
+    ASSERT_EQ(static_cast<int>(gif.frames.size()), (kFrames + 1) / 2);
+    int shown[2] = {0, 0};
+    for (std::size_t k = 0; k < gif.frames.size(); ++k) {
+        const Row& r = (*rows_)[2 * k];
+        const int look = r.pupils == "wide" ? 0 : r.pupils == "stunned" ? 1 : -1;
+        if (look < 0) {
+            continue;
+        }
+        const Image& picture = gif.frames[k];
+        for (const double* eye : {r.left, r.right}) {
+            const PicturePoint at = projectToPicture((*views_)[2 * k], picture.width, picture.height,
+                                                     {eye[0], eye[1], eye[2]});
+            ASSERT_TRUE(at.inView) << "GIF frame " << k;
+            EXPECT_GE(countAround(picture, at.x, at.y, 10, isPupilBlack), 90)
+                << "GIF frame " << k << " (" << r.pupils << "): no pupil at " << at.x << "," << at.y;
+        }
+        ++shown[look];
+    }
+    EXPECT_EQ(shown[0], 9) << "the 18 frames of wide eyes";
+    EXPECT_GT(shown[1], 25) << "the stunned fall";
 }
 
 // The GIF against the frames it was made from (every second one): nearly

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <sstream>
 #include <utility>
 #include <string>
 #include <vector>
@@ -296,6 +298,78 @@ TEST_F(RealPlugin, TheFirstFrameIsFramedWithoutAViewOfItsOwn)
 // A run recorded with --record and the recording replayed: the same frames,
 // drawing call for drawing call and pixel for pixel (the camera line moves
 // only the pictures). The recording carries the run's own --camera.
+// The trace's rows of each frame, without the frame's number.
+std::vector<std::vector<std::string>> rowsByFrame(const std::string& csv)
+{
+    std::vector<std::vector<std::string>> frames;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        const std::size_t comma = line.find(',');
+        const std::size_t frame = std::stoul(line.substr(0, comma));
+        frames.resize(std::max(frames.size(), frame + 1));
+        frames[frame].push_back(line.substr(comma));
+    }
+    return frames;
+}
+
+// A seek draws the frame a run played from a rewind draws there, the plug-in's
+// state and all (the hops, the eyes), and the clock plays or pauses after it
+// as before; skipping the frames leaves nothing of them in the picture; the
+// recording replays the seeks.
+TEST_F(RealPlugin, ASeekDrawsTheFrameAStraightRunDrawsThere)
+{
+    const std::string waypoints = "file temp.txt\nset \"start(X)\" -3\nset \"start(Z)\" -1.5\nedit 2\nclick save\n"
+                                  "set \"start(X)\" 1\nclick save\n";
+    const HostRun sought = host(waypoints + "play 40\nseek 70\nplay 5\npause\nseek 12\nedit 1\n",
+                                {"--trace", "seek.csv", "--screenshot", "seek.png", "--record", "r.session"});
+    ASSERT_EQ(sought.status, 0) << sought.err;
+    EXPECT_NE(sought.out.find("wrote seek.csv (54 frames)"), std::string::npos) << sought.out;
+    const HostRun straight = host(waypoints + "play 40\nrewind\nplay 71\nplay 5\nrewind\nplay 13\npause\nedit 1\n",
+                                  {"--trace", "straight.csv", "--screenshot", "straight.png"});
+    ASSERT_EQ(straight.status, 0) << straight.err;
+    const auto seekFrames = rowsByFrame(readTextFile(dir_.file("seek.csv")));
+    const auto straightFrames = rowsByFrame(readTextFile(dir_.file("straight.csv")));
+    ASSERT_EQ(seekFrames.size(), 54u);
+    ASSERT_EQ(straightFrames.size(), 136u);
+    // Frames 0..45 alike; the seek to 70 is the straight run's 46 + 70 and
+    // its five played frames follow it; then the paused seek to 12 and the
+    // paused frame after it.
+    std::vector<std::pair<int, int>> same;
+    for (int f = 0; f < 46; ++f) {
+        same.push_back({f, f});
+    }
+    for (int f = 0; f < 6; ++f) {
+        same.push_back({46 + f, 116 + f});
+    }
+    same.push_back({52, 134});
+    same.push_back({53, 135});
+    for (const auto& pair : same) {
+        ASSERT_FALSE(seekFrames[pair.first].empty());
+        EXPECT_EQ(seekFrames[pair.first], straightFrames[pair.second])
+            << "seek run's frame " << pair.first << " against the straight run's " << pair.second;
+    }
+    EXPECT_NE(seekFrames[46], straightFrames[46]) << "the seek moved the creature on";
+    EXPECT_EQ(seekFrames[53][0].substr(0, 18), ",0.200000,editing,") << "paused again after the seek";
+
+    Image seekShot, straightShot;
+    std::string error;
+    ASSERT_TRUE(readPng(dir_.file("seek.png"), &seekShot, &error)) << error;
+    ASSERT_TRUE(readPng(dir_.file("straight.png"), &straightShot, &error)) << error;
+    EXPECT_EQ(seekShot.rgba, straightShot.rgba);
+
+    const std::string recording = readTextFile(dir_.file("r.session"));
+    EXPECT_NE(recording.find("\nseek 70\nplay 5\nseek 12\nedit 1\n"), std::string::npos) << recording;
+    HostInvocation replay;
+    replay.args = {kHost, "--headless", "--modeler", kModeler, "--session", "r.session",
+                   "--trace", "replay.csv", kSpring};
+    replay.workdir = dir_.path();
+    const HostRun replayed = runProcess(replay);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(readTextFile(dir_.file("replay.csv")), readTextFile(dir_.file("seek.csv"))) << recording;
+}
+
 TEST_F(RealPlugin, ARecordedRunReplaysFrameForFrame)
 {
     const std::string session = "file temp.txt\nset \"start(X)\" 2\nedit 3\nclick save\nset \"start(X)\" -2\n"

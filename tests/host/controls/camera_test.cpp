@@ -1,4 +1,5 @@
 #include "host/controls/camera.h"
+#include "host/controls/camera_text.h"
 
 #include <GL/gl.h>
 
@@ -6,7 +7,9 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/host/support/scene_probe.h"
 #include "tests/support/gl_fixture.h"
@@ -38,6 +41,54 @@ TEST(Camera, PutsItsTargetInTheMiddleOfTheView)
     EXPECT_NEAR(p.x, 0.0, 1e-9);
     EXPECT_NEAR(p.y, 0.0, 1e-9);
     EXPECT_TRUE(p.visible);
+}
+
+// A pan drags the scene with the pointer: a point at the old target moves
+// across the picture by exactly the pixels panned, at any yaw and pitch, and
+// the view keeps its angles and distance.
+TEST(Camera, APanMovesTheSceneByThePixelsDraggedWhateverTheAngle)
+{
+    constexpr int kWidth = 640, kHeight = 480;
+    for (const Camera& start : {Camera(0, 15, 10), Camera(135, -40, 30, {3, -1, -20}), Camera(-80, 85, 2)}) {
+        Camera camera = start;
+        const double perPixel = camera.unitsPerPixel(kHeight);
+        camera.pan(-40 * perPixel, 25 * perPixel);  // the pointer 40 right and 25 down
+        const Projected old =
+            project(camera.projectionMatrix(double(kWidth) / kHeight), start.target[0], start.target[1], start.target[2]);
+        EXPECT_NEAR(old.x * kWidth / 2, 40, 1e-6) << start.yawDegrees;
+        EXPECT_NEAR(old.y * kHeight / 2, -25, 1e-6) << start.yawDegrees;
+        EXPECT_EQ(camera.yawDegrees, start.yawDegrees);
+        EXPECT_EQ(camera.pitchDegrees, start.pitchDegrees);
+        EXPECT_EQ(camera.distance, start.distance);
+    }
+    Camera far(0, 0, 10, {990, 0, 0});
+    far.pan(50, 0);
+    EXPECT_EQ(far.target[0], Camera::kMaxTarget) << "the target stays within the limits";
+}
+
+// The window's readout, given back as --camera, is the very same view,
+// however many digits its numbers take.
+TEST(Camera, TheReadoutReadsBackAsTheSameView)
+{
+    for (const Camera& view : {Camera(0, 15, 10), Camera(-80.5, 7.25, 18.487760066206796, {1.600027084350586, 1e-7, -9.5}),
+                               Camera(359.999, -85, 200, {-1000, 0.1 + 0.2, 3})}) {
+        const std::string text = cameraOptionText(view);
+        std::vector<std::string> words;
+        std::stringstream in(text);
+        for (std::string word; std::getline(in, word, ',');) {
+            words.push_back(word);
+        }
+        CameraChoice choice;
+        CameraTextFault fault{};
+        std::string error;
+        ASSERT_TRUE(parseCameraText(words, &choice, &fault, &error)) << text << ": " << error;
+        const Camera back = choice.resolve(Camera());
+        EXPECT_EQ(back.yawDegrees, view.yawDegrees) << text;
+        EXPECT_EQ(back.pitchDegrees, view.pitchDegrees) << text;
+        EXPECT_EQ(back.distance, view.distance) << text;
+        EXPECT_EQ(back.target, view.target) << text;
+    }
+    EXPECT_EQ(cameraOptionText(Camera(0, 15, 10)), "0,15,10,0,0,0");
 }
 
 // Whether screen point (x, y) lies inside the convex quad a, b, c, d (in order).

@@ -31,7 +31,11 @@ TEST(SessionParser, ReadsEveryCommandWithItsLine)
         "rewind\n"
         "camera 10 -20.5 30\n"
         "camera -90 0 12 1 2.5 -3\n"
-        "camera fit\n";
+        "camera fit\n"
+        "seek 0\n"
+        "seek 120\n"
+        "camera 1 2 3 over 12\n"
+        "camera fit over 2.5s\n";
     Session session;
     std::string error;
     ASSERT_TRUE(parseSession(text, "s.txt", &session, &error)) << error;
@@ -40,7 +44,7 @@ TEST(SessionParser, ReadsEveryCommandWithItsLine)
     EXPECT_EQ(session.files[0].text, "1.5 -0.9 -20\n");
     EXPECT_EQ(session.files[1].name, "notes");
     EXPECT_EQ(session.files[1].text, "a \"quoted\" # line\n");
-    ASSERT_EQ(session.commands.size(), 15u);
+    ASSERT_EQ(session.commands.size(), 19u);
 
     const SessionCommand& setX = session.commands[0];
     EXPECT_EQ(setX.kind, CommandKind::Set);
@@ -76,6 +80,16 @@ TEST(SessionParser, ReadsEveryCommandWithItsLine)
     EXPECT_EQ(session.commands[13].camera.view.yawDegrees, -90);
     EXPECT_EQ(session.commands[13].camera.view.target, (std::array<double, 3>{1, 2.5, -3}));
     EXPECT_EQ(session.commands[14].camera.form, CameraChoice::Form::Fit);
+    EXPECT_EQ(session.commands[15].kind, CommandKind::Seek);
+    EXPECT_EQ(session.commands[15].frames, 0);
+    EXPECT_EQ(session.commands[16].frames, 120);
+    EXPECT_EQ(session.commands[16].line, 21);
+    EXPECT_EQ(session.commands[17].camera.view.distance, 3);
+    EXPECT_EQ(session.commands[17].frames, 12);
+    EXPECT_FALSE(session.commands[17].inSeconds);
+    EXPECT_EQ(session.commands[18].camera.form, CameraChoice::Form::Fit);
+    EXPECT_TRUE(session.commands[18].inSeconds);
+    EXPECT_EQ(session.commands[18].seconds, 2.5);
 }
 
 TEST(SessionParser, QuotedLabelsKeepBlanksHashesAndEscapes)
@@ -108,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLine{"edit 1\njump 3\n",
                 "demo.session:2: unknown command \"jump\" (known: file, set, press, release, click, edit, play, "
-                "pause, rewind, camera)"},
+                "pause, rewind, seek, camera)"},
         BadLine{"\n\nset rotation\n",
                 "demo.session:3: \"set\" takes a control and a value, as in: set \"start(X)\" 1.5"},
         BadLine{"set rotation ten\n", "demo.session:1: \"ten\" is not a number"},
@@ -147,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"file \"\"\n",
                 "demo.session:1: \"\" is not a plain file name in the work folder (no \"/\", not \".\" or \"..\")"},
         BadLine{"temp empty\n", "demo.session:1: unknown command \"temp\" (known: file, set, press, release, click, "
-                                "edit, play, pause, rewind, camera)"},
+                                "edit, play, pause, rewind, seek, camera)"},
         BadLine{"\"set\" rotation 1\n", "demo.session:1: a line starts with a command, not a quoted label"},
         BadLine{"camera 10 20\n", "demo.session:1: \"camera\" takes YAW PITCH DISTANCE and at most a target TX TY TZ, "
                                   "as in: camera 10 20 30"},
@@ -169,14 +183,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"edit 10000001\n", "demo.session:1: frame count 10000001 is outside 1..10000000"},
         BadLine{"edit +0\n", "demo.session:1: frame count +0 is outside 1..10000000"},
         BadLine{"edit 1e3\n", "demo.session:1: \"1e3\" is not a frame count"},
+        BadLine{"camera 1 2 3 over\n",
+                "demo.session:1: \"over\" takes a count of frames or seconds, as in: camera 10 20 30 over 2s"},
+        BadLine{"camera 1 2 3 over 0\n", "demo.session:1: frame count 0 is outside 1..10000000"},
+        BadLine{"camera 1 2 3 over -2s\n", "demo.session:1: \"-2s\" is not a positive number of seconds"},
+        BadLine{"camera over 2\n",
+                "demo.session:1: \"camera\" takes YAW PITCH DISTANCE and at most a target TX TY TZ, as in: "
+                "camera 10 20 30"},
+        BadLine{"seek\n", "demo.session:1: \"seek\" takes a frame number, as in: seek 120"},
+        BadLine{"seek 1 2\n", "demo.session:1: \"seek\" takes a frame number, as in: seek 120"},
+        BadLine{"seek -1\n", "demo.session:1: frame number -1 is outside 0..10000000"},
+        BadLine{"seek 10000001\n", "demo.session:1: frame number 10000001 is outside 0..10000000"},
+        BadLine{"seek 2s\n", "demo.session:1: \"2s\" is not a frame number"},
         // Bytes that would not print are shown escaped; well-formed UTF-8 as it is.
         BadLine{"j\x1b[2Jump\n", "demo.session:1: unknown command \"j\\x1B[2Jump\" (known: file, set, press, release, "
-                                 "click, edit, play, pause, rewind, camera)"},
+                                 "click, edit, play, pause, rewind, seek, camera)"},
         BadLine{"set x \xc3\xa9\xff\xc3\n", "demo.session:1: \"\xc3\xa9\\xFF\\xC3\" is not a number"},
         // Only the first byte-order mark is dropped.
         BadLine{"\xef\xbb\xbf\xef\xbb\xbf" "edit 1\n",
                 "demo.session:1: unknown command \"\xef\xbb\xbf" "edit\" (known: "
-                "file, set, press, release, click, edit, play, pause, rewind, camera)"}));
+                "file, set, press, release, click, edit, play, pause, rewind, seek, camera)"}));
 
 // A byte-order mark (an editor's, say) is no part of the first line; a
 // subnormal value is a number like any other.
@@ -234,14 +260,17 @@ TEST(SessionParser, TheDemoSessionParsesAndStartsFromAnEmptyWaypointFileInItsOwn
     EXPECT_EQ(session.files[0].name, "temp.txt");
     EXPECT_EQ(session.files[0].text, "");
     ASSERT_FALSE(session.commands.empty());
+    // Its first shot is a whole view of its own (no measuring repaint): the
+    // waypoints from in front.
     const SessionCommand& first = session.commands[0];
     ASSERT_EQ(first.kind, CommandKind::Camera);
     ASSERT_EQ(first.camera.form, CameraChoice::Form::Whole);
+    EXPECT_EQ(first.frames, 0) << "the first shot is there from the first frame";
+    EXPECT_EQ(first.camera.view.yawDegrees, 15);
+    EXPECT_EQ(first.camera.view.distance, 15);
+    EXPECT_EQ(first.camera.view.target, (std::array<double, 3>{-2, -1.5, -24.5}));
+    // The fixture's view of the whole scene and its session line agree.
     const Camera expected = demoView();
-    EXPECT_EQ(first.camera.view.yawDegrees, expected.yawDegrees);
-    EXPECT_EQ(first.camera.view.pitchDegrees, expected.pitchDegrees);
-    EXPECT_EQ(first.camera.view.distance, expected.distance);
-    EXPECT_EQ(first.camera.view.target, expected.target);
     Session line;
     ASSERT_TRUE(parseSession(kDemoViewLine, "line", &line, &error)) << error;
     EXPECT_EQ(line.commands[0].camera.view.target, expected.target);

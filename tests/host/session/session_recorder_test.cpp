@@ -88,7 +88,8 @@ TEST(SessionRecorder, WritesASessionThatReplaysEveryFrameAsItWas)
     Host live;
     live.camera = Camera(10, 20, 30, {-4.25, -2.5, -43.5});
     std::string error;
-    auto recorder = SessionRecorder::open(dir.file("r.session"), live.panel, live.clock, live.camera, &started, &error);
+    auto recorder = SessionRecorder::open(dir.file("r.session"), live.panel, live.clock, live.camera, &started, nullptr,
+                                          &error);
     ASSERT_TRUE(recorder) << error;
     std::vector<FrameState> shown;
     for (const auto& act : kActions) {
@@ -136,13 +137,78 @@ TEST(SessionRecorder, WritesASessionThatReplaysEveryFrameAsItWas)
     }
 }
 
+// Plays `text` on `host`, recording it into `path` with the runner's camera
+// moves in view; a hand orbits the view before the frame `byHandAt` (a user's
+// orbit, say; -1 for none). Returns each frame's state.
+std::vector<FrameState> playRecorded(const std::string& text, const std::string& path, Host& host, int byHandAt,
+                                     std::string* recording)
+{
+    Session session;
+    SessionSteps steps;
+    std::string error;
+    EXPECT_TRUE(parseSession(text, "s", &session, &error) && sessionSteps(session, host.clock.step(), &steps, &error))
+        << error;
+    PanelButtonPresser buttons(host.panel);
+    SessionRunner runner(session, steps, host.panel, host.clock, buttons, host.camera);
+    auto recorder = SessionRecorder::open(path, host.panel, host.clock, host.camera, &session, &runner.cameraMove(),
+                                          &error);
+    EXPECT_TRUE(recorder) << error;
+    std::vector<FrameState> shown;
+    while (recorder && runner.nextFrame()) {
+        if (static_cast<int>(shown.size()) == byHandAt) {
+            host.camera.orbit(7.5, -2.25);
+        }
+        recorder->beforeFrame();
+        shown.push_back(host.frame());
+        EXPECT_TRUE(recorder->afterFrame(host.last, &error)) << error;
+    }
+    EXPECT_TRUE(recorder && recorder->close(&error)) << error;
+    *recording = readTextFile(path);
+    return shown;
+}
+
+// A camera line's move is written as one line, and replays view for view;
+// a view moved by hand during it is written view by view from there on, and
+// replays too.
+TEST(SessionRecorder, WritesACameraMoveAsOneLineAndAMoveTouchedByHandViewByView)
+{
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
+    const std::string text = "camera 10 20 30 1 2 3\nedit 1\ncamera 40 10 20 5 -2 3 over 5\nedit 3\nplay 4\n"
+                             "camera 0 20 9 over 0.2s\nedit 1\ncamera 5 5 5 over 1\nedit 2\n";
+    for (const int byHandAt : {-1, 3}) {
+        Host live;
+        std::string recording;
+        const std::vector<FrameState> shown = playRecorded(text, dir.file("r.session"), live, byHandAt, &recording);
+        ASSERT_EQ(shown.size(), 11u);
+        const auto has = [&](const std::string& line) { return recording.find(line) != std::string::npos; };
+        if (byHandAt < 0) {
+            // A move without a target ends on the fitted view's (here the plain one's).
+            EXPECT_TRUE(has("\ncamera 40 10 20 5 -2 3 over 5\nedit 3\nplay 4\ncamera 0 20 9 0 0 0 over 2\nedit 1\n"
+                            "camera 5 5 5 0 0 0 over 1\nedit 2\n"))
+                << recording;
+        } else {
+            // Begun as a move; from the hand's frame on, each view of it.
+            EXPECT_TRUE(has("\ncamera 40 10 20 5 -2 3 over 5\nedit 2\ncamera ")) << recording;
+            EXPECT_TRUE(has("\ncamera 40 10 20 5 -2 3\nplay 3\n")) << "the move's last view:\n" << recording;
+        }
+        Host replay;
+        std::string rerecording;
+        const std::vector<FrameState> replayed =
+            playRecorded(recording, dir.file("again.session"), replay, -1, &rerecording);
+        ASSERT_EQ(replayed.size(), shown.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_TRUE(replayed[i] == shown[i]) << "frame " << i << " differs; the recording:\n" << recording;
+        }
+    }
+}
+
 TEST(SessionRecorder, RefusesAPathItCannotCreate)
 {
     ScopedTempDir dir{ScopedTempDir::Enter::No};
     Host host;
     std::string error;
     EXPECT_FALSE(SessionRecorder::open(dir.file("no/such/r.session"), host.panel, host.clock, host.camera, nullptr,
-                                       &error));
+                                       nullptr, &error));
     EXPECT_EQ(error, "cannot create " + dir.file("no/such/r.session") + ": No such file or directory");
 }
 

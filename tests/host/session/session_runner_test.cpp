@@ -110,6 +110,41 @@ TEST_F(SessionRunnerTest, MovesTheCameraBeforeTheNextFrame)
     EXPECT_EQ(seen[3].target, fitted.target);
 }
 
+// A move goes linearly from the view it starts from to the one named, over
+// its frames (a count, or seconds at the step), ends exactly there and stays;
+// a camera line during a move starts from where the move had got to.
+TEST_F(SessionRunnerTest, MovesTheCameraLinearlyOverItsFrames)
+{
+    Session session;
+    std::string error;
+    ASSERT_TRUE(parseSession("camera 10 20 30 1 2 3\nedit 1\ncamera 50 0 10 5 -2 3 over 4\nedit 6\n"
+                             "camera 10 20 30 1 2 3 over 0.2s\nedit 1\ncamera 90 10 20 over 3\nedit 3\n",
+                             "t.session", &session, &error))
+        << error;
+    SessionSteps steps;
+    ASSERT_TRUE(sessionSteps(session, clock_.step(), &steps, &error)) << error;
+    EXPECT_EQ(steps.frames, 11) << "a move draws no frame of its own";
+    SessionRunner runner(session, steps, panel_, clock_, buttons_, camera_);
+    const Camera fitted(0, Camera::kFitPitch, 33, {-1, -2, -40});
+    runner.useFittedView(fitted);
+    std::vector<Camera> seen;
+    while (runner.nextFrame()) {
+        seen.push_back(camera_);
+    }
+    ASSERT_EQ(seen.size(), 11u);
+    const double yaw[] = {10, 20, 30, 40, 50, 50, 50, 30, 50, 70, 90};
+    const double targetX[] = {1, 2, 3, 4, 5, 5, 5, 3, 3 + (-1 - 3) / 3.0, 3 + 2 * (-1 - 3) / 3.0, -1};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_DOUBLE_EQ(seen[i].yawDegrees, yaw[i]) << "frame " << i;
+        EXPECT_DOUBLE_EQ(seen[i].target[0], targetX[i]) << "frame " << i;
+    }
+    EXPECT_DOUBLE_EQ(seen[2].pitchDegrees, 10);
+    EXPECT_DOUBLE_EQ(seen[2].distance, 20);
+    EXPECT_DOUBLE_EQ(seen[2].target[1], 0);
+    EXPECT_EQ(seen[4].distance, 10) << "exactly the view named at the move's end";
+    EXPECT_EQ(seen[10].target, fitted.target) << "a move without a target ends on the fitted view's";
+}
+
 // The fitted view costs a repaint before the first frame: the session asks
 // for it only when a frame shows it.
 TEST_F(SessionRunnerTest, NeedsTheFittedViewOnlyWhenAFrameShowsIt)
@@ -127,6 +162,8 @@ TEST_F(SessionRunnerTest, NeedsTheFittedViewOnlyWhenAFrameShowsIt)
         {"camera 1 2 3\nedit 1\n", false, true},
         {"camera 1 2 3 4 5 6\nedit 1\ncamera fit\nedit 1\n", false, true},
         {"play\ncamera 1 2 3 4 5 6\nplay 1\n", true, false},
+        {"camera 1 2 3 4 5 6 over 2\nedit 1\n", true, true},  // a move starts from the run's view
+        {"camera 1 2 3 4 5 6 over 2\nedit 1\n", false, false},
     };
     for (const auto& c : cases) {
         Session session;

@@ -24,6 +24,8 @@ std::string describe(const SessionStep& step)
         return "pause";
     case SessionStep::Rewind:
         return "rewind";
+    case SessionStep::Seek:
+        return "seek " + std::to_string(step.frames);
     case SessionStep::Frames:
         return "frames " + std::to_string(step.frames);
     case SessionStep::MoveCamera:
@@ -46,6 +48,7 @@ TEST(SessionSteps, EachCommandBecomesItsStepsInOrder)
         {"play 0.26s\nedit 1\n", {"play", "frames 3", "pause", "frames 1"}, 4},  // 2.6 frames: 3
         {"play 0.01s\n", {"play", "frames 1"}, 1},                                // at least one
         {"play\nedit 1\n", {"play", "pause", "frames 1"}, 1},                     // a play without a count draws none
+        {"seek 0\nseek 90\n", {"seek 0", "frames 1", "seek 90", "frames 1"}, 2},  // each draws only the frame sought
         {"set x 1.5\npress b\nrelease b\nrewind\npause\ncamera 30 10 12\nedit 1\n",
          {"set 1.500000", "down", "up", "rewind", "pause", "camera 30.000000", "pause", "frames 1"},
          1},
@@ -99,6 +102,11 @@ TEST(SessionSteps, CapsEveryPlayAndTheWholeSessionAndRefusesNoFrameAtAll)
         {"edit 9999999\nedit 1\nedit 1\n", 0.1, 0, "t:3: this takes the session beyond 10000000 frames"},
         {"edit 9999998\nclick save\n", 0.1, 10000000, nullptr},
         {"edit 9999999\nclick save\n", 0.1, 0, "t:2: this takes the session beyond 10000000 frames"},
+        // A seek's replayed frames count toward the cap, its one drawn frame
+        // toward the frames drawn.
+        {"seek 9999999\n", 0.1, 1, nullptr},
+        {"seek 10000000\n", 0.1, 0, "t:1: this asks for more than 10000000 frames"},
+        {"edit 5\nseek 9999995\n", 0.1, 0, "t:2: this takes the session beyond 10000000 frames"},
         {"", 0.1, 0, "t: the session draws no frame (it needs an edit, a click, or a play with a count)"},
         {"set x 1\nplay\nrewind\n", 0.1, 0,
          "t: the session draws no frame (it needs an edit, a click, or a play with a count)"},

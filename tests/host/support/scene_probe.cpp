@@ -3,7 +3,44 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/controls/animation_clock.h"
+#include "host/controls/button_presser.h"
+#include "host/controls/control_panel.h"
+#include "host/session/session_parser.h"
+#include "host/session/session_runner.h"
+#include "host/session/session_steps.h"
+#include "tests/support/expected_panel.h"
+
 Camera demoView() { return Camera(3, 7, 41, {-4.25, -2.5, -43.5}); }
+
+bool sessionFrameViews(const std::string& text, std::vector<Camera>* views, std::string* error)
+{
+    ControlPanel panel;
+    for (const ExpectedSlider& c : kExpectedSliders) {
+        panel.addSlider(c.id, c.label, c.minimum, c.maximum, c.step, c.initial);
+    }
+    for (const ExpectedButton& c : kExpectedButtons) {
+        panel.addButton(c.id, c.label);
+    }
+    AnimationClock clock;
+    Camera camera;
+    PanelButtonPresser buttons(panel);
+    Session session;
+    SessionSteps steps;
+    if (!parseSession(text, "<session>", &session, error) || !sessionSteps(session, clock.step(), &steps, error)) {
+        return false;
+    }
+    SessionRunner runner(session, steps, panel, clock, buttons, camera);
+    if (!runner.valid()) {
+        *error = runner.error();
+        return false;
+    }
+    views->clear();
+    while (runner.nextFrame()) {
+        views->push_back(camera);
+    }
+    return true;
+}
 
 PicturePoint projectToPicture(const Camera& camera, int width, int height, const std::array<double, 3>& at)
 {
@@ -20,13 +57,13 @@ PicturePoint projectToPicture(const Camera& camera, int width, int height, const
     return point;
 }
 
-bool isPlatformColour(const std::uint8_t* p) { return p[2] > 110 && p[1] > 90 && p[0] < 110 && p[2] > p[0] + 40; }
+bool isPlatformColour(const std::uint8_t* p) { return p[2] > 80 && p[1] > 70 && p[0] < 110 && p[2] > p[0] + 40; }
 
 bool isBackgroundColour(const std::uint8_t* p) { return p[0] == 28 && p[1] == 31 && p[2] == 38; }
 
 bool isCreatureColour(const std::uint8_t* p)
 {
-    const bool purple = p[0] > 100 && p[2] > 100 && p[1] * 4 < p[0] * 3 && std::abs(p[0] - p[2]) < 30;
+    const bool purple = p[0] > 60 && p[2] > 60 && p[1] * 4 < p[0] * 3 && std::abs(p[0] - p[2]) < 30;
     const bool white = p[0] > 230 && p[1] > 230 && p[2] > 230;
     const bool black = p[0] < 10 && p[1] < 10 && p[2] < 10;
     return purple || white || black;

@@ -1,8 +1,11 @@
-// The window's panel column driven through Dear ImGui's own input, with no
-// window and no drawing: the mouse drags the column's edge and presses a
-// button, and a session's press takes the same path as the mouse's.
+// The window's panel column and its timeline driven through Dear ImGui's
+// own input, with no window and no drawing: the mouse drags the column's
+// edge and presses a button, a session's press takes the same path as the
+// mouse's, a typed slider value is kept as typed, and the timeline's
+// buttons move the clock.
 
 #include "host/window/control_panel_view.h"
+#include "host/window/timeline_view.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -21,6 +24,7 @@ protected:
         io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(kWindowWidth, kWindowHeight);
         io.DeltaTime = 1.0f / 60.0f;
+        io.KeyMap[ImGuiKey_Enter] = kEnter;
         // Edges resize only where the back end can show a resize cursor, as GLFW's can.
         io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
         unsigned char* pixels = nullptr;
@@ -28,24 +32,46 @@ protected:
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
         panel_.addSlider(3, "alpha", 0, 10, 0.5f, 1);
         panel_.addButton(4, "go");
+        // As the model registers "unit force": a single-precision step.
+        panel_.addSlider(5, "force", 1.0f, 3.0f, 0.01f, 1.0f);
         frame(-1, -1, false);
     }
     void TearDown() override { ImGui::DestroyContext(); }
 
-    // One GUI frame with the mouse at (x, y), held down or not.
-    void frame(float x, float y, bool down)
+    static constexpr int kEnter = 300;
+
+    // One GUI frame with the mouse at (x, y), held down or not, with Ctrl
+    // held or not, and `typed` arriving as text.
+    void frame(float x, float y, bool down, bool ctrl = false, const std::string& typed = "", bool enter = false)
     {
         ImGuiIO& io = ImGui::GetIO();
         io.MousePos = ImVec2(x, y);
         io.MouseDown[0] = down;
+        io.KeyCtrl = ctrl;
+        io.KeysDown[kEnter] = enter;
+        for (char c : typed) {
+            io.AddInputCharacter(static_cast<unsigned>(c));
+        }
         ImGui::NewFrame();
-        view_.draw("probe", 0, 0.0, false, kWindowWidth, kWindowHeight);
+        view_.draw("probe", "--camera 0,15,10,0,0,0", kWindowWidth, kWindowHeight);
+        timeline_.draw(clockFrame_, 0.0, view_.width(kWindowWidth), kWindowWidth, kWindowHeight);
         ImGui::Render();
+    }
+
+    // A click in the middle of `r`, over three frames.
+    void click(const WidgetRect& r)
+    {
+        const float x = r.x + r.width / 2, y = r.y + r.height / 2;
+        frame(x, y, false);
+        frame(x, y, true);
+        frame(x, y, false);
     }
 
     ControlPanel panel_;
     AnimationClock clock_;
-    ControlPanelView view_{panel_, clock_};
+    ControlPanelView view_{panel_};
+    TimelineView timeline_{clock_};
+    long long clockFrame_ = 0;
 };
 
 TEST_F(PanelView, TheColumnKeepsItsWidthWithinTheWindow)
@@ -91,6 +117,86 @@ TEST_F(PanelView, AMousePressAndASessionsPressReachTheButtonAlike)
     EXPECT_TRUE(panel_.findById(4)->pressed) << "the idle mouse must not undo a scripted press";
     view_.pressButton(4, false);
     EXPECT_FALSE(panel_.findById(4)->pressed);
+}
+
+// Ctrl+click a slider, type a value, Enter: the panel holds the value typed,
+// not the nearest multiple of the float step (1 + 150 * 0.01f is
+// 2.49999997), and a value between steps still goes to the nearest step.
+TEST_F(PanelView, ATypedSliderValueIsKeptExactlyAsTyped)
+{
+    struct Typed {
+        const char* text;
+        double expected;
+    };
+    for (const Typed& typed : {Typed{"2.5", 2.5}, Typed{"1.07", 1.07}, Typed{"2.999", 3.0}, Typed{"9", 3.0}}) {
+        frame(-1, -1, false);
+        const WidgetRect force = view_.widgets().at(5);
+        const float x = force.x + force.width / 2, y = force.y + force.height / 2;
+        frame(x, y, false, true);
+        frame(x, y, true, true);
+        frame(x, y, false, true);
+        frame(x, y, false, false, typed.text);
+        frame(x, y, false, false, "", true);
+        frame(x, y, false);
+        EXPECT_EQ(panel_.findById(5)->value, typed.expected) << typed.text;
+    }
+}
+
+TEST_F(PanelView, APressedButtonIsNamedUnderTheButtonsForAWhile)
+{
+    frame(-1, -1, false);
+    EXPECT_EQ(view_.feedback(), "");
+    click(view_.widgets().at(4));
+    EXPECT_EQ(view_.feedback(), "pressed \"go\"") << "a mouse press";
+    ImGui::GetIO().DeltaTime = static_cast<float>(ControlPanelView::kFeedbackSeconds);
+    frame(-1, -1, false);
+    frame(-1, -1, false);
+    EXPECT_EQ(view_.feedback(), "") << "it fades";
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    view_.pressButton(4, true);  // a session's press
+    frame(-1, -1, false);
+    EXPECT_EQ(view_.feedback(), "pressed \"go\"");
+}
+
+TEST_F(PanelView, TheTimelinesButtonsMoveTheClock)
+{
+    frame(-1, -1, false);
+    const std::map<std::string, WidgetRect> buttons = timeline_.widgets();
+    ASSERT_EQ(buttons.size(), 4u);
+    for (const auto& [name, r] : buttons) {
+        EXPECT_GE(r.x, view_.width(kWindowWidth)) << name << " is right of the panel";
+        EXPECT_GE(r.y, kWindowHeight - TimelineView::kHeight) << name << " is under the view";
+    }
+    clock_.tick();  // time 0 drawn
+    click(buttons.at("step"));
+    clock_.tick();
+    clock_.tick();
+    EXPECT_EQ(clock_.time(), clock_.step()) << "Step takes one step, and only one";
+    click(buttons.at("play"));
+    EXPECT_TRUE(clock_.playing());
+    click(buttons.at("rewind"));
+    EXPECT_EQ(clock_.time(), 0.0);
+    click(buttons.at("loop"));
+    EXPECT_TRUE(timeline_.looping());
+}
+
+// With Loop on, playing past the furthest frame reached before starts
+// again; turned off, playing goes on.
+TEST(Timeline, LoopsOverTheFramesReachedBeforeItWasTurnedOn)
+{
+    AnimationClock clock;
+    TimelineView timeline(clock);
+    for (long long frame = 0; frame <= 30; ++frame) {
+        timeline.frameDrawn(frame);
+    }
+    clock.play();
+    EXPECT_FALSE(timeline.wrapsAfter(30)) << "Loop is off";
+    timeline.toggleLooping();
+    timeline.frameDrawn(45);  // not the loop's end: reached while looping
+    EXPECT_FALSE(timeline.wrapsAfter(29));
+    EXPECT_TRUE(timeline.wrapsAfter(30));
+    clock.pause();
+    EXPECT_FALSE(timeline.wrapsAfter(30)) << "paused at the end stays there";
 }
 
 }  // namespace

@@ -3,14 +3,12 @@
 // does; the same sessions run headless must give the same "temp.txt" and
 // the same trace.
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
+#include <map>
 #include <thread>
 #include <set>
 #include <sstream>
@@ -19,6 +17,7 @@
 
 #include "host/controls/camera.h"
 #include "tests/host/support/host_process.h"
+#include "tests/host/support/own_x_server.h"
 #include "tests/host/support/png_reading.h"
 #include "tests/host/support/scene_probe.h"
 #include "tests/support/expected_panel.h"
@@ -113,17 +112,18 @@ TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWayp
     EXPECT_GT(platform, 5000) << "the platform's colour is missing";
     EXPECT_GT(creature, 500) << "the creature's colour is missing";
 
-    // The view is the 960 x 720 right of the 320-wide panel, projected with
-    // its own aspect: the platform shows where the camera puts it, and just
-    // left of its front face there is only the background (with the window's
-    // aspect instead, the front face would start 100 pixels further right).
+    // The view is the 960 x 686 right of the 320-wide panel and above the
+    // 34-high timeline, projected with its own aspect: the platform shows
+    // where the camera puts it, and just left of its front face there is
+    // only the background (with the window's aspect instead, the front face
+    // would start 100 pixels further right).
     struct Probe {
         std::array<double, 3> at;
         bool platform;
     };
     for (const Probe& probe : {Probe{{-8, -2, -21}, true}, Probe{{-1, -2, -45}, true}, Probe{{-9.2, -2.5, -17}, true},
                                Probe{{-10.9, -2.5, -17}, false}}) {
-        const PicturePoint point = projectToPicture(demoView(), 960, 720, probe.at);
+        const PicturePoint point = projectToPicture(demoView(), 960, 720 - 34, probe.at);
         const int px = 320 + point.x;
         const int py = point.y;
         const int matching = countAround(shot, px, py, 3, probe.platform ? isPlatformColour : isBackgroundColour);
@@ -264,54 +264,61 @@ TEST(WindowRecording, AWindowRunRecordedReplaysHeadlessWithTheSameTrace)
     EXPECT_EQ(readTextFile(dir.file("t2.csv")), trace) << recording;
 }
 
-// An X server of the test's own, which the test can take away: started on
-// a free display, ended (as a crashed server ends) when asked.
-class OwnXServer {
-public:
-    OwnXServer()
-    {
-        int ready[2];
-        if (pipe(ready) != 0) {
-            return;
+// The view is anti-aliased whatever visual the X server offers (Xvfb's
+// have no multisampling): edges blend the scene's colours, so the view
+// shows many more colours at 4 samples than at 1, the same scene (about 520
+// against 200).
+TEST(WindowAntialiasing, TheViewIsMultisampledUnderAnyVisual)
+{
+    std::map<int, std::size_t> colours;
+    for (const int samples : {1, 4}) {
+        ScopedTempDir dir{ScopedTempDir::Enter::No};
+        writeTextFile(dir.file("s.session"), std::string(kDemoViewLine) + "edit 2\n");
+        HostInvocation call;
+        call.args = {kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close", "--samples",
+                     std::to_string(samples), "--modeler", kModeler, "--session", "s.session", "--screenshot",
+                     "shot.png", SPRING_PLUGIN};
+        call.workdir = dir.path();
+        const HostRun run = runProcess(call);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+        Image shot;
+        std::string error;
+        ASSERT_TRUE(readPng(dir.file("shot.png"), &shot, &error)) << error;
+        std::set<unsigned> seen;
+        for (int y = 0; y < shot.height - 34; ++y) {
+            for (int x = 330; x < shot.width; ++x) {
+                const std::uint8_t* p = shot.pixel(x, y);
+                seen.insert(p[0] << 16 | p[1] << 8 | p[2]);
+            }
         }
-        server_ = fork();
-        if (server_ == 0) {
-            close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        // Written once the server listens: the number, then a line end in a
-        // write of its own. Closing the pipe before that second write would
-        // kill the server, so read up to the line end.
-        std::string number;
-        char c = 0;
-        while (number.size() < 16 && read(ready[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(ready[0]);
-        if (!number.empty() && c == '\n') {
-            display_ = ":" + number;
-        }
+        colours[samples] = seen.size();
     }
-    ~OwnXServer() { end(); }
+    EXPECT_GT(colours[4], colours[1] * 2) << colours[1] << " colours at 1 sample, " << colours[4] << " at 4";
+}
 
-    const std::string& display() const { return display_; }
-    void end()
-    {
-        if (server_ > 0) {
-            kill(server_, SIGKILL);
-            waitpid(server_, nullptr, 0);
-            server_ = -1;
-        }
+// An OpenGL without multisampled framebuffers (Mesa told to offer 2.1
+// without them) draws the view all the same, and says it is not
+// anti-aliased; with --samples 1 nothing was asked, so nothing is said.
+TEST(WindowAntialiasing, AWindowWithoutMultisamplingSaysSo)
+{
+    for (const char* samples : {"4", "1"}) {
+        ScopedTempDir dir{ScopedTempDir::Enter::No};
+        writeTextFile(dir.file("s.session"), "edit 2\n");
+        HostInvocation call;
+        call.args = {kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close", "--samples", samples,
+                     "--camera", "0,15,10,0,0,0", "--modeler", kModeler, "--session", "s.session", SPRING_PLUGIN};
+        call.workdir = dir.path();
+        call.setEnv = {"MESA_GL_VERSION_OVERRIDE=2.1",
+                       "MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object -GL_EXT_framebuffer_multisample"};
+        const HostRun run = runProcess(call);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const bool warned =
+            run.err.find("warning: the window's OpenGL offers no multisampling: the view is not anti-aliased") !=
+            std::string::npos;
+        EXPECT_EQ(warned, std::string(samples) != "1") << "--samples " << samples << ": " << run.err;
     }
-
-private:
-    pid_t server_ = -1;
-    std::string display_;
-};
+}
 
 // The display going away mid-run ends the run as a stop does: the outputs
 // closed whole with the frames drawn, the reason said, a non-zero status.
