@@ -9,53 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/gl/framebuffer_functions.h"
 #include "host/gl/pixel_read_back.h"
 
 namespace {
 
-// Framebuffer objects are not OpenGL 1.1; fetch them through EGL so we depend
-// on no particular libGL export.
-struct FramebufferApi {
-    PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
-    PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
-    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
-    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
-    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
-    // Multisampling; either may be missing, and then the context supersamples.
-    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC renderbufferStorageMultisample = nullptr;
-    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
-
-    bool load()
-    {
-        genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(eglGetProcAddress("glGenFramebuffers"));
-        bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(eglGetProcAddress("glBindFramebuffer"));
-        deleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(eglGetProcAddress("glDeleteFramebuffers"));
-        genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(eglGetProcAddress("glGenRenderbuffers"));
-        bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(eglGetProcAddress("glBindRenderbuffer"));
-        deleteRenderbuffers =
-            reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(eglGetProcAddress("glDeleteRenderbuffers"));
-        renderbufferStorage =
-            reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(eglGetProcAddress("glRenderbufferStorage"));
-        framebufferRenderbuffer =
-            reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(eglGetProcAddress("glFramebufferRenderbuffer"));
-        checkFramebufferStatus =
-            reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(eglGetProcAddress("glCheckFramebufferStatus"));
-        renderbufferStorageMultisample = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC>(
-            eglGetProcAddress("glRenderbufferStorageMultisample"));
-        blitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(eglGetProcAddress("glBlitFramebuffer"));
-        return genFramebuffers && bindFramebuffer && deleteFramebuffers && genRenderbuffers && bindRenderbuffer &&
-               deleteRenderbuffers && renderbufferStorage && framebufferRenderbuffer && checkFramebufferStatus;
-    }
-};
-
-FramebufferApi& fbo()
+FramebufferFunctions& fbo()
 {
-    static FramebufferApi api;
-    return api;
+    static FramebufferFunctions functions;
+    return functions;
 }
 
 EGLDisplay surfacelessDisplay()
@@ -137,13 +99,12 @@ std::unique_ptr<HeadlessContext> HeadlessContext::create(int width, int height, 
     self->display_ = display;
     self->context_ = context;
 
-    FramebufferApi& api = fbo();
-    if (!api.load()) {
+    FramebufferFunctions& api = fbo();
+    if (!api.load(eglGetProcAddress)) {
         return fail("OpenGL: framebuffer objects are not available");
     }
     GLint maxSamples = 0;
-    if (antialiasing.samples > 1 && !antialiasing.supersampleOnly && api.renderbufferStorageMultisample != nullptr &&
-        api.blitFramebuffer != nullptr) {
+    if (antialiasing.samples > 1 && !antialiasing.supersampleOnly && api.multisampled()) {
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     }
     if (antialiasing.samples > 1 && maxSamples >= antialiasing.samples) {
@@ -207,7 +168,7 @@ HeadlessContext::~HeadlessContext()
     auto display = static_cast<EGLDisplay>(display_);
     auto context = static_cast<EGLContext>(context_);
     if (context != EGL_NO_CONTEXT && eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-        FramebufferApi& api = fbo();
+        FramebufferFunctions& api = fbo();
         if (api.deleteFramebuffers != nullptr) {
             if (resolveFramebuffer_ != 0) {
                 api.deleteRenderbuffers(1, &resolveBuffer_);
@@ -234,7 +195,7 @@ void HeadlessContext::makeCurrent()
 
 std::vector<std::uint8_t> HeadlessContext::readPixels() const
 {
-    FramebufferApi& api = fbo();
+    FramebufferFunctions& api = fbo();
     const int readWidth = drawWidth();
     const int readHeight = drawHeight();
     if (samples_ > 1) {

@@ -1,51 +1,16 @@
 #include "host/window/view_framebuffer.h"
 
 #include <GLFW/glfw3.h>
-#include <GL/glext.h>
 
 #include <algorithm>
 
+#include "host/gl/framebuffer_functions.h"
+
 namespace {
 
-struct MultisampleApi {
-    PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
-    PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
-    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
-    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
-    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC renderbufferStorageMultisample = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
-    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
-
-    template <typename Function>
-    static void load(Function* function, const char* name)
-    {
-        *function = reinterpret_cast<Function>(glfwGetProcAddress(name));
-    }
-
-    bool load()
-    {
-        load(&genFramebuffers, "glGenFramebuffers");
-        load(&bindFramebuffer, "glBindFramebuffer");
-        load(&deleteFramebuffers, "glDeleteFramebuffers");
-        load(&genRenderbuffers, "glGenRenderbuffers");
-        load(&bindRenderbuffer, "glBindRenderbuffer");
-        load(&deleteRenderbuffers, "glDeleteRenderbuffers");
-        load(&renderbufferStorageMultisample, "glRenderbufferStorageMultisample");
-        load(&framebufferRenderbuffer, "glFramebufferRenderbuffer");
-        load(&checkFramebufferStatus, "glCheckFramebufferStatus");
-        load(&blitFramebuffer, "glBlitFramebuffer");
-        return genFramebuffers && bindFramebuffer && deleteFramebuffers && genRenderbuffers && bindRenderbuffer &&
-               deleteRenderbuffers && renderbufferStorageMultisample && framebufferRenderbuffer &&
-               checkFramebufferStatus && blitFramebuffer;
-    }
-};
-
-MultisampleApi& api()
+FramebufferFunctions& api()
 {
-    static MultisampleApi functions;
+    static FramebufferFunctions functions;
     return functions;
 }
 
@@ -56,7 +21,7 @@ ViewFramebuffer::ViewFramebuffer(int samples, std::string* warning)
     if (samples <= 1) {
         return;
     }
-    if (!api().load()) {
+    if (!api().load(glfwGetProcAddress) || !api().multisampled()) {
         *warning = "the window's OpenGL has no multisampled framebuffers: the view is not anti-aliased";
         return;
     }
@@ -94,7 +59,7 @@ void ViewFramebuffer::bind(int width, int height, const DrawArea& view)
         width_ = width;
         height_ = height;
         release();
-        MultisampleApi& gl = api();
+        FramebufferFunctions& gl = api();
         gl.genFramebuffers(1, &framebuffer_);
         gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         gl.genRenderbuffers(1, &colorBuffer_);
@@ -123,7 +88,7 @@ void ViewFramebuffer::resolve()
         return;
     }
     resolved_ = true;
-    MultisampleApi& gl = api();
+    FramebufferFunctions& gl = api();
     gl.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // The same rectangle on both sides, as a multisample resolve needs.

@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build_dir" --prefix "$work/staged" >/dev/null
 mv "$work/staged" "$prefix"
-for f in "$prefix/bin/modeler-host" "$prefix/lib/libspring.so" "$prefix/lib/libmodeler.so"; do
+for f in "$prefix/bin/modeler-host" "$prefix/bin/modeler-validate" "$prefix/lib/libspring.so" "$prefix/lib/libmodeler.so"; do
   [ -f "$f" ] || fail "$f was not installed"
   if readelf -d "$f" | grep -E 'R(UN)?PATH' | grep -qF "$build_dir"; then
     fail "$f keeps a run path into the build folder: $(readelf -d "$f" | grep -E 'R(UN)?PATH')"
@@ -52,6 +52,11 @@ grep -qF 'slider 1 "red" 0..1' <<<"$listed" || fail "tiny plug-in's slider not l
 listed=$("$prefix/bin/modeler-host" --headless --list-controls)
 grep -qF 'model "spring": 13 sliders, 2 buttons' <<<"$listed" || fail "the installed libspring.so not found: $listed"
 [ -z "$(ls -A)" ] || fail "listing the controls wrote into the current folder: $(ls -A)"
+# The installed validator finds the installed drawing library by itself.
+checked=$("$prefix/bin/modeler-validate" "$prefix/lib/libspring.so" 'library.*' 'lifecycle.*') \
+  || fail "the installed validator fails the installed libspring.so: $checked"
+grep -qF '11 checks passed, 0 failed, 0 skipped' <<<"$checked" || fail "the installed validator ran: $checked"
+[ -z "$(ls -A)" ] || fail "validating wrote into the current folder: $(ls -A)"
 
 # The author's guide: in an empty folder, the build and the session as the
 # guide shows them (the same as the example's) and the example's model,
@@ -75,4 +80,5 @@ grep -qF 'wrote top.gif (135 frames)' <<<"$rendered" || fail "the example's GIF 
 [ -s build/top.gif ] || fail "build/top.gif is missing"
 listed=$("$prefix/bin/modeler-host" --headless --list-controls build/spinning_top.so)
 grep -qF 'model "spinning top": 1 sliders, 1 buttons' <<<"$listed" || fail "the example's panel: $listed"
+checked=$("$prefix/bin/modeler-validate" build/spinning_top.so) || fail "the example fails the validator: $checked"
 echo "installed and moved, versions checked, built a plug-in and the example against the package, ran them in the installed host"

@@ -1,0 +1,125 @@
+// Library: the plug-in as a shared library, before any entry point runs.
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+
+#include "host/abi/model_name_reading.h"
+#include "host/abi/modeler_library.h"
+#include "host/abi/plugin_loader.h"
+#include "host/validate/check_families.h"
+#include "host/validate/check_progress.h"
+
+namespace {
+
+const char* const kEntryPoints[] = {"patchControl", "getExportModelName", "assignID", "init", "redraw_driver"};
+// What the host's drawing library defines; a plug-in that defines any of
+// them itself draws past the host.
+const char* const kHostSymbols[] = {"box", "sphere", "cylinder", "diffuse_color", "modeler_set_observer",
+                                    "modeler_set_drawing"};
+
+// The drawing library loaded global, as the host does before any plug-in.
+bool loadDrawingLibrary(const CheckSettings& settings, std::string* error)
+{
+    static std::unique_ptr<ModelerLibrary> library;
+    library = ModelerLibrary::load(settings.modelerPath, error);
+    return library != nullptr;
+}
+
+CheckOutcome loads(const CheckSettings& settings)
+{
+    std::string error;
+    if (!loadDrawingLibrary(settings, &error)) {
+        return skipped("the drawing library will not load: " + error);
+    }
+    // LoadedPlugin opens with RTLD_NOW | RTLD_LOCAL: every symbol bound now.
+    if (!LoadedPlugin::load(settings.pluginPath, &error)) {
+        return failed(error);
+    }
+    return passed();
+}
+
+CheckOutcome entryPointsAreFunctions(const CheckSettings& settings)
+{
+    std::string error;
+    if (!loadDrawingLibrary(settings, &error)) {
+        return skipped("the drawing library will not load: " + error);
+    }
+    void* handle = dlopen(settings.pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        return skipped(std::string("the plug-in will not load: ") + dlerror());
+    }
+    for (const char* name : kEntryPoints) {
+        void* address = dlsym(handle, name);
+        if (!address) {
+            return failed(std::string("no entry point ") + name);
+        }
+        Dl_info info{};
+        void* entry = nullptr;
+        if (!dladdr1(address, &info, &entry, RTLD_DL_SYMENT) || !entry) {
+            return failed(std::string("entry point ") + name + " is not in the plug-in's symbol table");
+        }
+        const int type = ELF64_ST_TYPE(static_cast<const ElfW(Sym)*>(entry)->st_info);
+        if (type != STT_FUNC && type != STT_GNU_IFUNC) {
+            return failed(std::string("entry point ") + name + " is exported as data, not as a function");
+        }
+    }
+    return passed();
+}
+
+CheckOutcome nothingOfTheHostsInterposed(const CheckSettings& settings)
+{
+    std::string error;
+    if (!loadDrawingLibrary(settings, &error)) {
+        return skipped("the drawing library will not load: " + error);
+    }
+    void* handle = dlopen(settings.pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        return skipped(std::string("the plug-in will not load: ") + dlerror());
+    }
+    void* own = dlopen(nullptr, RTLD_NOW);
+    for (const char* name : kHostSymbols) {
+        void* theirs = dlsym(handle, name);
+        void* ours = dlsym(own, name);
+        if (theirs && theirs != ours) {
+            return failed(std::string("the plug-in defines ") + name +
+                          " itself, so its calls bypass the host's drawing library");
+        }
+    }
+    return passed();
+}
+
+CheckOutcome modelName(const CheckSettings& settings)
+{
+    std::string error;
+    if (!loadDrawingLibrary(settings, &error)) {
+        return skipped("the drawing library will not load: " + error);
+    }
+    std::unique_ptr<LoadedPlugin> plugin = LoadedPlugin::load(settings.pluginPath, &error);
+    if (!plugin) {
+        return skipped("the plug-in will not load: " + error);
+    }
+    reportProgress("getExportModelName", -1);
+    std::string name;
+    if (!readModelName(plugin->entryPoints().getExportModelName, &name, &error)) {
+        return failed(error);
+    }
+    return passed();
+}
+
+}  // namespace
+
+std::vector<ValidationCheck> libraryChecks()
+{
+    return {
+        {"library.loads", "loads with RTLD_NOW | RTLD_LOCAL: every symbol it needs bound at once, by the drawing "
+                          "library or its own dependencies",
+         30, loads},
+        {"library.entry-points", "the five entry points are exported as functions (not data)", 30,
+         entryPointsAreFunctions},
+        {"library.no-interposition", "the plug-in does not define the drawing library's symbols itself", 30,
+         nothingOfTheHostsInterposed},
+        {"library.model-name", "getExportModelName writes a terminated string within the 256-byte buffer", 30,
+         modelName},
+    };
+}

@@ -1,0 +1,66 @@
+// modeler-validate: checks a model plug-in against the boundary.
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+#include "host/validate/validator_run.h"
+
+namespace {
+
+// libmodeler.so as installed beside the validator (../lib), or the loader's search.
+std::string defaultModelerPath()
+{
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        self[n] = '\0';
+        std::string folder(self);
+        folder = folder.substr(0, folder.rfind('/'));
+        const std::string beside = folder + "/../lib/libmodeler.so";
+        struct stat info {};
+        if (stat(beside.c_str(), &info) == 0) {
+            return beside;
+        }
+    }
+    return "libmodeler.so";
+}
+
+// `path` whole, when it names a file by its folder: the checks run elsewhere.
+std::string fromHere(const std::string& path)
+{
+    char whole[PATH_MAX];
+    return path.find('/') != std::string::npos && realpath(path.c_str(), whole) ? std::string(whole) : path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ValidatorOptions options;
+    std::string error;
+    if (!parseValidatorOptions(argc, argv, &options, &error)) {
+        std::cerr << "modeler-validate: " << error << "\n";
+        return 2;
+    }
+    if (options.help) {
+        printValidatorHelp(std::cout);
+        return 0;
+    }
+    if (options.modelerPath.empty()) {
+        options.modelerPath = defaultModelerPath();
+    }
+    options.pluginPath = fromHere(options.pluginPath);
+    options.modelerPath = fromHere(options.modelerPath);
+    char here[PATH_MAX];
+    if (!getcwd(here, sizeof here)) {
+        std::cerr << "modeler-validate: the current folder cannot be named\n";
+        return 2;
+    }
+    options.startFolder = here;
+    return runValidator(options, std::cout, std::cerr);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// modeler-validate as a whole: its options, the checks chosen by them, each
+// run and printed as it ends, and the exit status.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "host/validate/check_process.h"
+
+struct ValidatorOptions {
+    std::string pluginPath;
+    std::string modelerPath;          // empty: beside the validator, then the library path
+    std::string startFolder;          // the folder the validator was started in
+    std::vector<std::string> only;    // name globs; empty: every check
+    bool list = false;                // describe the checks instead of running them
+    bool onlyFailed = false;          // print only the failed checks (and the summary)
+    bool inProcess = false;           // no child processes, for a debugger
+    bool help = false;
+    CheckLimits limits;
+};
+
+// False with `error` for an option it does not know or a missing value.
+bool parseValidatorOptions(int argc, char** argv, ValidatorOptions* options, std::string* error);
+void printValidatorHelp(std::ostream& out);
+
+// Runs (or lists) the chosen checks; the exit status: 0 when none failed,
+// 1 when one did, 2 when no check matches the filter.
+int runValidator(const ValidatorOptions& options, std::ostream& out, std::ostream& err);
