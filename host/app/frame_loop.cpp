@@ -41,7 +41,7 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         }
         outputs.beforeFrame();
         const DrawArea area = surface.drawArea();
-        const long long seekTo = fromSession ? session->seekTo() : -1;
+        const long long seekTo = fromSession ? session->seekTo() : surface.takeSeek();
         const FrameRecord record = seekTo >= 0 ? host.drawFrameAt(seekTo, area.width, area.height, area.x, area.y)
                                                : host.drawFrame(area.width, area.height, area.x, area.y);
         result.ok = outputs.addFrame(record, fromSession, [&surface] { return surface.capture(); }, &result.error);

@@ -44,6 +44,11 @@ public:
     // The last frame as the user saw it: for the window, with its panel.
     virtual Image screenshot() = 0;
 
+    // A seek the user asked for (the window's scrub bar): the frame's steps
+    // from 0, drawn the way a session's `seek N` is; -1 for none. Taken
+    // after beginFrame for a frame that is not the session's.
+    virtual long long takeSeek() { return -1; }
+
     // How sessions press buttons on this surface.
     virtual ButtonPresser& buttons() = 0;
 };

@@ -203,7 +203,8 @@ void WindowSurface::finishFrame(const FrameRecord& record)
     }
     const ImVec2 windowSize = ImGui::GetIO().DisplaySize;
     view_.draw(host_.modelName(), "--camera " + cameraOptionText(host_.camera()), windowSize.x, windowSize.y);
-    timeline_.draw(clockFrame_, record.time, view_.width(windowSize.x), windowSize.x, windowSize.y);
+    // A session's frames are the session's own, as headless.
+    timeline_.draw(clockFrame_, record.time, view_.width(windowSize.x), windowSize.x, windowSize.y, sessionEnded_);
     handleViewMouse();
     ImGui::Render();
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
@@ -239,6 +240,8 @@ void WindowSurface::listWidgets()
     }
     std::fflush(stdout);
 }
+
+long long WindowSurface::takeSeek() { return timeline_.takeSeek(); }
 
 bool WindowSurface::staysOpen() const { return !options_.closeAfterSession || !sessionEnded_; }
 

@@ -12,7 +12,8 @@
 // turns the loop on or off, Home goes back to the view the run started
 // with, F fits the view to what is drawn now, Esc and Ctrl+Q close the
 // window. Frames are paced to the clock's step, so the animation plays at
-// its own speed.
+// its own speed. A press or drag on the timeline's scrub bar seeks, once the
+// session (if any) is over.
 //
 // Scripted button presses (sessions) go to the panel's button through the
 // same call a mouse press on it makes (ControlPanelView::pressButton), taking
@@ -62,6 +63,7 @@ public:
     bool staysOpen() const override;
     Image screenshot() override { return screenshot_; }
     ButtonPresser& buttons() override { return *this; }
+    long long takeSeek() override;
 
     // From now on staysOpen() follows closeAfterSession.
     void sessionEnded() override { sessionEnded_ = true; }

@@ -2,7 +2,7 @@
 // own input, with no window and no drawing: the mouse drags the column's
 // edge and presses a button, a session's press takes the same path as the
 // mouse's, a typed slider value is kept as typed, and the timeline's
-// buttons move the clock.
+// buttons move the clock, and its scrub bar asks for seeks.
 
 #include "host/window/control_panel_view.h"
 #include "host/window/timeline_view.h"
@@ -54,7 +54,7 @@ protected:
         }
         ImGui::NewFrame();
         view_.draw("probe", "--camera 0,15,10,0,0,0", kWindowWidth, kWindowHeight);
-        timeline_.draw(clockFrame_, 0.0, view_.width(kWindowWidth), kWindowWidth, kWindowHeight);
+        timeline_.draw(clockFrame_, 0.0, view_.width(kWindowWidth), kWindowWidth, kWindowHeight, canSeek_);
         ImGui::Render();
     }
 
@@ -72,6 +72,7 @@ protected:
     ControlPanelView view_{panel_};
     TimelineView timeline_{clock_};
     long long clockFrame_ = 0;
+    bool canSeek_ = true;
 };
 
 TEST_F(PanelView, TheColumnKeepsItsWidthWithinTheWindow)
@@ -162,7 +163,7 @@ TEST_F(PanelView, TheTimelinesButtonsMoveTheClock)
 {
     frame(-1, -1, false);
     const std::map<std::string, WidgetRect> buttons = timeline_.widgets();
-    ASSERT_EQ(buttons.size(), 4u);
+    ASSERT_EQ(buttons.size(), 5u);
     for (const auto& [name, r] : buttons) {
         EXPECT_GE(r.x, view_.width(kWindowWidth)) << name << " is right of the panel";
         EXPECT_GE(r.y, kWindowHeight - TimelineView::kHeight) << name << " is under the view";
@@ -182,6 +183,61 @@ TEST_F(PanelView, TheTimelinesButtonsMoveTheClock)
 
 // With Loop on, playing past the furthest frame reached before starts
 // again; turned off, playing goes on.
+// A press on the bar seeks to the frame under the pointer; a drag seeks
+// once a frame, only when it reaches another frame; a held pointer that
+// stays put asks nothing more; while a session runs the bar asks nothing.
+TEST_F(PanelView, TheScrubBarSeeksOnceAFrameToTheFrameUnderThePointer)
+{
+    for (long long f = 0; f <= 200; ++f) {
+        timeline_.frameDrawn(f);
+    }
+    frame(-1, -1, false);
+    const WidgetRect bar = timeline_.widgets().at("scrub");
+    ASSERT_GT(bar.width, 100) << "the bar takes the room the buttons and readout leave";
+    const float y = bar.y + bar.height / 2;
+    const auto at = [&bar](double fraction) { return bar.x + static_cast<float>(fraction) * bar.width; };
+
+    canSeek_ = false;
+    frame(at(0.5), y, false);
+    frame(at(0.5), y, true);
+    frame(at(0.5), y, false);
+    EXPECT_EQ(timeline_.takeSeek(), -1) << "no seek while the session runs";
+    canSeek_ = true;
+
+    frame(at(0.25), y, false);
+    frame(at(0.25), y, true);
+    EXPECT_EQ(timeline_.takeSeek(), 50);
+    EXPECT_EQ(timeline_.takeSeek(), -1) << "taken once";
+    frame(at(0.25), y, true);
+    EXPECT_EQ(timeline_.takeSeek(), -1) << "held still: nothing more";
+    frame(at(0.3), y, true);
+    frame(at(0.75), y, true);
+    EXPECT_EQ(timeline_.takeSeek(), 150) << "two moves in frames not taken: the latest";
+    frame(at(2.0), y, true);
+    EXPECT_EQ(timeline_.takeSeek(), 200) << "dragged past the end: the furthest frame";
+    frame(at(2.0), y, false);
+    frame(at(0.75), y, false);
+    EXPECT_EQ(timeline_.takeSeek(), -1) << "released: the pointer passing over asks nothing";
+    frame(at(0.75), y, true);
+    EXPECT_EQ(timeline_.takeSeek(), 150) << "a new press on the frame last asked for seeks again";
+}
+
+TEST(Timeline, TheScrubBarMapsThePointerToTheNearestFrameWithinItsSpan)
+{
+    struct Case {
+        double x;
+        long long span;
+        long long frame;
+    };
+    // A bar from x 100, 400 wide.
+    for (const Case& c : {Case{100, 120, 0}, Case{500, 120, 120}, Case{200, 120, 30}, Case{201, 120, 30},
+                          Case{202, 120, 31}, Case{50, 120, 0}, Case{900, 120, 120}, Case{300, 0, 0},
+                          Case{300, 3, 2}}) {
+        EXPECT_EQ(TimelineView::scrubFrameAt(c.x, 100, 400, c.span), c.frame) << "x " << c.x << " span " << c.span;
+    }
+    EXPECT_EQ(TimelineView::scrubFrameAt(300, 100, 0, 50), 0) << "a bar with no width";
+}
+
 TEST(Timeline, LoopsOverTheFramesReachedBeforeItWasTurnedOn)
 {
     AnimationClock clock;

@@ -1,8 +1,8 @@
 // The window driven as a user drives it: real X events (xdotool, through
 // the XTEST extension) sent to a window on an X server of the test's own.
 // Keys tapped faster than frames are drawn, the quit keys, drags that orbit
-// and pan, Home and F, the timeline's buttons and its loop, and the
-// session's outputs closed whole while the window stays open.
+// and pan, Home and F, the timeline's buttons, its loop and its scrub bar,
+// and the session's outputs closed whole while the window stays open.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,22 @@ constexpr int kViewX = 560, kViewY = 280;
 const std::string kStartCamera = "0,15,10,0,0,0";
 
 // The clock's time in each line of the probe plug-in's log, in steps of 1/60 s.
+// The trace's rows of each frame, without the frame's number.
+std::vector<std::vector<std::string>> rowsByFrame(const std::string& csv)
+{
+    std::vector<std::vector<std::string>> frames;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        const std::size_t comma = line.find(',');
+        const std::size_t frame = std::stoul(line.substr(0, comma));
+        frames.resize(std::max(frames.size(), frame + 1));
+        frames[frame].push_back(line.substr(comma));
+    }
+    return frames;
+}
+
 std::vector<long> loggedSteps(const std::string& log)
 {
     std::vector<long> steps;
@@ -260,7 +276,7 @@ TEST_F(WindowInput, TheTimelineStepsAndLoopsAndTheSessionsOutputsAreWholeWhenItE
             buttons[name] = {static_cast<int>(x + w / 2), static_cast<int>(y + h / 2)};
         }
     }
-    ASSERT_EQ(buttons.size(), 4u) << laidOut.out;
+    ASSERT_EQ(buttons.size(), 5u) << laidOut.out;
 
     HostInvocation straight = layout;
     straight.args = {kHost,   "--headless", "--modeler", kModeler, "--session", "s.session", "--trace", "h.csv",
@@ -303,6 +319,82 @@ TEST_F(WindowInput, TheTimelineStepsAndLoopsAndTheSessionsOutputsAreWholeWhenItE
     EXPECT_EQ(readTextFile(dir_.file("t.csv")), readTextFile(dir_.file("h.csv"))) << "nothing after the session";
     const std::string recording = readTextFile(dir_.file("r.session"));
     EXPECT_NE(recording.find("\nrewind\n"), std::string::npos) << "recorded until the window closed:\n" << recording;
+}
+
+// A click on the scrub bar a quarter along it shows the frame there, the
+// one a straight run draws (trace rows and time); the recording writes it
+// as a seek and replays headless to the window's trace.
+TEST_F(WindowInput, AClickOnTheScrubBarSeeksAndTheRecordingReplaysTheSeek)
+{
+    writeTextFile(dir_.file("s.session"), "edit 1\n");
+    HostInvocation layout;
+    layout.args = {kHost,      "--window", "--close",   "--size",    "800x600", "--list-controls",
+                   "--modeler", kModeler,  "--session", "s.session", kProbe};
+    layout.workdir = dir_.path();
+    layout.keepDisplay = true;
+    layout.setEnv = {"DISPLAY=" + server_.display()};
+    const HostRun laidOut = runProcess(layout);
+    ASSERT_EQ(laidOut.status, 0) << laidOut.err;
+    float x = 0, y = 0, w = 0, h = 0;
+    bool found = false;
+    std::istringstream lines(laidOut.out);
+    for (std::string line; std::getline(lines, line);) {
+        found = found || std::sscanf(line.c_str(), "window timeline shows scrub at %f,%f size %fx%f", &x, &y, &w,
+                                     &h) == 4;
+    }
+    ASSERT_TRUE(found) << laidOut.out;
+
+    start({"--camera", kStartCamera, "--trace", "t.csv", "--record", "r.session"});
+    xdotool({"key", "space"});  // the window starts paused
+    waitFor([this] { return loggedSteps(log()).back() >= 60; }, "a second played");
+    xdotool({"key", "space"});
+    settle();
+    const std::vector<long> played = loggedSteps(log());
+    const long furthest = *std::max_element(played.begin(), played.end());
+    const int clickX = static_cast<int>(std::lround(x + w / 4));
+    xdotool(inWindow({"mousemove", "--window", "%1", std::to_string(clickX), std::to_string(static_cast<int>(y + h / 2)),
+                      "click", "1"}));
+    settle();
+    xdotool({"key", "Escape"});
+    const HostRun run = finish();
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    // A quarter of the span, give or take the frame a pixel's rounding moves it.
+    const long sought = loggedSteps(log()).back();
+    EXPECT_NEAR(sought, furthest / 4.0, 1.0) << "furthest " << furthest;
+    const auto window = rowsByFrame(readTextFile(dir_.file("t.csv")));
+    ASSERT_FALSE(window.empty());
+    const std::vector<std::string>& shown = window.back();
+    ASSERT_FALSE(shown.empty());
+    char time[32];
+    std::snprintf(time, sizeof time, ",%.6f,", sought / 60.0);
+    EXPECT_EQ(shown.front().substr(0, std::string(time).size()), time) << "the frame's time";
+
+    const std::string recording = readTextFile(dir_.file("r.session"));
+    EXPECT_NE(recording.find("\nseek " + std::to_string(sought) + "\n"), std::string::npos) << recording;
+    HostInvocation replay;
+    replay.args = {kHost, "--headless", "--modeler", kModeler, "--session", "r.session", "--trace", "replay.csv",
+                   kProbe};
+    replay.workdir = dir_.path();
+    const HostRun replayed = runProcess(replay);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(readTextFile(dir_.file("replay.csv")), readTextFile(dir_.file("t.csv"))) << recording;
+
+    // Straight: played from 0 to the frame, then paused there.
+    writeTextFile(dir_.file("straight.session"), "play " + std::to_string(sought + 1) + "\npause\nedit 1\n");
+    HostInvocation straight = replay;
+    straight.args = {kHost,  "--headless", "--modeler",    kModeler, "--session", "straight.session",
+                     "--camera", kStartCamera, "--trace", "straight.csv", kProbe};
+    ASSERT_EQ(runProcess(straight).status, 0);
+    const auto straightFrames = rowsByFrame(readTextFile(dir_.file("straight.csv")));
+    ASSERT_EQ(straightFrames.size(), static_cast<std::size_t>(sought + 2));
+    // The seek's own frame is drawn playing, as a seek is: the last such.
+    const auto seekFrame = std::find_if(window.rbegin(), window.rend(), [](const std::vector<std::string>& rows) {
+        return !rows.empty() && rows.front().find(",playing,") != std::string::npos;
+    });
+    ASSERT_NE(seekFrame, window.rend());
+    EXPECT_EQ(*seekFrame, straightFrames[sought]) << "the seek's frame is the straight run's frame " << sought;
+    EXPECT_EQ(shown, straightFrames.back()) << "paused there after it, as the straight run";
 }
 
 }  // namespace
