@@ -15,10 +15,7 @@ std::string lastDlError()
     return text != nullptr ? text : "unknown error";
 }
 
-enum class Found { Function, Missing, NotAFunction };
-
-// Whether the symbol table calls the symbol at `address` a function: an entry
-// point that is a variable (`int init = 4;`) would be jumped into and crash.
+// Whether the symbol table calls the symbol at `address` a function.
 bool isFunction(void* address)
 {
     Dl_info info{};
@@ -32,22 +29,29 @@ bool isFunction(void* address)
 }
 
 template <typename Fn>
-Found resolve(void* handle, const char* name, Fn* out)
+EntryPointSymbol resolve(void* handle, const char* name, Fn* out)
+{
+    const EntryPointSymbol found = entryPointSymbol(handle, name);
+    if (found == EntryPointSymbol::Function) {
+        // POSIX guarantees data and function pointers convert for dlsym results.
+        *out = reinterpret_cast<Fn>(dlsym(handle, name));
+    }
+    return found;
+}
+
+}  // namespace
+
+const char* const kEntryPointNames[5] = {"patchControl", "getExportModelName", "assignID", "init", "redraw_driver"};
+
+EntryPointSymbol entryPointSymbol(void* handle, const char* name)
 {
     dlerror();
     void* symbol = dlsym(handle, name);
     if (symbol == nullptr) {
-        return Found::Missing;
+        return EntryPointSymbol::Missing;
     }
-    if (!isFunction(symbol)) {
-        return Found::NotAFunction;
-    }
-    // POSIX guarantees data and function pointers convert for dlsym results.
-    *out = reinterpret_cast<Fn>(symbol);
-    return Found::Function;
+    return isFunction(symbol) ? EntryPointSymbol::Function : EntryPointSymbol::NotAFunction;
 }
-
-}  // namespace
 
 std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::string* error)
 {
@@ -67,20 +71,20 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::s
     PluginEntryPoints& e = plugin->entry_;
     const struct {
         const char* name;
-        Found found;
+        EntryPointSymbol found;
     } symbols[] = {
-        {"patchControl", resolve(handle, "patchControl", &e.patchControl)},
-        {"getExportModelName", resolve(handle, "getExportModelName", &e.getExportModelName)},
-        {"assignID", resolve(handle, "assignID", &e.assignID)},
-        {"init", resolve(handle, "init", &e.init)},
-        {"redraw_driver", resolve(handle, "redraw_driver", &e.redrawDriver)},
+        {kEntryPointNames[0], resolve(handle, kEntryPointNames[0], &e.patchControl)},
+        {kEntryPointNames[1], resolve(handle, kEntryPointNames[1], &e.getExportModelName)},
+        {kEntryPointNames[2], resolve(handle, kEntryPointNames[2], &e.assignID)},
+        {kEntryPointNames[3], resolve(handle, kEntryPointNames[3], &e.init)},
+        {kEntryPointNames[4], resolve(handle, kEntryPointNames[4], &e.redrawDriver)},
     };
     for (const auto& symbol : symbols) {
-        if (symbol.found == Found::Missing) {
+        if (symbol.found == EntryPointSymbol::Missing) {
             *error = "plug-in " + path + ": missing entry point " + shownQuoted(symbol.name);
             return nullptr;
         }
-        if (symbol.found == Found::NotAFunction) {
+        if (symbol.found == EntryPointSymbol::NotAFunction) {
             *error = "plug-in " + path + ": entry point " + shownQuoted(symbol.name) +
                      " is not a function (a data symbol)";
             return nullptr;

@@ -15,6 +15,14 @@ struct PluginEntryPoints {
     RedrawDriverFn redrawDriver = nullptr;
 };
 
+// The five entry points' names, in the order the host calls them first.
+extern const char* const kEntryPointNames[5];
+
+// What a loaded library exports under an entry point's name: a function, or
+// nothing, or a variable (which the host would jump into and crash).
+enum class EntryPointSymbol { Function, Missing, NotAFunction };
+EntryPointSymbol entryPointSymbol(void* handle, const char* name);
+
 class LoadedPlugin {
 public:
     // Opens `path` and resolves the five entry points. On failure returns null

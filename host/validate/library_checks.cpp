@@ -1,8 +1,6 @@
 // Library: the plug-in as a shared library, before any entry point runs.
 
 #include <dlfcn.h>
-#include <elf.h>
-#include <link.h>
 
 #include "host/abi/model_name_reading.h"
 #include "host/abi/modeler_library.h"
@@ -12,7 +10,6 @@
 
 namespace {
 
-const char* const kEntryPoints[] = {"patchControl", "getExportModelName", "assignID", "init", "redraw_driver"};
 // What the host's drawing library defines; a plug-in that defines any of
 // them itself draws past the host.
 const char* const kHostSymbols[] = {"box", "sphere", "cylinder", "diffuse_color", "modeler_set_observer",
@@ -49,19 +46,14 @@ CheckOutcome entryPointsAreFunctions(const CheckSettings& settings)
     if (!handle) {
         return skipped(std::string("the plug-in will not load: ") + dlerror());
     }
-    for (const char* name : kEntryPoints) {
-        void* address = dlsym(handle, name);
-        if (!address) {
+    for (const char* name : kEntryPointNames) {
+        switch (entryPointSymbol(handle, name)) {
+        case EntryPointSymbol::Missing:
             return failed(std::string("no entry point ") + name);
-        }
-        Dl_info info{};
-        void* entry = nullptr;
-        if (!dladdr1(address, &info, &entry, RTLD_DL_SYMENT) || !entry) {
-            return failed(std::string("entry point ") + name + " is not in the plug-in's symbol table");
-        }
-        const int type = ELF64_ST_TYPE(static_cast<const ElfW(Sym)*>(entry)->st_info);
-        if (type != STT_FUNC && type != STT_GNU_IFUNC) {
+        case EntryPointSymbol::NotAFunction:
             return failed(std::string("entry point ") + name + " is exported as data, not as a function");
+        case EntryPointSymbol::Function:
+            break;
         }
     }
     return passed();

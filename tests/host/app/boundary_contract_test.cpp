@@ -22,15 +22,6 @@ const std::string kHost = MODELER_HOST_EXECUTABLE;
 const std::string kModeler = MODELER_LIBRARY;
 const std::string kContract = std::string(TEST_PLUGIN_DIR) + "/libcontract_plugin.so";
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        out.push_back(line);
-    }
-    return out;
-}
 
 // The value of "key=" in a logged line, "" when it has none.
 std::string field(const std::string& line, const std::string& key)

@@ -295,25 +295,6 @@ TEST_F(RealPlugin, TheFirstFrameIsFramedWithoutAViewOfItsOwn)
     }
 }
 
-// A run recorded with --record and the recording replayed: the same frames,
-// drawing call for drawing call and pixel for pixel (the camera line moves
-// only the pictures). The recording carries the run's own --camera.
-// The trace's rows of each frame, without the frame's number.
-std::vector<std::vector<std::string>> rowsByFrame(const std::string& csv)
-{
-    std::vector<std::vector<std::string>> frames;
-    std::istringstream in(csv);
-    std::string line;
-    std::getline(in, line);  // the header
-    while (std::getline(in, line)) {
-        const std::size_t comma = line.find(',');
-        const std::size_t frame = std::stoul(line.substr(0, comma));
-        frames.resize(std::max(frames.size(), frame + 1));
-        frames[frame].push_back(line.substr(comma));
-    }
-    return frames;
-}
-
 // A seek draws the frame a run played from a rewind draws there, the plug-in's
 // state and all (the hops, the eyes), and the clock plays or pauses after it
 // as before; skipping the frames leaves nothing of them in the picture; the
@@ -370,6 +351,9 @@ TEST_F(RealPlugin, ASeekDrawsTheFrameAStraightRunDrawsThere)
     EXPECT_EQ(readTextFile(dir_.file("replay.csv")), readTextFile(dir_.file("seek.csv"))) << recording;
 }
 
+// A run recorded with --record and the recording replayed: the same frames,
+// drawing call for drawing call and pixel for pixel (the camera line moves
+// only the pictures). The recording carries the run's own --camera.
 TEST_F(RealPlugin, ARecordedRunReplaysFrameForFrame)
 {
     const std::string session = "file temp.txt\nset \"start(X)\" 2\nedit 3\nclick save\nset \"start(X)\" -2\n"

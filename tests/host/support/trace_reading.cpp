@@ -151,3 +151,18 @@ bool readEyeTrace(const std::string& csv, std::vector<EyeFrame>* frames, std::st
     }
     return true;
 }
+
+std::vector<std::vector<std::string>> rowsByFrame(const std::string& csv)
+{
+    std::vector<std::vector<std::string>> frames;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        const std::size_t comma = line.find(',');
+        const std::size_t frame = std::stoul(line.substr(0, comma));
+        frames.resize(std::max(frames.size(), frame + 1));
+        frames[frame].push_back(line.substr(comma));
+    }
+    return frames;
+}

@@ -20,6 +20,10 @@ struct TraceRow {
 // unreadable line.
 bool readTrace(const std::string& csv, std::vector<TraceRow>* rows, std::string* error);
 
+// The trace's rows of each frame, each without its frame's number, so that
+// the frames of two runs compare row for row wherever they stand.
+std::vector<std::vector<std::string>> rowsByFrame(const std::string& csv);
+
 // The creature's eyes in one frame, read from the shapes drawn as a viewer
 // would, not by asking the plug-in. An eye white is cylinder(0.05, 0.2, 0.2)
 // and its translation is the eye's scene position; the pupils are the

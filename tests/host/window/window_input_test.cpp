@@ -19,6 +19,7 @@
 
 #include "tests/host/support/host_process.h"
 #include "tests/host/support/own_x_server.h"
+#include "tests/host/support/trace_reading.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -34,23 +35,27 @@ constexpr int kWidth = 800, kHeight = 600;
 constexpr int kViewX = 560, kViewY = 280;
 const std::string kStartCamera = "0,15,10,0,0,0";
 
-// The clock's time in each line of the probe plug-in's log, in steps of 1/60 s.
-// The trace's rows of each frame, without the frame's number.
-std::vector<std::vector<std::string>> rowsByFrame(const std::string& csv)
+// Where --list-controls says the timeline's widgets are, by name (window
+// pixels, origin top left).
+struct WidgetBox {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+std::map<std::string, WidgetBox> timelineWidgets(const std::string& listing)
 {
-    std::vector<std::vector<std::string>> frames;
-    std::istringstream in(csv);
-    std::string line;
-    std::getline(in, line);  // the header
-    while (std::getline(in, line)) {
-        const std::size_t comma = line.find(',');
-        const std::size_t frame = std::stoul(line.substr(0, comma));
-        frames.resize(std::max(frames.size(), frame + 1));
-        frames[frame].push_back(line.substr(comma));
+    std::map<std::string, WidgetBox> widgets;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        char name[16] = {};
+        WidgetBox box;
+        if (std::sscanf(line.c_str(), "window timeline shows %15s at %f,%f size %fx%f", name, &box.x, &box.y, &box.w,
+                        &box.h) == 5) {
+            widgets[name] = box;
+        }
     }
-    return frames;
+    return widgets;
 }
 
+// The clock's time in each line of the probe plug-in's log, in steps of 1/60 s.
 std::vector<long> loggedSteps(const std::string& log)
 {
     std::vector<long> steps;
@@ -268,13 +273,8 @@ TEST_F(WindowInput, TheTimelineStepsAndLoopsAndTheSessionsOutputsAreWholeWhenItE
     const HostRun laidOut = runProcess(layout);
     ASSERT_EQ(laidOut.status, 0) << laidOut.err;
     std::map<std::string, std::pair<int, int>> buttons;  // the middle of each
-    std::istringstream lines(laidOut.out);
-    for (std::string line; std::getline(lines, line);) {
-        char name[16] = {};
-        float x = 0, y = 0, w = 0, h = 0;
-        if (std::sscanf(line.c_str(), "window timeline shows %15s at %f,%f size %fx%f", name, &x, &y, &w, &h) == 5) {
-            buttons[name] = {static_cast<int>(x + w / 2), static_cast<int>(y + h / 2)};
-        }
+    for (const auto& [name, box] : timelineWidgets(laidOut.out)) {
+        buttons[name] = {static_cast<int>(box.x + box.w / 2), static_cast<int>(box.y + box.h / 2)};
     }
     ASSERT_EQ(buttons.size(), 5u) << laidOut.out;
 
@@ -335,14 +335,10 @@ TEST_F(WindowInput, AClickOnTheScrubBarSeeksAndTheRecordingReplaysTheSeek)
     layout.setEnv = {"DISPLAY=" + server_.display()};
     const HostRun laidOut = runProcess(layout);
     ASSERT_EQ(laidOut.status, 0) << laidOut.err;
-    float x = 0, y = 0, w = 0, h = 0;
-    bool found = false;
-    std::istringstream lines(laidOut.out);
-    for (std::string line; std::getline(lines, line);) {
-        found = found || std::sscanf(line.c_str(), "window timeline shows scrub at %f,%f size %fx%f", &x, &y, &w,
-                                     &h) == 4;
-    }
-    ASSERT_TRUE(found) << laidOut.out;
+    const std::map<std::string, WidgetBox> widgets = timelineWidgets(laidOut.out);
+    ASSERT_EQ(widgets.count("scrub"), 1u) << laidOut.out;
+    const float x = widgets.at("scrub").x, y = widgets.at("scrub").y, w = widgets.at("scrub").w,
+                h = widgets.at("scrub").h;
 
     start({"--camera", kStartCamera, "--trace", "t.csv", "--record", "r.session"});
     xdotool({"key", "space"});  // the window starts paused
