@@ -62,8 +62,8 @@ auto retryTransient(Call call)
 // block or go nowhere. A symbolic link is followed, as the user may mean it to be.
 int openRegularFile(int flags, struct stat* st)
 {
-    const int fd =
-        retryTransient([flags] { return open(kWaypointFileName, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); });
+    const int fd = retryTransient(
+        [flags] { return open(kWaypointFileName, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); });
     if (fd < 0) {
         return -1;
     }

@@ -102,8 +102,8 @@ extern "C" {
 #define JELLY_MODEL_NAME_BYTES 256
 
 typedef void (*AnyHostFn)(void);
-typedef void (*AddSliderFn)(int id, const char *label, float min, float max, float step, float initial);
-typedef void (*AddButtonFn)(int id, const char *label, int zero);
+typedef void (*AddSliderFn)(int id, const char* label, float min, float max, float step, float initial);
+typedef void (*AddButtonFn)(int id, const char* label, int zero);
 /* The control's current value, read by model id and control id. */
 typedef double (*GetSliderValueFn)(int modelId, int controlId);
 /* true while the button counts as pressed. */
@@ -113,7 +113,7 @@ typedef double (*GetAnimationTimeFn)(void);
 
 typedef void (*PatchControlFn)(AnyHostFn, AddSliderFn, AddButtonFn, AnyHostFn, GetSliderValueFn, AnyHostFn,
                                GetButtonStateFn, GetAnimationTimeFn, AnyHostFn, AnyHostFn);
-typedef void (*GetExportModelNameFn)(char *name);
+typedef void (*GetExportModelNameFn)(char* name);
 typedef void (*AssignIdFn)(int id);
 typedef bool (*InitFn)(void);
 typedef void (*RedrawDriverFn)(int id, int unused);
@@ -126,7 +126,7 @@ typedef void (*RedrawDriverFn)(int id, int unused);
 
 JELLY_ENTRY_POINT void patchControl(AnyHostFn, AddSliderFn, AddButtonFn, AnyHostFn, GetSliderValueFn, AnyHostFn,
                                     GetButtonStateFn, GetAnimationTimeFn, AnyHostFn, AnyHostFn);
-JELLY_ENTRY_POINT void getExportModelName(char *name);
+JELLY_ENTRY_POINT void getExportModelName(char* name);
 JELLY_ENTRY_POINT void assignID(int id);
 JELLY_ENTRY_POINT bool init(void);
 JELLY_ENTRY_POINT void redraw_driver(int id, int unused);

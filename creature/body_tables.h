@@ -14,16 +14,16 @@ constexpr int kAxisPosX = 15;
 constexpr int kAxisNegX = 16;
 constexpr int kAxisPosZ = 17;
 constexpr int kAxisNegZ = 18;
-constexpr int kCore = 19;                // the creature's position; its marker is the stop marker
+constexpr int kCore = 19;  // the creature's position; its marker is the stop marker
 constexpr int kCreatureParticleCount = 20;
 constexpr int kLeftEye = 2;
 constexpr int kRightEye = 3;
 
 // Force roles.
-constexpr int kShellEdgeSpringCount = 30;   // forces 0..29
-constexpr int kFirstSpoke = 30;             // force 30 + k joins the inner centre to shell particle k
+constexpr int kShellEdgeSpringCount = 30;     // forces 0..29
+constexpr int kFirstSpoke = 30;               // force 30 + k joins the inner centre to shell particle k
 constexpr int kEdgeAndSpokeSpringCount = 42;  // forces 0..41
-constexpr int kFirstAxisSpring = 42;        // forces 42..65, four per axis particle
+constexpr int kFirstAxisSpring = 42;          // forces 42..65, four per axis particle
 constexpr int kSpringCount = 66;
 constexpr int kGravityForce = 66;
 constexpr int kHopPushForce = 67;
@@ -31,8 +31,8 @@ constexpr int kHopPushForce = 67;
 constexpr int kFaceCount = 20;
 constexpr int kGroupSize = 4;
 
-extern const Vector3 restPositions[13];      // rows 0..11 the icosahedron, 12 the origin
-extern const int bodyFaces[kFaceCount][3];   // counter-clockwise seen from outside
+extern const Vector3 restPositions[13];                     // rows 0..11 the icosahedron, 12 the origin
+extern const int bodyFaces[kFaceCount][3];                  // counter-clockwise seen from outside
 extern const int springEdges[kEdgeAndSpokeSpringCount][2];  // row i: particles of force i
 
 extern const int bottomRing[kGroupSize];  // anchors 14 (-y)

@@ -81,9 +81,7 @@ void checkAccepted(const Session& session, long lines)
         check(c.line > previous, "commands out of line order");
         previous = c.line;
         switch (c.kind) {
-        case CommandKind::Set:
-            check(std::isfinite(c.value), "set with a value that is not finite");
-            break;
+        case CommandKind::Set: check(std::isfinite(c.value), "set with a value that is not finite"); break;
         case CommandKind::Edit:
             check(c.frames >= 1 && c.frames <= kMaxFrames, "edit with a frame count outside 1..10^7");
             break;
@@ -96,13 +94,12 @@ void checkAccepted(const Session& session, long lines)
             break;
         case CommandKind::Camera:
             check(c.camera.form == CameraChoice::Form::Fit ||
-                      Camera::viewProblem(c.camera.view.yawDegrees, c.camera.view.pitchDegrees,
-                                          c.camera.view.distance, c.camera.view.target)
+                      Camera::viewProblem(c.camera.view.yawDegrees, c.camera.view.pitchDegrees, c.camera.view.distance,
+                                          c.camera.view.target)
                           .empty(),
                   "a camera view outside the camera's limits");
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }

@@ -5,18 +5,12 @@
 // The host is handed single-precision floats, so 0.01 and -0.9 arrive as the
 // nearest float values.
 const SliderDefinition kSliders[kSliderCount] = {
-    {kRotation, "rotation", 0.0f, 360.0f, 0.01f, 0.0f},
-    {kBottomMass, "bottom mass", 1.0f, 5.0f, 0.01f, 1.0f},
-    {kBodyMass, "body mass", 1.0f, 5.0f, 0.01f, 1.0f},
-    {kHeadMass, "head mass", 1.0f, 5.0f, 0.01f, 1.0f},
-    {kStartX, "start(X)", -5.0f, 5.0f, 0.01f, 0.0f},
-    {kStartY, "start(Y)", -5.0f, 5.0f, 0.01f, -0.9f},
-    {kStartZ, "start(Z)", -10.0f, 5.0f, 0.01f, 0.0f},
-    {kInertia, "inertia", 0.0f, 1.0f, 0.01f, 0.0f},
-    {kPotential, "potential", 0.0f, 3.0f, 0.01f, 2.0f},
-    {kUnitForce, "unit force", 1.0f, 3.0f, 0.01f, 1.0f},
-    {kCease, "cease", 0.0f, 1.0f, 0.01f, 0.0f},
-    {kUnawareness, "unawareness", 0.0f, 1.0f, 0.01f, 0.0f},
+    {kRotation, "rotation", 0.0f, 360.0f, 0.01f, 0.0f}, {kBottomMass, "bottom mass", 1.0f, 5.0f, 0.01f, 1.0f},
+    {kBodyMass, "body mass", 1.0f, 5.0f, 0.01f, 1.0f},  {kHeadMass, "head mass", 1.0f, 5.0f, 0.01f, 1.0f},
+    {kStartX, "start(X)", -5.0f, 5.0f, 0.01f, 0.0f},    {kStartY, "start(Y)", -5.0f, 5.0f, 0.01f, -0.9f},
+    {kStartZ, "start(Z)", -10.0f, 5.0f, 0.01f, 0.0f},   {kInertia, "inertia", 0.0f, 1.0f, 0.01f, 0.0f},
+    {kPotential, "potential", 0.0f, 3.0f, 0.01f, 2.0f}, {kUnitForce, "unit force", 1.0f, 3.0f, 0.01f, 1.0f},
+    {kCease, "cease", 0.0f, 1.0f, 0.01f, 0.0f},         {kUnawareness, "unawareness", 0.0f, 1.0f, 0.01f, 0.0f},
     {kDelay, "delay", 0.0f, 5.0f, 0.01f, 3.0f},
 };
 

@@ -29,14 +29,14 @@ extern int hopIndex;                      // index of the current hop's end wayp
 extern Vector3 hopStart;
 extern Vector3 hopEnd;
 extern Vector3 hopMidpoint;
-extern bool hopPending;                   // launch a hop at the next simulating frame
-extern bool needPushForce;                // the hop push force (force 67) does not exist yet
-extern bool simulating;                   // the last frame found host time running ahead of the clock
-extern bool saveLatched;                  // the current press of "save" has been handled
-extern bool fileLoaded;                   // "read file" has been handled
-extern bool offPlatform;                  // unsupported; the hover countdown runs
-extern int hoverCountdown;                // frames left before the fall
-extern int eyeState;                      // eyesNormal, eyesWide or eyesStunned; any other value shows only the whites
+extern bool hopPending;     // launch a hop at the next simulating frame
+extern bool needPushForce;  // the hop push force (force 67) does not exist yet
+extern bool simulating;     // the last frame found host time running ahead of the clock
+extern bool saveLatched;    // the current press of "save" has been handled
+extern bool fileLoaded;     // "read file" has been handled
+extern bool offPlatform;    // unsupported; the hover countdown runs
+extern int hoverCountdown;  // frames left before the fall
+extern int eyeState;        // eyesNormal, eyesWide or eyesStunned; any other value shows only the whites
 
 // Puts every global above, and the host callbacks and model id the model
 // keeps, back to its load value. Nothing is closed or freed: a caller that

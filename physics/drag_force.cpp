@@ -2,8 +2,7 @@
 
 #include "particle.h"
 
-DragForce::DragForce(ParticleSystem* system_, double coefficient_)
-    : Force(system_), coefficient(coefficient_) {}
+DragForce::DragForce(ParticleSystem* system_, double coefficient_) : Force(system_), coefficient(coefficient_) {}
 
 void DragForce::apply()
 {

@@ -54,7 +54,7 @@ public:
     void getState(double* out) const;
     void setState(const double* in);
     void computeDerivative(double* out);
-    void scaleVector(double* v) const;             // v *= timeStep
+    void scaleVector(double* v) const;                  // v *= timeStep
     void addVectors(const double* a, double* b) const;  // b += a
 
     // One forward Euler step of length timeStep; advances time by timeStep.

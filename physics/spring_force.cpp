@@ -5,7 +5,8 @@
 #include "particle.h"
 
 SpringForce::SpringForce(ParticleSystem* system_, double damping_, double stiffness_, double restLength_)
-    : Force(system_), damping(damping_), stiffness(stiffness_), restLength(restLength_) {}
+    : Force(system_), damping(damping_), stiffness(stiffness_), restLength(restLength_)
+{}
 
 void SpringForce::addPair(int first, int second) { pairs.push_back({first, second}); }
 
@@ -22,7 +23,8 @@ bool SpringForce::inRange(int position) const
 void SpringForce::apply()
 {
     for (const IndexPair& pair : pairs) {
-        assert(inRange(pair.first) && inRange(pair.second) && "spring pair names a position past the spring's particles");
+        assert(inRange(pair.first) && inRange(pair.second) &&
+               "spring pair names a position past the spring's particles");
         Particle& a = *particles[pair.first];
         Particle& b = *particles[pair.second];
         const Vector3 d = a.position - b.position;

@@ -16,15 +16,44 @@ struct Vector3 {
     double& operator[](int i) { return (&x)[i]; }
     const double& operator[](int i) const { return (&x)[i]; }
 
-    Vector3& operator+=(const Vector3& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    Vector3& operator-=(const Vector3& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    Vector3& operator*=(double s) { x = s * x; y = s * y; z = s * z; return *this; }
-    Vector3& operator/=(double s) { x = x / s; y = y / s; z = z / s; return *this; }
+    Vector3& operator+=(const Vector3& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    Vector3& operator-=(const Vector3& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    Vector3& operator*=(double s)
+    {
+        x = s * x;
+        y = s * y;
+        z = s * z;
+        return *this;
+    }
+    Vector3& operator/=(double s)
+    {
+        x = x / s;
+        y = y / s;
+        z = z / s;
+        return *this;
+    }
 
     double lengthSquared() const { return x * x + y * y + z * z; }
     double length() const { return std::sqrt(lengthSquared()); }
     // Unguarded: the caller must not normalise a zero vector this way.
-    Vector3 normalized() const { Vector3 v = *this; v /= length(); return v; }
+    Vector3 normalized() const
+    {
+        Vector3 v = *this;
+        v /= length();
+        return v;
+    }
 };
 
 static_assert(sizeof(Vector3) == 3 * sizeof(double), "Vector3 must be three packed doubles");

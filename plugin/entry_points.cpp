@@ -22,8 +22,7 @@ void withoutEscapingExceptions(Body body) noexcept
 {
     try {
         body();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace
@@ -36,7 +35,7 @@ void patchControl(AnyHostFn p1, AddSliderFn p2, AddButtonFn p3, AnyHostFn p4, Ge
     hostCallbacks = HostCallbacks{p1, p2, p3, p4, p5, p6, p7, p8, p9, p10};
 }
 
-void getExportModelName(char *name) { std::strcpy(name, "spring"); }
+void getExportModelName(char* name) { std::strcpy(name, "spring"); }
 
 void assignID(int id) { modelId = id; }
 

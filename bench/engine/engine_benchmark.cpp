@@ -52,9 +52,8 @@ double baselineNsPerParticleStep(int n)
 
 void reportPerParticle(benchmark::State& state, double particles)
 {
-    state.counters["per_particle_step"] =
-        benchmark::Counter(particles * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_particle_step"] = benchmark::Counter(particles * static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["particles"] = particles;
 }
 

@@ -81,12 +81,11 @@ private:
         HostSetup setup;
         setup.pluginPath = SPRING_PLUGIN;
         setup.modelerPath = MODELER_LIBRARY;
-        host_ = ModelerHost::load(setup, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); },
-                                  &error);
+        host_ = ModelerHost::load(
+            setup, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }, &error);
         Session session;
         SessionSteps steps;
-        if (!host_ || chdir(directory_.c_str()) != 0 ||
-            !parseSession(demoText(), "<demo>", &session, &error) ||
+        if (!host_ || chdir(directory_.c_str()) != 0 || !parseSession(demoText(), "<demo>", &session, &error) ||
             !sessionSteps(session, host_->clock().step(), &steps, &error) ||
             !writeSessionFiles(session, ".", nullptr, &error)) {
             std::fprintf(stderr, "bench_host: %s\n", error.c_str());

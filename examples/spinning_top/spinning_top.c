@@ -38,7 +38,7 @@ void patchControl(AnyHostFn reserved1, AddSliderFn slider, AddButtonFn button, A
     animationTime = time;
 }
 
-void getExportModelName(char *name)
+void getExportModelName(char* name)
 {
     /* Well within JELLY_MODEL_NAME_BYTES, with its terminating zero. */
     strcpy(name, "spinning top");

@@ -82,8 +82,8 @@ void BoundaryMonitor::geometryNotFinite(const char* primitive, const char* what,
     if (entryPoint != nullptr && std::string(entryPoint) == "redraw_driver") {
         where += " (first in frame " + std::to_string(frame) + ")";
     }
-    reportOnceEach("not finite", pluginNamed() + " gave " + primitive + " " + what + " that is not a finite number " +
-                                     where);
+    reportOnceEach("not finite",
+                   pluginNamed() + " gave " + primitive + " " + what + " that is not a finite number " + where);
 }
 
 std::string BoundaryMonitor::pluginNamed() const

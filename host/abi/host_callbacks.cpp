@@ -109,6 +109,6 @@ CallbackBinding::~CallbackBinding() { bound = nullptr; }
 
 void patchHostCallbacks(PatchControlFn patchControl)
 {
-    patchControl(reservedCallback<1>, addSlider, addButton, reservedCallback<4>, getSliderValue,
-                 reservedCallback<6>, getButtonState, getAnimationTime, reservedCallback<9>, reservedCallback<10>);
+    patchControl(reservedCallback<1>, addSlider, addButton, reservedCallback<4>, getSliderValue, reservedCallback<6>,
+                 getButtonState, getAnimationTime, reservedCallback<9>, reservedCallback<10>);
 }

@@ -14,16 +14,16 @@
 //   8 getAnimationTime                reads `clock`
 //   1, 4, 6, 9, 10                    reserved: each call is reported to `monitor`
 
-#include "host/controls/animation_clock.h"
-#include "host/abi/boundary_monitor.h"
-#include "host/controls/control_panel.h"
 #include "boundary/host_boundary.h"
+#include "host/abi/boundary_monitor.h"
+#include "host/controls/animation_clock.h"
+#include "host/controls/control_panel.h"
 
 struct CallbackState {
     ControlPanel* panel = nullptr;
     const AnimationClock* clock = nullptr;
     BoundaryMonitor* monitor = nullptr;
-    int modelId = 0;  // the id given to assignID; reads under another id are reported
+    int modelId = 0;      // the id given to assignID; reads under another id are reported
     bool inInit = false;  // while init runs; registrations at any other time are reported
 };
 

@@ -1,8 +1,8 @@
 #include "host/app/command_line.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <vector>
@@ -204,13 +204,12 @@ const std::vector<OptionEntry>& options()
          "the picture's size (default 640x480); in a window,\n"
          "the window's (default 1280x720: view and panel)",
          storeSize},
-        {kPictures, "--samples", nullptr, "N",
-         "anti-aliasing samples per pixel (default 4; 1: off)", wholeNumber(&HostOptions::samples, 1, 64)},
+        {kPictures, "--samples", nullptr, "N", "anti-aliasing samples per pixel (default 4; 1: off)",
+         wholeNumber(&HostOptions::samples, 1, 64)},
         {kPictures, "--camera", nullptr, "fit|YAW,PITCH,DISTANCE[,TX,TY,TZ]", cameraHelpText.c_str(), storeCamera},
-        {kPictures, "--gif", nullptr, "FILE",
-         "animated GIF of the frames", text(&HostOptions::gif)},
-        {kPictures, "--gif-every", nullptr, "N",
-         "keep every Nth frame in the GIF (default 2)", wholeNumber(&HostOptions::gifEvery, 1, 1000)},
+        {kPictures, "--gif", nullptr, "FILE", "animated GIF of the frames", text(&HostOptions::gif)},
+        {kPictures, "--gif-every", nullptr, "N", "keep every Nth frame in the GIF (default 2)",
+         wholeNumber(&HostOptions::gifEvery, 1, 1000)},
         {kPictures, "--video", nullptr, "FILE",
          "video of the frames, the GIF's pictures in full colour:\n"
          ".mp4 or .mkv (H.264) or .webm (VP9)",
@@ -220,12 +219,12 @@ const std::vector<OptionEntry>& options()
          "1 / --step); frames are dropped or repeated to match,\n"
          "so the video lasts as long as the animation",
          wholeNumber(&HostOptions::videoFps, 1, VideoWriter::kMaxFramesPerSecond)},
-        {kPictures, "--sheet", nullptr, "FILE",
-         "contact-sheet PNG of evenly spaced session frames", text(&HostOptions::sheet)},
-        {kPictures, "--sheet-count", nullptr, "N",
-         "frames on the sheet (default 12)", wholeNumber(&HostOptions::sheetCount, 1, 400)},
-        {kPictures, "--sheet-columns", nullptr,
-         "N", "frames per row of the sheet (default 4)", wholeNumber(&HostOptions::sheetColumns, 1, 40)},
+        {kPictures, "--sheet", nullptr, "FILE", "contact-sheet PNG of evenly spaced session frames",
+         text(&HostOptions::sheet)},
+        {kPictures, "--sheet-count", nullptr, "N", "frames on the sheet (default 12)",
+         wholeNumber(&HostOptions::sheetCount, 1, 400)},
+        {kPictures, "--sheet-columns", nullptr, "N", "frames per row of the sheet (default 4)",
+         wholeNumber(&HostOptions::sheetColumns, 1, 40)},
         {kPictures, "--frames-dir", nullptr, "DIR",
          "one PNG per frame: DIR/frame-00000.png, ...; a folder\n"
          "that holds frame-NNNNN.png files already is refused",
@@ -250,10 +249,10 @@ const std::vector<OptionEntry>& options()
          "modelview's translation at the call; a frame with no\n"
          "call has one line, call empty",
          text(&HostOptions::trace)},
-        {kPictures, "--screenshot", nullptr,
-         "FILE", "PNG of the last frame (window: the whole window)", text(&HostOptions::screenshot)},
-        {kPictures, "--no-progress", nullptr,
-         nullptr, "no progress bar (it only shows on a terminal)", setTo(&HostOptions::progress, false)},
+        {kPictures, "--screenshot", nullptr, "FILE", "PNG of the last frame (window: the whole window)",
+         text(&HostOptions::screenshot)},
+        {kPictures, "--no-progress", nullptr, nullptr, "no progress bar (it only shows on a terminal)",
+         setTo(&HostOptions::progress, false)},
 
         {kClock, "--step", nullptr, "SECONDS",
          "animation time per frame, a number or a fraction\n"
@@ -390,8 +389,8 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
     const double animationRate = 1 / options->step;
     if (!options->video.empty() && options->videoFps == 0 && animationRate > VideoWriter::kMaxFramesPerSecond) {
         *error = "--video at this --step's rate, " + numberText(animationRate) +
-                 " frames a second, is more than a video takes (" +
-                 std::to_string(VideoWriter::kMaxFramesPerSecond) + "): give --video-fps";
+                 " frames a second, is more than a video takes (" + std::to_string(VideoWriter::kMaxFramesPerSecond) +
+                 "): give --video-fps";
         return false;
     }
     return true;

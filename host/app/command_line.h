@@ -13,36 +13,36 @@ struct HostOptions {
     enum class Mode { Automatic, Headless, Window };
     Mode mode = Mode::Automatic;  // Automatic: a window when DISPLAY is set
 
-    std::string plugin;     // empty: the plug-in built with the host
-    std::string modeler;    // empty: the libmodeler.so built with the host
-    std::string session;    // a session file; "-" is stdin; empty: none
-    bool demo = false;      // the built-in demo session
-    std::string workdir;    // the work folder: the plug-in runs there, the session's files go there
+    std::string plugin;   // empty: the plug-in built with the host
+    std::string modeler;  // empty: the libmodeler.so built with the host
+    std::string session;  // a session file; "-" is stdin; empty: none
+    bool demo = false;    // the built-in demo session
+    std::string workdir;  // the work folder: the plug-in runs there, the session's files go there
 
     int width = 640;
     int height = 480;
     bool sizeGiven = false;  // without --size a window opens at 1280x720
-    int samples = 4;        // anti-aliasing samples per pixel; 1: none
+    int samples = 4;         // anti-aliasing samples per pixel; 1: none
     double step = AnimationClock::kDefaultStep;
-    CameraChoice camera;    // the view the run starts from (the window's orbit too); default fit
+    CameraChoice camera;  // the view the run starts from (the window's orbit too); default fit
 
     std::string gif;
     int gifEvery = 2;
-    std::string video;      // .mp4, .webm or .mkv
-    int videoFps = 0;       // 0: the animation's own rate, 1 / step
+    std::string video;  // .mp4, .webm or .mkv
+    int videoFps = 0;   // 0: the animation's own rate, 1 / step
     std::string sheet;
     int sheetCount = 12;
     int sheetColumns = 4;
     std::string framesDir;
     bool overwriteFrames = false;  // --frames-dir may replace frame files already there
-    std::string trace;      // "-" is stdout
+    std::string trace;             // "-" is stdout
     std::string screenshot;
     long long firstFrame = 0;  // --frames: the session frames the pictures keep
     long long lastFrame = -1;  // -1: every frame
-    std::string record;     // the run's actions written as a session
-    bool progress = true;   // only ever shown on a terminal
+    std::string record;        // the run's actions written as a session
+    bool progress = true;      // only ever shown on a terminal
 
-    bool close = false;     // window: close once the session is over
+    bool close = false;  // window: close once the session is over
     bool listControls = false;
     bool printDemo = false;
     bool help = false;

@@ -44,7 +44,8 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         const long long seekTo = fromSession ? session->seekTo() : surface.takeSeek();
         const FrameRecord record = seekTo >= 0 ? host.drawFrameAt(seekTo, area.width, area.height, area.x, area.y)
                                                : host.drawFrame(area.width, area.height, area.x, area.y);
-        result.ok = outputs.addFrame(record, fromSession, [&surface] { return surface.capture(); }, &result.error);
+        result.ok = outputs.addFrame(
+            record, fromSession, [&surface] { return surface.capture(); }, &result.error);
         surface.finishFrame(record);
         // Asked to stop (a closed pipe, say, which failed the output written
         // into it too): the frame drawn is whole in every output still open.

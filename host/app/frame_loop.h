@@ -13,8 +13,8 @@
 
 struct LoopResult {
     bool ok = true;
-    std::string error;   // when !ok: one line
-    int stoppedBy = 0;   // the signal that stopped the loop early (stop_signals.h), or 0
+    std::string error;  // when !ok: one line
+    int stoppedBy = 0;  // the signal that stopped the loop early (stop_signals.h), or 0
 };
 
 // First, when the run shows the fitted view, measures it

@@ -347,7 +347,8 @@ bool HostRun::loadPlugin()
     setup.step = options_.step;
     setup.samples = options_.samples;
     setup.camera = options_.camera;
-    host_ = ModelerHost::load(setup, [](const std::string& line) { say("warning: " + line); }, &error_);
+    host_ = ModelerHost::load(
+        setup, [](const std::string& line) { say("warning: " + line); }, &error_);
     return host_ != nullptr || fail(kExitBadInput, error_);
 }
 
@@ -405,7 +406,7 @@ bool HostRun::initialisePlugin()
     }
     if (!initialised) {
         return refuseSession("the plug-in's init returned false: its model cannot be drawn; no frame drawn, "
-                              "no output written");
+                             "no output written");
     }
     if (options_.listControls) {
         writeControlList(report_, host_->panel(), host_->modelName());
@@ -415,7 +416,7 @@ bool HostRun::initialisePlugin()
         return true;
     }
     runner_ = std::make_unique<SessionRunner>(*session_, std::move(steps_), host_->panel(), host_->clock(),
-                                             surface_->buttons(), host_->camera());
+                                              surface_->buttons(), host_->camera());
     return runner_->valid() ||
            refuseSession(runner_->error() + (options_.demo ? "; the demo session is written for the plug-in built "
                                                              "with the host: give this one a session with "
@@ -456,8 +457,8 @@ bool HostRun::openOutputs()
         return fail(kExitRuntimeFailure, error_);
     }
     const std::string asked = outputsAsked();
-    setLeftIncompleteAtOnce(asked.empty() ? "" : asked + (asked.find(" and ") != std::string::npos ? " are" : " is") +
-                                                     " left incomplete");
+    setLeftIncompleteAtOnce(
+        asked.empty() ? "" : asked + (asked.find(" and ") != std::string::npos ? " are" : " is") + " left incomplete");
     return true;
 }
 
@@ -488,8 +489,8 @@ int HostRun::finish()
         const std::string held = stoppedBy_ == SIGPIPE ? " (a pipe the host wrote to was closed); every output "
                                                          "not named above holds every frame drawn"
                                                        : "; the outputs hold every frame drawn";
-        say(std::string("stopped by ") + stopSignalName(stoppedBy_) + " after " + countedNoun(outputs_.frames(), "frame") +
-            held);
+        say(std::string("stopped by ") + stopSignalName(stoppedBy_) + " after " +
+            countedNoun(outputs_.frames(), "frame") + held);
         return 128 + stoppedBy_;
     }
     return status_;

@@ -58,8 +58,8 @@ std::vector<std::string> optionWarnings(const HostOptions& options, bool headles
         if (schedule.drops()) {
             warnings.push_back("--gif-every " + std::to_string(options.gifEvery) + " at this --step asks for " +
                                rateText(schedule.askedRate()) + " GIF frames a second; a GIF shows at most " +
-                               std::to_string(100 / GifSchedule::kShortestDelayCs) + " (shorter delays play slowly): " +
-                               "it shows " + rateText(schedule.shownRate()) +
+                               std::to_string(100 / GifSchedule::kShortestDelayCs) +
+                               " (shorter delays play slowly): " + "it shows " + rateText(schedule.shownRate()) +
                                " a second, dropping the others to keep the animation's speed");
         }
     }

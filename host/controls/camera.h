@@ -19,14 +19,13 @@ struct Camera {
     Camera() = default;
     Camera(double yaw, double pitch, double distanceFromTarget, const std::array<double, 3>& lookAt = {0, 0, 0})
         : target(lookAt), distance(distanceFromTarget), yawDegrees(yaw), pitchDegrees(pitch)
-    {
-    }
+    {}
 
     std::array<double, 3> target{0, 0, 0};
     double distance = kPlainDistance;  // scene units from target to eye
     double yawDegrees = 0;             // 0: eye on the +z side of the target
     double pitchDegrees = kFitPitch;   // positive: eye above the target
-    double fovyDegrees = 45.0;    // vertical field of view
+    double fovyDegrees = 45.0;         // vertical field of view
     double nearPlane = 0.5;
     double farPlane = 300.0;
 

@@ -9,12 +9,9 @@
 Camera CameraChoice::resolve(const Camera& fitted) const
 {
     switch (form) {
-    case Form::Fit:
-        return fitted;
-    case Form::AboutFittedTarget:
-        return Camera(view.yawDegrees, view.pitchDegrees, view.distance, fitted.target);
-    case Form::Whole:
-        break;
+    case Form::Fit: return fitted;
+    case Form::AboutFittedTarget: return Camera(view.yawDegrees, view.pitchDegrees, view.distance, fitted.target);
+    case Form::Whole: break;
     }
     return view;
 }

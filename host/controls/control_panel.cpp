@@ -4,8 +4,7 @@
 #include <cmath>
 #include <utility>
 
-bool ControlPanel::addSlider(int id, const std::string& label, float minimum, float maximum, float step,
-                             float initial)
+bool ControlPanel::addSlider(int id, const std::string& label, float minimum, float maximum, float step, float initial)
 {
     if (findById(id) != nullptr) {
         return false;

@@ -32,13 +32,9 @@ SceneBounds feedbackBounds(const float* values, int count, const FeedbackFrame& 
         int vertices = 0;
         bool geometry = true;
         switch (token) {
-        case GL_POINT_TOKEN:
-            vertices = 1;
-            break;
+        case GL_POINT_TOKEN: vertices = 1; break;
         case GL_LINE_TOKEN:
-        case GL_LINE_RESET_TOKEN:
-            vertices = 2;
-            break;
+        case GL_LINE_RESET_TOKEN: vertices = 2; break;
         case GL_POLYGON_TOKEN:
             if (at >= count) {
                 return bounds;
@@ -51,11 +47,8 @@ SceneBounds feedbackBounds(const float* values, int count, const FeedbackFrame& 
             vertices = 1;
             geometry = false;
             break;
-        case GL_PASS_THROUGH_TOKEN:
-            ++at;
-            continue;
-        default:
-            return bounds;  // not a feedback buffer's token: read no further
+        case GL_PASS_THROUGH_TOKEN: ++at; continue;
+        default: return bounds;  // not a feedback buffer's token: read no further
         }
         if (vertices < 0 || vertices > (count - at) / kVertexValues) {
             return bounds;

@@ -26,18 +26,12 @@ std::string fileNameOf(const std::string& path)
 std::string glErrorName(GLenum error)
 {
     switch (error) {
-    case GL_INVALID_ENUM:
-        return "GL_INVALID_ENUM";
-    case GL_INVALID_VALUE:
-        return "GL_INVALID_VALUE";
-    case GL_INVALID_OPERATION:
-        return "GL_INVALID_OPERATION";
-    case GL_STACK_OVERFLOW:
-        return "GL_STACK_OVERFLOW";
-    case GL_STACK_UNDERFLOW:
-        return "GL_STACK_UNDERFLOW";
-    case GL_OUT_OF_MEMORY:
-        return "GL_OUT_OF_MEMORY";
+    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+    case GL_STACK_OVERFLOW: return "GL_STACK_OVERFLOW";
+    case GL_STACK_UNDERFLOW: return "GL_STACK_UNDERFLOW";
+    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
     default: {
         char hex[16];
         std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(error));
@@ -249,10 +243,10 @@ void ModelerHost::checkCall(const ModelerCall& call)
     if (entryPoint == nullptr || std::strcmp(entryPoint, "redraw_driver") != 0) {
         monitor_.primitiveOutsideRedraw(kind.name, entryPoint);
     }
-    const bool argumentsFinite =
-        std::all_of(call.args, call.args + kind.arguments, [](double a) { return std::isfinite(a); });
-    const bool matrixFinite =
-        std::all_of(call.modelview, call.modelview + 16, [](float m) { return std::isfinite(m); });
+    const bool argumentsFinite = std::all_of(call.args, call.args + kind.arguments,
+                                             [](double a) { return std::isfinite(a); });
+    const bool matrixFinite = std::all_of(call.modelview, call.modelview + 16,
+                                          [](float m) { return std::isfinite(m); });
     if (!argumentsFinite || (call.primitive != MODELER_DIFFUSE_COLOR && !matrixFinite)) {
         monitor_.geometryNotFinite(kind.name, argumentsFinite ? "a modelview matrix" : "an argument", entryPoint,
                                    framesDrawn_);

@@ -17,23 +17,23 @@
 #include <string>
 #include <vector>
 
-#include "host/controls/animation_clock.h"
 #include "host/abi/boundary_monitor.h"
+#include "host/abi/host_callbacks.h"
+#include "host/abi/modeler_library.h"
+#include "host/abi/plugin_loader.h"
+#include "host/controls/animation_clock.h"
 #include "host/controls/camera.h"
 #include "host/controls/camera_text.h"
 #include "host/controls/control_panel.h"
 #include "host/frame/frame_record.h"
-#include "host/abi/host_callbacks.h"
-#include "host/abi/modeler_library.h"
-#include "host/abi/plugin_loader.h"
 
 struct HostSetup {
     std::string pluginPath;
     std::string modelerPath;
     double step = AnimationClock::kDefaultStep;
-    int modelId = 1;  // handed to assignID and to every redraw_driver
+    int modelId = 1;      // handed to assignID and to every redraw_driver
     CameraChoice camera;  // the view the run starts from; default fit
-    int samples = 4;  // anti-aliasing samples per pixel; 1 draws without
+    int samples = 4;      // anti-aliasing samples per pixel; 1 draws without
 };
 
 class ModelerHost {

@@ -5,12 +5,7 @@
  * library hands it to its observer across its C interface.
  */
 
-typedef enum ModelerPrimitive {
-    MODELER_BOX,
-    MODELER_SPHERE,
-    MODELER_CYLINDER,
-    MODELER_DIFFUSE_COLOR
-} ModelerPrimitive;
+typedef enum ModelerPrimitive { MODELER_BOX, MODELER_SPHERE, MODELER_CYLINDER, MODELER_DIFFUSE_COLOR } ModelerPrimitive;
 
 typedef struct ModelerCall {
     ModelerPrimitive primitive;

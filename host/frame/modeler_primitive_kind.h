@@ -12,14 +12,10 @@ struct ModelerPrimitiveKind {
 inline ModelerPrimitiveKind modelerPrimitiveKind(ModelerPrimitive primitive)
 {
     switch (primitive) {
-    case MODELER_BOX:
-        return {"box", 3};
-    case MODELER_SPHERE:
-        return {"sphere", 1};
-    case MODELER_CYLINDER:
-        return {"cylinder", 3};
-    case MODELER_DIFFUSE_COLOR:
-        return {"diffuse_color", 3};
+    case MODELER_BOX: return {"box", 3};
+    case MODELER_SPHERE: return {"sphere", 1};
+    case MODELER_CYLINDER: return {"cylinder", 3};
+    case MODELER_DIFFUSE_COLOR: return {"diffuse_color", 3};
     }
     // Another drawing library (--modeler) may report primitives of its own.
     return {"unknown", 3};

@@ -14,26 +14,26 @@ constexpr double kPi = 3.14159265358979323846;
 struct ModelerState {
     double color[3] = {0.8, 0.8, 0.8};  // OpenGL's own default diffuse material
     ModelerObserver observer = nullptr;
-    void *user = nullptr;
+    void* user = nullptr;
     bool drawing = true;
 };
 
-ModelerState &state()
+ModelerState& state()
 {
     static ModelerState s;
     return s;
 }
 
-GLUquadric *quadric()
+GLUquadric* quadric()
 {
     // Plain memory, no OpenGL state: one serves every context for the process's life.
-    static GLUquadric *q = gluNewQuadric();
+    static GLUquadric* q = gluNewQuadric();
     return q;
 }
 
 void report(ModelerPrimitive primitive, double a, double b, double c)
 {
-    const ModelerState &s = state();
+    const ModelerState& s = state();
     if (s.observer == nullptr) {
         return;
     }
@@ -58,8 +58,8 @@ struct NormalizeScope {
         glEnable(GL_NORMALIZE);
     }
     ~NormalizeScope() { glPopAttrib(); }
-    NormalizeScope(const NormalizeScope &) = delete;
-    NormalizeScope &operator=(const NormalizeScope &) = delete;
+    NormalizeScope(const NormalizeScope&) = delete;
+    NormalizeScope& operator=(const NormalizeScope&) = delete;
 };
 
 // A flat disc of radius r in the plane z = height, facing +z (up) or -z,
@@ -87,17 +87,35 @@ void box(double x, double y, double z)
         const double z0 = std::fmin(0.0, z), z1 = std::fmax(0.0, z);
         glBegin(GL_QUADS);
         glNormal3d(1.0, 0.0, 0.0);
-        glVertex3d(x1, y0, z0); glVertex3d(x1, y1, z0); glVertex3d(x1, y1, z1); glVertex3d(x1, y0, z1);
+        glVertex3d(x1, y0, z0);
+        glVertex3d(x1, y1, z0);
+        glVertex3d(x1, y1, z1);
+        glVertex3d(x1, y0, z1);
         glNormal3d(-1.0, 0.0, 0.0);
-        glVertex3d(x0, y0, z0); glVertex3d(x0, y0, z1); glVertex3d(x0, y1, z1); glVertex3d(x0, y1, z0);
+        glVertex3d(x0, y0, z0);
+        glVertex3d(x0, y0, z1);
+        glVertex3d(x0, y1, z1);
+        glVertex3d(x0, y1, z0);
         glNormal3d(0.0, 1.0, 0.0);
-        glVertex3d(x0, y1, z0); glVertex3d(x0, y1, z1); glVertex3d(x1, y1, z1); glVertex3d(x1, y1, z0);
+        glVertex3d(x0, y1, z0);
+        glVertex3d(x0, y1, z1);
+        glVertex3d(x1, y1, z1);
+        glVertex3d(x1, y1, z0);
         glNormal3d(0.0, -1.0, 0.0);
-        glVertex3d(x0, y0, z0); glVertex3d(x1, y0, z0); glVertex3d(x1, y0, z1); glVertex3d(x0, y0, z1);
+        glVertex3d(x0, y0, z0);
+        glVertex3d(x1, y0, z0);
+        glVertex3d(x1, y0, z1);
+        glVertex3d(x0, y0, z1);
         glNormal3d(0.0, 0.0, 1.0);
-        glVertex3d(x0, y0, z1); glVertex3d(x1, y0, z1); glVertex3d(x1, y1, z1); glVertex3d(x0, y1, z1);
+        glVertex3d(x0, y0, z1);
+        glVertex3d(x1, y0, z1);
+        glVertex3d(x1, y1, z1);
+        glVertex3d(x0, y1, z1);
         glNormal3d(0.0, 0.0, -1.0);
-        glVertex3d(x0, y0, z0); glVertex3d(x0, y1, z0); glVertex3d(x1, y1, z0); glVertex3d(x1, y0, z0);
+        glVertex3d(x0, y0, z0);
+        glVertex3d(x0, y1, z0);
+        glVertex3d(x1, y1, z0);
+        glVertex3d(x1, y0, z0);
         glEnd();
     }
     report(MODELER_BOX, x, y, z);
@@ -125,7 +143,7 @@ void cylinder(double length, double r1, double r2)
 
 void diffuse_color(double r, double g, double b)
 {
-    ModelerState &s = state();
+    ModelerState& s = state();
     s.color[0] = r;
     s.color[1] = g;
     s.color[2] = b;
@@ -139,7 +157,7 @@ void diffuse_color(double r, double g, double b)
     report(MODELER_DIFFUSE_COLOR, r, g, b);
 }
 
-void modeler_set_observer(ModelerObserver observer, void *user)
+void modeler_set_observer(ModelerObserver observer, void* user)
 {
     state().observer = observer;
     state().user = user;

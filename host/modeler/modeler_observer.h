@@ -13,10 +13,10 @@
 extern "C" {
 #endif
 
-typedef void (*ModelerObserver)(const ModelerCall *call, void *user);
+typedef void (*ModelerObserver)(const ModelerCall* call, void* user);
 
 /* Installs (or with NULL removes) the one observer, called after every primitive. */
-MODELER_API void modeler_set_observer(ModelerObserver observer, void *user);
+MODELER_API void modeler_set_observer(ModelerObserver observer, void* user);
 
 /* When false the primitives only notify the observer and draw nothing. Default true. */
 MODELER_API void modeler_set_drawing(int enabled);

@@ -6,8 +6,8 @@
 #include "host/output/bitmap_font.h"
 #include "host/text/number_text.h"
 
-ContactSheet::ContactSheet(long long totalFrames, int count, int columns, int frameWidth, int frameHeight,
-                           int shrink, long long firstFrame)
+ContactSheet::ContactSheet(long long totalFrames, int count, int columns, int frameWidth, int frameHeight, int shrink,
+                           long long firstFrame)
     : columns_(std::max(1, columns)), shrink_(std::max(1, shrink))
 {
     const long long cells = std::max(0LL, std::min<long long>(count, totalFrames));
@@ -30,8 +30,8 @@ ContactSheet::ContactSheet(long long totalFrames, int count, int columns, int fr
     }
 }
 
-ContactSheet::Size ContactSheet::sizeFor(long long totalFrames, int count, int columns, int frameWidth,
-                                         int frameHeight, int shrink)
+ContactSheet::Size ContactSheet::sizeFor(long long totalFrames, int count, int columns, int frameWidth, int frameHeight,
+                                         int shrink)
 {
     columns = std::max(1, columns);
     shrink = std::max(1, shrink);
@@ -43,10 +43,7 @@ ContactSheet::Size ContactSheet::sizeFor(long long totalFrames, int count, int c
     return {kGap + columnsUsed * (cellWidth + kGap), kGap + rows * (cellHeight + kGap)};
 }
 
-bool ContactSheet::wants(long long index) const
-{
-    return std::binary_search(frames_.begin(), frames_.end(), index);
-}
+bool ContactSheet::wants(long long index) const { return std::binary_search(frames_.begin(), frames_.end(), index); }
 
 ContactSheet::Cell ContactSheet::cell(int slot) const
 {

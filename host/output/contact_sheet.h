@@ -34,7 +34,6 @@ public:
     // cell(s), labelled; frames not wanted are ignored.
     void add(long long index, const Image& frame, double seconds);
 
-
     struct Cell {
         int x = 0, y = 0, width = 0, height = 0;  // where the cell lies on the sheet
     };

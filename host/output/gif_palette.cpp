@@ -104,8 +104,7 @@ IndexedPicture indexColours(const Image& image, int x0, int y0, int width, int h
         return a.count != b.count ? a.count > b.count : a.colour < b.colour;
     });
 
-    const std::size_t exactCount =
-        colours.size() <= kPaletteSize ? colours.size() : kPaletteSize - kSharedEntries;
+    const std::size_t exactCount = colours.size() <= kPaletteSize ? colours.size() : kPaletteSize - kSharedEntries;
     std::unordered_map<unsigned, std::uint8_t> exact;
     for (std::size_t i = 0; i < exactCount; ++i) {
         exact[colours[i].colour] = static_cast<std::uint8_t>(out.palette.size());

@@ -17,7 +17,7 @@
 
 struct IndexedPicture {
     std::vector<std::array<std::uint8_t, 3>> palette;  // 1 to 256 entries
-    std::vector<std::uint8_t> indices;                // one per pixel, rows top first
+    std::vector<std::uint8_t> indices;                 // one per pixel, rows top first
     int width = 0;
     int height = 0;
 };

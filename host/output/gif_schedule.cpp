@@ -5,8 +5,7 @@
 
 GifSchedule::GifSchedule(double step, int every, long long first)
     : centiseconds_(step * every * 100.0), every_(std::max(1, every)), first_(first), next_(first)
-{
-}
+{}
 
 long long GifSchedule::startCs(long long k) const { return std::llround(static_cast<double>(k) * centiseconds_); }
 

@@ -40,6 +40,6 @@ private:
     double centiseconds_;  // between two frames asked for
     int every_;
     long long first_;
-    long long kept_ = 0;   // the frame asked for that is next kept, counted from 0
-    long long next_;       // its index in the run
+    long long kept_ = 0;  // the frame asked for that is next kept, counted from 0
+    long long next_;      // its index in the run
 };

@@ -52,7 +52,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int frames_ = 0;
-    double shownSeconds_ = 0;   // sum of the durations handed over
-    long long writtenCs_ = 0;   // sum of the delays written
-    Image previous_;            // the last frame handed over
+    double shownSeconds_ = 0;  // sum of the durations handed over
+    long long writtenCs_ = 0;  // sum of the delays written
+    Image previous_;           // the last frame handed over
 };

@@ -14,15 +14,14 @@
 #include "host/session/file_identity.h"
 
 struct OutputPath {
-    std::string option;  // "--gif"
-    std::string path;    // as the user gave it, for messages
-    std::string opened;  // the path the host opens (from the starting folder)
-    bool folder = false; // --frames-dir: a folder the host may make
+    std::string option;   // "--gif"
+    std::string path;     // as the user gave it, for messages
+    std::string opened;   // the path the host opens (from the starting folder)
+    bool folder = false;  // --frames-dir: a folder the host may make
 };
 
 // False with one line naming the option and the fault.
-bool checkOutputPaths(const std::vector<OutputPath>& outputs, const std::vector<KeptFile>& kept,
-                      std::string* error);
+bool checkOutputPaths(const std::vector<OutputPath>& outputs, const std::vector<KeptFile>& kept, std::string* error);
 
 // False with one line naming the first output that is a file this process
 // holds open: the plug-in's own files, which it opens in its init (standard

@@ -30,8 +30,7 @@ const char kLeftIncomplete[] = " (left incomplete)";
 
 RunOutputs::RunOutputs(OutputRequest request, std::string start)
     : request_(std::move(request)), start_(std::move(start)), gifSchedule_(1, 1)
-{
-}
+{}
 
 RunOutputs::~RunOutputs() = default;
 
@@ -101,10 +100,9 @@ bool RunOutputs::check(const std::vector<KeptFile>& kept, long long sessionFrame
                                                               request_.sheetColumns, width, height, kSheetShrink);
         const long long pixels = size.width * size.height;
         if (pixels > kMaxSheetPixels) {
-            *error = "--sheet: " + countedNoun(cells, "frame") + " of " + std::to_string(width / kSheetShrink) +
-                     "x" + std::to_string(height / kSheetShrink) + " make a sheet of " +
-                     std::to_string(pixels / 1000000) + " million pixels; at most " +
-                     std::to_string(kMaxSheetPixels / 1000000) +
+            *error = "--sheet: " + countedNoun(cells, "frame") + " of " + std::to_string(width / kSheetShrink) + "x" +
+                     std::to_string(height / kSheetShrink) + " make a sheet of " + std::to_string(pixels / 1000000) +
+                     " million pixels; at most " + std::to_string(kMaxSheetPixels / 1000000) +
                      " million: fewer frames (--sheet-count) or a smaller --size";
             return false;
         }
@@ -184,9 +182,8 @@ bool RunOutputs::openEach(int width, int height, long long sessionFrames, const 
         }
     }
     if (!request_.sheet.empty()) {
-        sheet_ = std::make_unique<ContactSheet>(sheetFrames(sessionFrames), request_.sheetCount,
-                                                request_.sheetColumns, width, height, kSheetShrink,
-                                                request_.firstFrame);
+        sheet_ = std::make_unique<ContactSheet>(sheetFrames(sessionFrames), request_.sheetCount, request_.sheetColumns,
+                                                width, height, kSheetShrink, request_.firstFrame);
     }
     if (!request_.framesDir.empty()) {
         framesDir_ = fromStart(request_.framesDir);
@@ -212,8 +209,7 @@ bool RunOutputs::openEach(int width, int height, long long sessionFrames, const 
         }
     }
     if (!request_.record.empty()) {
-        recorder_ = SessionRecorder::open(fromStart(request_.record), panel, clock, camera, session, cameraMove,
-                                          error);
+        recorder_ = SessionRecorder::open(fromStart(request_.record), panel, clock, camera, session, cameraMove, error);
         if (!recorder_) {
             return false;
         }
@@ -248,7 +244,8 @@ bool RunOutputs::addFrame(const FrameRecord& record, bool fromSession, const Pic
     const bool toVideo = video_ && pictured;
     const bool toSheet = sheet_ && fromSession && sheet_->wants(record.index);
     const bool toFrames = !framesDir_.empty() && !framesFailed_ && pictured;
-    const bool toScreenshot = !request_.screenshot.empty() && ranged() && pictured && record.index == request_.lastFrame;
+    const bool toScreenshot = !request_.screenshot.empty() && ranged() && pictured &&
+                              record.index == request_.lastFrame;
     if (toGif || toVideo || toSheet || toFrames || toScreenshot) {
         const Image shot = picture();
         if (toScreenshot) {
@@ -312,8 +309,7 @@ namespace {
 struct Finisher {
     Finisher(std::FILE* to, const RunOutputs::Say& saying, std::vector<std::string>* written)
         : report(to), say(saying), partial(written)
-    {
-    }
+    {}
 
     std::FILE* report;
     const RunOutputs::Say& say;

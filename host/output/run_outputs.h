@@ -30,9 +30,9 @@
 // The outputs asked for; an empty path asks for none.
 struct OutputRequest {
     std::string gif;
-    int gifEvery = 2;  // keep frames 0, N, 2N, ... in the GIF
-    std::string video;     // .mp4, .webm or .mkv
-    int videoFps = 0;      // the video's frames a second; 0: the animation's own, 1 / step
+    int gifEvery = 2;   // keep frames 0, N, 2N, ... in the GIF
+    std::string video;  // .mp4, .webm or .mkv
+    int videoFps = 0;   // the video's frames a second; 0: the animation's own, 1 / step
     std::string sheet;
     int sheetCount = 12;
     int sheetColumns = 4;
@@ -82,8 +82,8 @@ public:
     // and the progress bar count `sessionFrames`. False with `error`, the
     // files already made removed again (and said so).
     bool open(int width, int height, long long sessionFrames, bool headless, const ControlPanel& panel,
-              const AnimationClock& clock, const Camera& camera, const Session* session,
-              const CameraMove* cameraMove, std::string* error);
+              const AnimationClock& clock, const Camera& camera, const Session* session, const CameraMove* cameraMove,
+              std::string* error);
 
     // Just before a frame is drawn.
     void beforeFrame();
@@ -130,13 +130,13 @@ private:
     const OutputRequest request_;
     const std::string start_;
     double stepSeconds_ = 0;  // a session frame's, which the video shows
-    long long frames_ = 0;  // frames handed over
+    long long frames_ = 0;    // frames handed over
 
     std::unique_ptr<GifWriter> gif_;
     GifSchedule gifSchedule_;
     std::unique_ptr<VideoWriter> video_;
     std::unique_ptr<ContactSheet> sheet_;
-    std::string framesDir_;  // as opened, when asked for
+    std::string framesDir_;         // as opened, when asked for
     long long framesDirFiles_ = 0;  // frame files written there
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<SessionRecorder> recorder_;

@@ -18,8 +18,8 @@ void putNumber(std::string* line, const std::string& number)
 
 std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, std::string* error, int standardOutput)
 {
-    std::unique_ptr<OutputFile> file =
-        path == "-" ? OutputFile::standardOutput(standardOutput) : OutputFile::create(path, error);
+    std::unique_ptr<OutputFile> file = path == "-" ? OutputFile::standardOutput(standardOutput)
+                                                   : OutputFile::create(path, error);
     if (!file) {
         return nullptr;
     }

@@ -119,19 +119,20 @@ bool VideoWriter::checkPath(const std::string& option, const std::string& path, 
 {
     const Container* container = containerOf(path);
     if (container == nullptr) {
-        *error = option + " " + path + ": not a kind of video the host writes; give a name ending in .mp4, .webm or .mkv";
+        *error = option + " " + path +
+                 ": not a kind of video the host writes; give a name ending in .mp4, .webm or .mkv";
         return false;
     }
     if (encoderOf(*container) == nullptr) {
-        *error = option + " " + path + ": this build of libavcodec has no " + container->encoders[0] +
-                 " encoder for " + container->extension + " files";
+        *error = option + " " + path + ": this build of libavcodec has no " + container->encoders[0] + " encoder for " +
+                 container->extension + " files";
         return false;
     }
     return true;
 }
 
-std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int width, int height,
-                                               double framesPerSecond, std::string* error)
+std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int width, int height, double framesPerSecond,
+                                               std::string* error)
 {
     quietLibraries();
     if (!checkPath("--video", path, error)) {
@@ -159,9 +160,9 @@ std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int widt
         return failed("cannot make", code);
     }
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
-    writer->io_ = buffer != nullptr ? avio_alloc_context(buffer, kIoBufferBytes, 1, writer.get(), nullptr,
-                                                         &Io::put, &Io::seek)
-                                    : nullptr;
+    writer->io_ = buffer != nullptr
+                      ? avio_alloc_context(buffer, kIoBufferBytes, 1, writer.get(), nullptr, &Io::put, &Io::seek)
+                      : nullptr;
     if (writer->io_ == nullptr) {
         av_free(buffer);
         return failed("cannot make", AVERROR(ENOMEM));
@@ -213,8 +214,7 @@ std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int widt
         return failed("cannot make", code);
     }
     writer->convert_ = sws_getContext(videoWidth, videoHeight, AV_PIX_FMT_RGBA, videoWidth, videoHeight,
-                                      AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr,
-                                      nullptr);
+                                      AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (writer->convert_ == nullptr) {
         return failed("cannot make", AVERROR(ENOMEM));
     }

@@ -41,8 +41,8 @@ public:
     // Creates `path` for frames of `width` x `height` at `framesPerSecond`
     // (above 0, at most kMaxFramesPerSecond). Null with `error` when the
     // file cannot be made or the encoder opened.
-    static std::unique_ptr<VideoWriter> open(const std::string& path, int width, int height,
-                                             double framesPerSecond, std::string* error);
+    static std::unique_ptr<VideoWriter> open(const std::string& path, int width, int height, double framesPerSecond,
+                                             std::string* error);
     ~VideoWriter();  // frees everything, leaving the file as it is, when close() was not called
     VideoWriter(const VideoWriter&) = delete;
     VideoWriter& operator=(const VideoWriter&) = delete;

@@ -15,7 +15,8 @@ bool readDemoSession(const std::string& executableDirectory, std::string* text, 
 {
     const std::string path = demoSessionPath(executableDirectory);
     if (access(path.c_str(), F_OK) != 0 && errno == ENOENT) {
-        *error = "the demo session " + path + " is missing; it is installed with the host, in " MODELER_HOST_DATA_DIR
+        *error = "the demo session " + path +
+                 " is missing; it is installed with the host, in " MODELER_HOST_DATA_DIR
                  " beside the host's bin folder";
         return false;
     }

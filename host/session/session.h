@@ -24,13 +24,13 @@ enum class CommandKind { Set, Press, Release, Click, Edit, Play, Pause, Rewind, 
 
 struct SessionCommand {
     CommandKind kind = CommandKind::Edit;
-    int line = 0;       // 1-based line in the session text
-    ControlName control;  // Set, Press, Release, Click
-    double value = 0;     // Set
+    int line = 0;           // 1-based line in the session text
+    ControlName control;    // Set, Press, Release, Click
+    double value = 0;       // Set
     std::string valueText;  // Set: the value as written, for messages
-    int frames = 0;       // Edit; Play (0: start the clock only); Seek: the frame sought, 0 or more;
-                          // Camera: the frames its move takes (0: at once)
-    double seconds = 0;   // Play, Camera with a T s count, converted to frames by the runner
+    int frames = 0;         // Edit; Play (0: start the clock only); Seek: the frame sought, 0 or more;
+                            // Camera: the frames its move takes (0: at once)
+    double seconds = 0;     // Play, Camera with a T s count, converted to frames by the runner
     bool inSeconds = false;
     CameraChoice camera;  // Camera: the view from the next frame on
 };
@@ -43,7 +43,7 @@ struct SessionFile {
 };
 
 struct Session {
-    std::string name;  // the file name (or "<stdin>", "<demo>") used in messages
+    std::string name;                // the file name (or "<stdin>", "<demo>") used in messages
     std::vector<SessionFile> files;  // in the order first named
     std::vector<SessionCommand> commands;
 };

@@ -145,8 +145,8 @@ bool putBack(const std::string& target, const std::string& kept)
         return false;
     }
     for (int tries = 0; tries < kRestoreTries; ++tries) {
-        const int fd =
-            retriedCall([&] { return open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666); });
+        const int fd = retriedCall(
+            [&] { return open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666); });
         if (fd < 0) {
             continue;
         }
@@ -187,8 +187,8 @@ bool PreviousFiles::restore(std::string* error)
         if (!it->existed && !removeMade(it->target)) {
             append(&failures, "cannot remove " + it->path + " again: " + reason());
         } else if (it->existed && !putBack(it->target, it->kept)) {
-            append(&failures, "cannot put " + it->path + " back as it was (it is kept as " + it->kept + "): " +
-                                  reason());
+            append(&failures,
+                   "cannot put " + it->path + " back as it was (it is kept as " + it->kept + "): " + reason());
         }
     }
     files_.clear();

@@ -62,14 +62,14 @@ std::string sessionLanguageHelp()
     for (const SessionCommandHelp& command : sessionCommandHelp()) {
         text += helpColumns(command.syntax, command.meaning);
     }
-    text +=
-        "CONTROL is a label as the plug-in registered it, quoted when it holds\n"
-        "blanks or quotes (\"read file\"; \"start(X)\" or start(X)), or a control id\n"
-        "(a plain integer). Commands between two frames all take effect before the\n"
-        "later one. A bad line, in its syntax or against the plug-in's panel, stops\n"
-        "the host before any frame with FILE:LINE: message and exit status 2, and\n"
-        "leaves every file as it was. A session draws 1 to " +
-        std::to_string(kMaxSessionFrames) + " frames in all,\n"
-        "counting those its seeks replay.\n";
+    text += "CONTROL is a label as the plug-in registered it, quoted when it holds\n"
+            "blanks or quotes (\"read file\"; \"start(X)\" or start(X)), or a control id\n"
+            "(a plain integer). Commands between two frames all take effect before the\n"
+            "later one. A bad line, in its syntax or against the plug-in's panel, stops\n"
+            "the host before any frame with FILE:LINE: message and exit status 2, and\n"
+            "leaves every file as it was. A session draws 1 to " +
+            std::to_string(kMaxSessionFrames) +
+            " frames in all,\n"
+            "counting those its seeks replay.\n";
     return text;
 }

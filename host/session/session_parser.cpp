@@ -109,7 +109,7 @@ public:
             if (argc != 1) {
                 return fail(error, shownQuoted(verb) + " takes one control, as in: " + verb + " save");
             }
-            command.kind = verb == "press" ? CommandKind::Press
+            command.kind = verb == "press"     ? CommandKind::Press
                            : verb == "release" ? CommandKind::Release
                                                : CommandKind::Click;
             command.control = controlName(words[1]);
@@ -262,10 +262,8 @@ private:
         case CameraTextFault::Count:
             return fail(error, "\"camera\" takes YAW PITCH DISTANCE and at most a target TX TY TZ, as in: "
                                "camera 10 20 30");
-        case CameraTextFault::Number:
-            return fail(error, problem);
-        case CameraTextFault::Limits:
-            break;
+        case CameraTextFault::Number: return fail(error, problem);
+        case CameraTextFault::Limits: break;
         }
         return fail(error, "\"camera\": " + problem);
     }
@@ -276,10 +274,7 @@ private:
 
 }  // namespace
 
-std::string ControlName::describe() const
-{
-    return byId ? "id " + std::to_string(id) : shownQuoted(label);
-}
+std::string ControlName::describe() const { return byId ? "id " + std::to_string(id) : shownQuoted(label); }
 
 bool parseSession(const std::string& text, const std::string& name, Session* session, std::string* error)
 {
@@ -288,9 +283,8 @@ bool parseSession(const std::string& text, const std::string& name, Session* ses
     LineParser parser(session);
     // A byte-order mark is no part of the first line.
     static const std::string kByteOrderMark = "\xEF\xBB\xBF";
-    std::istringstream lines(text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0
-                                 ? text.substr(kByteOrderMark.size())
-                                 : text);
+    std::istringstream lines(
+        text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? text.substr(kByteOrderMark.size()) : text);
     std::string line;
     int number = 0;
     while (std::getline(lines, line)) {

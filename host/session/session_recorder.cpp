@@ -35,10 +35,14 @@ std::string cameraLine(const Camera& c)
 
 SessionRecorder::SessionRecorder(const ControlPanel& panel, const AnimationClock& clock, const Camera& camera,
                                  const CameraMove* move)
-    : panel_(panel), clock_(clock), camera_(camera), move_(move), seen_(panel.controls()), seenCamera_(camera),
+    : panel_(panel),
+      clock_(clock),
+      camera_(camera),
+      move_(move),
+      seen_(panel.controls()),
+      seenCamera_(camera),
       seenTime_(clock.time())
-{
-}
+{}
 
 std::unique_ptr<SessionRecorder> SessionRecorder::open(const std::string& path, const ControlPanel& panel,
                                                        const AnimationClock& clock, const Camera& camera,
@@ -124,10 +128,10 @@ std::string SessionRecorder::controlName(const Control& control) const
 void SessionRecorder::cameraChanges(std::vector<std::string>* changes)
 {
     // The view this frame of the move shows, as its line replays it.
-    const bool moveView = move_ != nullptr && move_->shown() > 0 &&
-                          sameView(camera_, Camera::between(move_->from(), move_->to(),
-                                                            static_cast<double>(move_->shown()) /
-                                                                static_cast<double>(move_->frames())));
+    const bool moveView =
+        move_ != nullptr && move_->shown() > 0 &&
+        sameView(camera_, Camera::between(move_->from(), move_->to(),
+                                          static_cast<double>(move_->shown()) / static_cast<double>(move_->frames())));
     if (moveView && move_->shown() == 1 && (!cameraWritten_ || sameView(move_->from(), seenCamera_))) {
         // A move begun for this frame from the view before it: one line.
         if (!cameraWritten_) {

@@ -45,8 +45,7 @@ public:
     // it cannot be created.
     static std::unique_ptr<SessionRecorder> open(const std::string& path, const ControlPanel& panel,
                                                  const AnimationClock& clock, const Camera& camera,
-                                                 const Session* session, const CameraMove* move,
-                                                 std::string* error);
+                                                 const Session* session, const CameraMove* move, std::string* error);
     ~SessionRecorder();
     SessionRecorder(const SessionRecorder&) = delete;
     SessionRecorder& operator=(const SessionRecorder&) = delete;
@@ -82,13 +81,13 @@ private:
     const CameraMove* move_;
     std::unique_ptr<OutputFile> file_;
 
-    std::string lines_;        // the lines of the recording, but for the current run's
+    std::string lines_;            // the lines of the recording, but for the current run's
     std::size_t linesOnDisk_ = 0;  // how many of their bytes the file holds
-    std::vector<Control> seen_;  // the controls as the last frame had them
+    std::vector<Control> seen_;    // the controls as the last frame had them
     Camera seenCamera_;
     double seenTime_ = 0;
     bool cameraWritten_ = false;
     bool moveWritten_ = false;  // the move under way is in the recording as one line
-    bool runPlaying_ = false;    // the kind of the frames in the current run
+    bool runPlaying_ = false;   // the kind of the frames in the current run
     long long runFrames_ = 0;
 };

@@ -26,8 +26,8 @@ std::string knownLabels(const ControlPanel& panel, ControlKind kind)
 
 }  // namespace
 
-SessionRunner::SessionRunner(const Session& session, SessionSteps steps, ControlPanel& panel,
-                             AnimationClock& clock, ButtonPresser& buttons, Camera& camera)
+SessionRunner::SessionRunner(const Session& session, SessionSteps steps, ControlPanel& panel, AnimationClock& clock,
+                             ButtonPresser& buttons, Camera& camera)
     : panel_(panel), clock_(clock), buttons_(buttons), camera_(camera), steps_(std::move(steps))
 {
     controlIds_.assign(steps_.steps.size(), 0);
@@ -58,8 +58,8 @@ bool SessionRunner::resolve(const SessionCommand& command, const Session& sessio
                                                   : panel_.findByLabel(command.control.label);
     const char* kindName = wanted == ControlKind::Slider ? "slider" : "button";
     if (control == nullptr) {
-        error_ = where(session, command) + "the plug-in registered no control " + command.control.describe() + " (its " + kindName +
-                 "s: " + knownLabels(panel_, wanted) + ")";
+        error_ = where(session, command) + "the plug-in registered no control " + command.control.describe() +
+                 " (its " + kindName + "s: " + knownLabels(panel_, wanted) + ")";
         return false;
     }
     if (control->kind != wanted) {
@@ -84,27 +84,13 @@ bool SessionRunner::nextFrame()
         const int id = controlIds_[next_];
         const SessionStep& step = steps_.steps[next_++];
         switch (step.kind) {
-        case SessionStep::SetSlider:
-            panel_.setSlider(id, step.value);
-            break;
-        case SessionStep::SetButton:
-            buttons_.setPressed(id, step.pressed);
-            break;
-        case SessionStep::Play:
-            clock_.play();
-            break;
-        case SessionStep::Pause:
-            clock_.pause();
-            break;
-        case SessionStep::Rewind:
-            clock_.rewind();
-            break;
-        case SessionStep::Seek:
-            seekTo_ = step.frames;
-            break;
-        case SessionStep::Frames:
-            framesLeft_ = step.frames;
-            break;
+        case SessionStep::SetSlider: panel_.setSlider(id, step.value); break;
+        case SessionStep::SetButton: buttons_.setPressed(id, step.pressed); break;
+        case SessionStep::Play: clock_.play(); break;
+        case SessionStep::Pause: clock_.pause(); break;
+        case SessionStep::Rewind: clock_.rewind(); break;
+        case SessionStep::Seek: seekTo_ = step.frames; break;
+        case SessionStep::Frames: framesLeft_ = step.frames; break;
         case SessionStep::MoveCamera:
             // A move starts from the view as it is, a camera line's or a user's.
             move_.start(camera_, step.camera.resolve(fitted_), step.frames);

@@ -32,13 +32,9 @@ void addSteps(const SessionCommand& command, std::size_t index, double step, std
         }
     };
     switch (command.kind) {
-    case CommandKind::Set:
-        add(SessionStep::SetSlider).value = command.value;
-        break;
+    case CommandKind::Set: add(SessionStep::SetSlider).value = command.value; break;
     case CommandKind::Press:
-    case CommandKind::Release:
-        add(SessionStep::SetButton).pressed = command.kind == CommandKind::Press;
-        break;
+    case CommandKind::Release: add(SessionStep::SetButton).pressed = command.kind == CommandKind::Press; break;
     case CommandKind::Click:
         add(SessionStep::SetButton).pressed = true;
         frames(1);
@@ -53,12 +49,8 @@ void addSteps(const SessionCommand& command, std::size_t index, double step, std
         add(SessionStep::Play);
         frames(playFrames(command, step));
         break;
-    case CommandKind::Pause:
-        add(SessionStep::Pause);
-        break;
-    case CommandKind::Rewind:
-        add(SessionStep::Rewind);
-        break;
+    case CommandKind::Pause: add(SessionStep::Pause); break;
+    case CommandKind::Rewind: add(SessionStep::Rewind); break;
     case CommandKind::Seek:
         add(SessionStep::Seek).frames = command.frames;
         frames(1);

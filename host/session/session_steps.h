@@ -23,7 +23,7 @@ struct SessionStep {
 
 struct SessionSteps {
     std::vector<SessionStep> steps;
-    long long frames = 0;  // the sum of the Frames steps: what the whole session draws
+    long long frames = 0;    // the sum of the Frames steps: what the whole session draws
     long long replayed = 0;  // the frames its seeks replay unseen
 };
 

@@ -14,5 +14,4 @@ enum class WholeFileRead {
 
 // Appends what `fd` holds from where it stands to its end to `bytes`; a read
 // cut short by a signal or not ready yet is taken up again.
-WholeFileRead readWholeFile(int fd, std::string* bytes,
-                            std::size_t limit = std::numeric_limits<std::size_t>::max());
+WholeFileRead readWholeFile(int fd, std::string* bytes, std::size_t limit = std::numeric_limits<std::size_t>::max());

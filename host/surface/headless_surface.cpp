@@ -40,8 +40,7 @@ Image HeadlessSurface::capture()
 void HeadlessSurface::finishFrame(const FrameRecord&)
 {
     static const auto fenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(eglGetProcAddress("glFenceSync"));
-    static const auto clientWaitSync =
-        reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(eglGetProcAddress("glClientWaitSync"));
+    static const auto clientWaitSync = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(eglGetProcAddress("glClientWaitSync"));
     static const auto deleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(eglGetProcAddress("glDeleteSync"));
     if (fenceSync == nullptr || clientWaitSync == nullptr || deleteSync == nullptr) {
         glFinish();

@@ -28,8 +28,7 @@ public:
 private:
     HeadlessSurface(std::unique_ptr<HeadlessContext> context, ControlPanel& panel)
         : context_(std::move(context)), buttons_(panel)
-    {
-    }
+    {}
 
     std::unique_ptr<HeadlessContext> context_;
     PanelButtonPresser buttons_;

@@ -113,9 +113,9 @@ CheckOutcome memoryFlat(const CheckSettings& settings)
         return skipped("resident memory cannot be read from /proc/self/statm");
     }
     if (end - start > kGrowth) {
-        return failed("redraw_driver: resident memory grew by " + numberText(static_cast<double>(end - start) / (1 << 20)) +
-                      " MiB over frames " + std::to_string(kWarmUp) + " to " + std::to_string(kWarmUp + kFrames) +
-                      " (more than 16 MiB)");
+        return failed("redraw_driver: resident memory grew by " +
+                      numberText(static_cast<double>(end - start) / (1 << 20)) + " MiB over frames " +
+                      std::to_string(kWarmUp) + " to " + std::to_string(kWarmUp + kFrames) + " (more than 16 MiB)");
     }
     return passed();
 }

@@ -151,9 +151,9 @@ CheckOutcome runCheckInChild(const ValidationCheck& check, const CheckSettings& 
         const double checkLeft = check.timeoutSeconds * limits.scale - (t - start);
         const double stepLeft = limits.stepSeconds - (t - lastProgress);
         if (checkLeft <= 0 || stepLeft <= 0) {
-            timeout = checkLeft <= 0 ? "the check took longer than " +
-                                           numberOfSeconds(check.timeoutSeconds * limits.scale) + " s"
-                                     : "no return within " + numberOfSeconds(limits.stepSeconds) + " s";
+            timeout = checkLeft <= 0
+                          ? "the check took longer than " + numberOfSeconds(check.timeoutSeconds * limits.scale) + " s"
+                          : "no return within " + numberOfSeconds(limits.stepSeconds) + " s";
             kill(child, SIGKILL);
             break;
         }
@@ -190,8 +190,7 @@ CheckOutcome runCheckInChild(const ValidationCheck& check, const CheckSettings& 
     }
     close(fds[0]);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
 
     const std::string place = progress.empty() ? "" : " " + placeOf(progress);
     if (!timeout.empty()) {

@@ -79,8 +79,7 @@ bool runInOwnProcess(const CheckSettings& settings, Digests* digests, std::strin
     }
     close(fds[0]);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     digests->resize(bytes.size() / sizeof(unsigned long long));
     std::copy(bytes.begin(), bytes.begin() + static_cast<long>(digests->size() * sizeof(unsigned long long)),
               reinterpret_cast<char*>(digests->data()));
@@ -139,9 +138,9 @@ CheckOutcome rewindReplays(const CheckSettings& settings)
     }
     const int frame = firstDifference(first, second);
     if (frame >= 0) {
-        return failed("frame " + std::to_string(frame) + " after the rewind (frame " +
-                      std::to_string(kFrames + frame) + " of the run), redraw_driver: drew other calls than frame " +
-                      std::to_string(frame) + " before it");
+        return failed("frame " + std::to_string(frame) + " after the rewind (frame " + std::to_string(kFrames + frame) +
+                      " of the run), redraw_driver: drew other calls than frame " + std::to_string(frame) +
+                      " before it");
     }
     return passed();
 }

@@ -94,8 +94,7 @@ CheckOutcome stacksAsDeep(const CheckSettings& settings)
             if (fault.empty()) fault = depthChange("projection matrix", before.projection, after.projection);
             if (fault.empty()) fault = depthChange("texture matrix", before.texture, after.texture);
             if (fault.empty()) fault = depthChange("attribute", before.attributes, after.attributes);
-            if (fault.empty())
-                fault = depthChange("client attribute", before.clientAttributes, after.clientAttributes);
+            if (fault.empty()) fault = depthChange("client attribute", before.clientAttributes, after.clientAttributes);
             return fault;
         });
 }
@@ -111,7 +110,9 @@ CheckOutcome matrixMode(const CheckSettings& settings)
                 return "";
             }
             return std::string("the matrix mode is left at ") +
-                   (mode == GL_PROJECTION ? "GL_PROJECTION" : mode == GL_TEXTURE ? "GL_TEXTURE" : "another mode") +
+                   (mode == GL_PROJECTION ? "GL_PROJECTION"
+                    : mode == GL_TEXTURE  ? "GL_TEXTURE"
+                                          : "another mode") +
                    ", not GL_MODELVIEW";
         });
 }

@@ -12,8 +12,8 @@ namespace {
 
 // What the host's drawing library defines; a plug-in that defines any of
 // them itself draws past the host.
-const char* const kHostSymbols[] = {"box", "sphere", "cylinder", "diffuse_color", "modeler_set_observer",
-                                    "modeler_set_drawing"};
+const char* const kHostSymbols[] = {
+    "box", "sphere", "cylinder", "diffuse_color", "modeler_set_observer", "modeler_set_drawing"};
 
 // The drawing library loaded global, as the host does before any plug-in.
 bool loadDrawingLibrary(const CheckSettings& settings, std::string* error)
@@ -48,12 +48,10 @@ CheckOutcome entryPointsAreFunctions(const CheckSettings& settings)
     }
     for (const char* name : kEntryPointNames) {
         switch (entryPointSymbol(handle, name)) {
-        case EntryPointSymbol::Missing:
-            return failed(std::string("no entry point ") + name);
+        case EntryPointSymbol::Missing: return failed(std::string("no entry point ") + name);
         case EntryPointSymbol::NotAFunction:
             return failed(std::string("entry point ") + name + " is exported as data, not as a function");
-        case EntryPointSymbol::Function:
-            break;
+        case EntryPointSymbol::Function: break;
         }
     }
     return passed();
@@ -104,8 +102,9 @@ CheckOutcome modelName(const CheckSettings& settings)
 std::vector<ValidationCheck> libraryChecks()
 {
     return {
-        {"library.loads", "loads with RTLD_NOW | RTLD_LOCAL: every symbol it needs bound at once, by the drawing "
-                          "library or its own dependencies",
+        {"library.loads",
+         "loads with RTLD_NOW | RTLD_LOCAL: every symbol it needs bound at once, by the drawing "
+         "library or its own dependencies",
          30, loads},
         {"library.entry-points", "the five entry points are exported as functions (not data)", 30,
          entryPointsAreFunctions},

@@ -208,8 +208,9 @@ CheckOutcome primitivesOnlyInRedraw(const CheckSettings& settings)
 std::vector<ValidationCheck> lifecycleChecks()
 {
     return {
-        {"lifecycle.call-order", "takes the calls in the promised order: init returns true after patchControl, "
-                                 "getExportModelName and assignID; a second init returns true and registers nothing",
+        {"lifecycle.call-order",
+         "takes the calls in the promised order: init returns true after patchControl, "
+         "getExportModelName and assignID; a second init returns true and registers nothing",
          30, callOrder},
         {"lifecycle.controls-in-init", "registers sliders and buttons only inside init, never in a frame", 60,
          controlsOnlyInInit},

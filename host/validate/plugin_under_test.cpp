@@ -20,7 +20,8 @@ std::unique_ptr<PluginUnderTest> PluginUnderTest::load(const CheckSettings& sett
     setup.modelerPath = settings.modelerPath;
     setup.samples = 1;
     auto lines = plugin->lines_;
-    plugin->host_ = ModelerHost::load(setup, [lines](const std::string& line) { lines->push_back(line); }, error);
+    plugin->host_ = ModelerHost::load(
+        setup, [lines](const std::string& line) { lines->push_back(line); }, error);
     if (!plugin->host_) {
         return nullptr;
     }

@@ -10,12 +10,12 @@
 
 struct ValidatorOptions {
     std::string pluginPath;
-    std::string modelerPath;          // empty: beside the validator, then the library path
-    std::string startFolder;          // the folder the validator was started in
-    std::vector<std::string> only;    // name globs; empty: every check
-    bool list = false;                // describe the checks instead of running them
-    bool onlyFailed = false;          // print only the failed checks (and the summary)
-    bool inProcess = false;           // no child processes, for a debugger
+    std::string modelerPath;        // empty: beside the validator, then the library path
+    std::string startFolder;        // the folder the validator was started in
+    std::vector<std::string> only;  // name globs; empty: every check
+    bool list = false;              // describe the checks instead of running them
+    bool onlyFailed = false;        // print only the failed checks (and the summary)
+    bool inProcess = false;         // no child processes, for a debugger
     bool help = false;
     CheckLimits limits;
 };

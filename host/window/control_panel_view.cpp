@@ -117,8 +117,7 @@ void ControlPanelView::draw(const std::string& modelName, const std::string& cam
             const double low = control.low();
             const double high = control.high();
             const std::string format = formatFor(control.step);
-            if (ImGui::SliderScalar(control.label.c_str(), ImGuiDataType_Double, &value, &low, &high,
-                                    format.c_str())) {
+            if (ImGui::SliderScalar(control.label.c_str(), ImGuiDataType_Double, &value, &low, &high, format.c_str())) {
                 panel_.setSlider(control.id, keptAsTyped(control, value));
             }
             widgets_[control.id] = lastItemRect();

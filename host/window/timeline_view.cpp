@@ -45,8 +45,7 @@ long long TimelineView::scrubFrameAt(double x, double barX, double barWidth, lon
     return std::llround(fraction * static_cast<double>(span));
 }
 
-void TimelineView::draw(long long frame, double time, float left, float windowWidth, float windowHeight,
-                        bool canSeek)
+void TimelineView::draw(long long frame, double time, float left, float windowWidth, float windowHeight, bool canSeek)
 {
     widgets_.clear();
     ImGui::SetNextWindowPos(ImVec2(left, std::max(0.0f, windowHeight - kHeight)), ImGuiCond_Always);
@@ -78,8 +77,8 @@ void TimelineView::draw(long long frame, double time, float left, float windowWi
     // Room kept for the readout at its widest likely, so the bar stays put
     // as the numbers grow.
     const float readout = ImGui::CalcTextSize("frame 0000000   t = 00000.000 s").x;
-    const float barWidth =
-        std::max(20.0f, ImGui::GetContentRegionAvail().x - readout - ImGui::GetStyle().ItemSpacing.x);
+    const float barWidth = std::max(20.0f,
+                                    ImGui::GetContentRegionAvail().x - readout - ImGui::GetStyle().ItemSpacing.x);
     const ImVec2 barMin = ImGui::GetCursorScreenPos();
     const ImVec2 barSize(barWidth, ImGui::GetFrameHeight());
     ImGui::BeginDisabled(!canSeek);
@@ -99,9 +98,9 @@ void TimelineView::draw(long long frame, double time, float left, float windowWi
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 barMax(barMin.x + barSize.x, barMin.y + barSize.y);
     draw->AddRectFilled(barMin, barMax, ImGui::GetColorU32(ImGuiCol_FrameBg));
-    const float shown = furthest_ > 0 ? static_cast<float>(std::clamp(frame, 0LL, furthest_)) /
-                                            static_cast<float>(furthest_)
-                                      : 0.0f;
+    const float shown = furthest_ > 0
+                            ? static_cast<float>(std::clamp(frame, 0LL, furthest_)) / static_cast<float>(furthest_)
+                            : 0.0f;
     const float markerX = barMin.x + shown * barSize.x;
     draw->AddRectFilled(barMin, ImVec2(markerX, barMax.y), ImGui::GetColorU32(ImGuiCol_FrameBgActive));
     draw->AddRectFilled(ImVec2(markerX - 2, barMin.y), ImVec2(markerX + 2, barMax.y),

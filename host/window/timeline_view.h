@@ -49,9 +49,9 @@ public:
 private:
     AnimationClock& clock_;
     bool looping_ = false;
-    long long loopEnd_ = 0;  // the furthest frame reached while not looping
-    long long furthest_ = 0;  // the furthest frame reached: the scrub bar's span
-    long long seek_ = -1;     // asked for and not yet taken
+    long long loopEnd_ = 0;     // the furthest frame reached while not looping
+    long long furthest_ = 0;    // the furthest frame reached: the scrub bar's span
+    long long seek_ = -1;       // asked for and not yet taken
     long long lastAsked_ = -1;  // during a press on the bar
     std::map<std::string, WidgetRect> widgets_;
 };

@@ -39,8 +39,7 @@ int onDisplayLost(Display* /*display*/)
 
 WindowSurface::WindowSurface(ModelerHost& host, const WindowOptions& options)
     : host_(host), options_(options), view_(host.panel()), timeline_(host.clock())
-{
-}
+{}
 
 std::unique_ptr<WindowSurface> WindowSurface::create(ModelerHost& host, const WindowOptions& options,
                                                      std::string* error)
@@ -118,8 +117,7 @@ DrawArea WindowSurface::drawArea() const
     int windowWidth = 0, windowHeight = 0, pixelWidth = 0, pixelHeight = 0;
     glfwGetWindowSize(window_, &windowWidth, &windowHeight);
     glfwGetFramebufferSize(window_, &pixelWidth, &pixelHeight);
-    const int panel =
-        static_cast<int>(std::lround(view_.width(static_cast<float>(windowWidth)) * pixelScale()));
+    const int panel = static_cast<int>(std::lround(view_.width(static_cast<float>(windowWidth)) * pixelScale()));
     const int left = std::min(panel, std::max(0, pixelWidth - 1));
     const int timeline = std::min(static_cast<int>(std::lround(TimelineView::kHeight * pixelScale())),
                                   std::max(0, pixelHeight - 1));

@@ -94,7 +94,7 @@ private:
     std::deque<QueuedKey> keys_;
     bool fitPending_ = false;
     bool homeKnown_ = false;
-    Camera home_;  // the view of the run's first frame
+    Camera home_;               // the view of the run's first frame
     long long clockFrame_ = 0;  // the clock's frame in the frame last drawn
     // A drag of the view: from the press on, by the pointer's moves since.
     bool dragging_ = false;

@@ -41,15 +41,13 @@ TEST_F(BehaviourTest, TheHoverCountsFrames)
     struct Case {
         double unawareness;
         double delay;
-        int firstCount;        // set at the first unsupported frame
-        int normalFramesAfter; // further frames with the eyes as they were
+        int firstCount;         // set at the first unsupported frame
+        int normalFramesAfter;  // further frames with the eyes as they were
         int wideFrames;
-        int fallFrame;         // frames after the first unsupported one
+        int fallFrame;  // frames after the first unsupported one
     };
     const Case cases[] = {
-        {0.0, 3.0, 0, 0, 0, 1},
-        {0.5, 1.0, 25, 5, 18, 24},
-        {0.25, 1.5, 18, 0, 16, 17},  // 18.75 truncated
+        {0.0, 3.0, 0, 0, 0, 1}, {0.5, 1.0, 25, 5, 18, 24}, {0.25, 1.5, 18, 0, 16, 17},  // 18.75 truncated
     };
     for (const Case& c : cases) {
         freshModel();

@@ -67,8 +67,7 @@ TEST_F(FrameAllocationTest, SteadyFramesMakeNoAllocationOfThePlugins)
     EXPECT_EQ(allocationsOver(1, 0.0).plugin, 0) << "the rewind reset";
     EXPECT_EQ(allocationsOver(100, 0.0).plugin, 0) << "editing frames";
     EXPECT_EQ(allocationsOver(kRunFrames, kFrame).plugin, 0) << "a second run";
-    std::printf("OpenGL driver and drawing library: %.1f allocations per frame\n",
-                double(run.graphics) / kRunFrames);
+    std::printf("OpenGL driver and drawing library: %.1f allocations per frame\n", double(run.graphics) / kRunFrames);
 }
 
 // The counter is not blind: the first "read file" (which gives the model's

@@ -56,7 +56,8 @@ TEST_F(FrameDriverTest, ConstantTimeEditsAndTheBodyFollowsTheSliders)
     host().controlReads.clear();
     editFrames(1);
     // The host is asked for z, y, x, the rotation, then the two buttons.
-    const std::vector<int> reads = {contract::kStartZ, contract::kStartY, contract::kStartX, contract::kRotation, contract::kReadFileButton, contract::kSaveButton};
+    const std::vector<int> reads = {contract::kStartZ,   contract::kStartY,         contract::kStartX,
+                                    contract::kRotation, contract::kReadFileButton, contract::kSaveButton};
     EXPECT_EQ(host().controlReads, reads);
     EXPECT_FALSE(simulating);
     expectModelview(Matrix4::translation(1.5, -0.5, -24.0) * Matrix4::rotation(30.0, 1, 0, 0));
@@ -197,7 +198,7 @@ TEST_F(FrameDriverTest, TheBodyFrameTurnsTowardTheHop)
 {
     struct Case {
         Vector3 d;
-        double yaw;    // degrees; NAN for no rotation at all
+        double yaw;  // degrees; NAN for no rotation at all
         double pitch;
     };
     const double quarter = (kPi / 4) * 180 / 3.14;  // 45.0228..., not 45
@@ -207,7 +208,7 @@ TEST_F(FrameDriverTest, TheBodyFrameTurnsTowardTheHop)
         {{0, 1, 1}, 0.0, -quarter},        // about -45.023
         {{0, 1, 0}, NAN, NAN},             // straight up: no horizontal extent
         {{0, -2, 0}, NAN, NAN},
-        {{0, 0, 0}, NAN, NAN},             // two equal waypoints
+        {{0, 0, 0}, NAN, NAN},  // two equal waypoints
     };
     const Vector3 a(-2.0, -0.9, -25.0);
     for (const Case& c : cases) {

@@ -37,10 +37,10 @@ TEST_F(SupportTest, RestShapeAtTranslations)
         {2.36, -1.0, -20.0, false},   // particle 10 at 1.509...
         {0.0, -1.0, -70.84, true},    // particle 2 at -69.99...
         {0.0, -1.0, -70.9, false},
-        {0.0, -1.0, -16.16, true},    // particle 1 at -17.01...
+        {0.0, -1.0, -16.16, true},  // particle 1 at -17.01...
         {0.0, -1.0, -16.1, false},
-        {0.0, 100.0, -20.0, true},    // far above the footprint: y plays no part
-        {0.0, -100.0, -20.0, true},   // far below it
+        {0.0, 100.0, -20.0, true},   // far above the footprint: y plays no part
+        {0.0, -100.0, -20.0, true},  // far below it
     };
     for (const Case& c : cases) {
         EXPECT_EQ(supportedAtTranslation(c.x, c.y, c.z), c.supported)
@@ -72,7 +72,7 @@ TEST_F(SupportTest, BoundsAreInclusive)
 {
     struct Edge {
         int particle;
-        int component;  // 0 for x, 2 for z
+        int component;     // 0 for x, 2 for z
         double bodyValue;  // puts the particle exactly on the edge under translation (0, -1, -20)
         double outward;    // direction beyond the edge
     };

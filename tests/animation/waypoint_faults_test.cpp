@@ -46,15 +46,9 @@ using WaypointFaultsTest = ModelTest;
 
 // The record a save at the sliders (x, y, z) appends, in the C locale the
 // test process runs in.
-std::string record(double x, double y, double z)
-{
-    return contract::waypointRecord(x, y, contract::sceneZ(z));
-}
+std::string record(double x, double y, double z) { return contract::waypointRecord(x, y, contract::sceneZ(z)); }
 
-std::vector<Vector3> stored()
-{
-    return std::vector<Vector3>(waypoints, waypoints + waypointCount);
-}
+std::vector<Vector3> stored() { return std::vector<Vector3>(waypoints, waypoints + waypointCount); }
 
 void expectStored(const std::vector<Vector3>& expected, const std::string& context)
 {
@@ -90,8 +84,7 @@ public:
             return nullptr;
         }
         const std::string path = absolute(name);
-        if (mkdir(path.c_str(), 0755) != 0 ||
-            ::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        if (mkdir(path.c_str(), 0755) != 0 || ::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0) {
             *why = "cannot mount a tmpfs on " + path + ": " + std::strerror(errno);
             return nullptr;
         }
@@ -366,14 +359,10 @@ std::string preloadedLibraries()
 
 std::vector<std::string> faultEnvironment(const InjectedFault& fault)
 {
-    return {"LD_PRELOAD=" + preloadedLibraries(),
-            "FAULT_UNDER=" + std::filesystem::current_path().string(),
-            "FAULT_PATH=" + absolute("temp.txt"),
-            std::string("FAULT_FUNCTION=") + fault.function,
-            "FAULT_CALL=" + std::to_string(fault.call),
-            std::string("FAULT_REPEAT=") + (fault.repeats ? "on" : "once"),
-            std::string("FAULT_ERROR=") + fault.error,
-            "FAULT_LOG=" + absolute("injected.log")};
+    return {"LD_PRELOAD=" + preloadedLibraries(),       "FAULT_UNDER=" + std::filesystem::current_path().string(),
+            "FAULT_PATH=" + absolute("temp.txt"),       std::string("FAULT_FUNCTION=") + fault.function,
+            "FAULT_CALL=" + std::to_string(fault.call), std::string("FAULT_REPEAT=") + (fault.repeats ? "on" : "once"),
+            std::string("FAULT_ERROR=") + fault.error,  "FAULT_LOG=" + absolute("injected.log")};
 }
 
 // Three saves by one host process, at (1, 0, 0), (1, 1, 0) and (1, 2, 0),
@@ -408,14 +397,22 @@ TEST(WaypointSaveFaultsTest, ALastByteThatCannotBeReadIsTakenForNoWhitespace)
     };
     const Case cases[] = {
         // The record would be glued onto the user's last number.
-        {"text without a line end, the read failing", "1.5 -0.9 -22", {"pread", 1, false, "EIO"},
+        {"text without a line end, the read failing",
+         "1.5 -0.9 -22",
+         {"pread", 1, false, "EIO"},
          "1.5 -0.9 -22\n" + r0 + r1 + r2},
-        {"text without a line end, every read failing", "1.5 -0.9 -22", {"pread", 1, true, "EIO"},
+        {"text without a line end, every read failing",
+         "1.5 -0.9 -22",
+         {"pread", 1, true, "EIO"},
          "1.5 -0.9 -22\n" + r0 + "\n" + r1 + "\n" + r2},
-        {"text without a line end, the read interrupted", "1.5 -0.9 -22", {"pread", 1, false, "EINTR"},
+        {"text without a line end, the read interrupted",
+         "1.5 -0.9 -22",
+         {"pread", 1, false, "EINTR"},
          "1.5 -0.9 -22\n" + r0 + r1 + r2},
         // A line end too many changes nothing that is read back.
-        {"text ending in a line end, the read failing", "1 2 3\n", {"pread", 1, false, "EIO"},
+        {"text ending in a line end, the read failing",
+         "1 2 3\n",
+         {"pread", 1, false, "EIO"},
          "1 2 3\n\n" + r0 + r1 + r2},
     };
     for (const Case& c : cases) {
@@ -496,7 +493,8 @@ TEST_F(WaypointFaultsTest, AFileSizeLimitCutsNoRecordInHalf)
     const std::string old = "1.000000 2.000000 3.000000\n ";
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     expectNoHalfRecordOnAFullFileSystem(
         *this, old,
@@ -529,11 +527,9 @@ TEST_F(WaypointFaultsTest, AFullTmpfsCutsNoRecordInHalf)
             const int fd = open("filler", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ASSERT_GE(fd, 0);
             const std::vector<char> page(4096, 'x');
-            while (write(fd, page.data(), page.size()) > 0) {
-            }
+            while (write(fd, page.data(), page.size()) > 0) {}
             const char byte = 'x';
-            while (write(fd, &byte, 1) > 0) {
-            }
+            while (write(fd, &byte, 1) > 0) {}
             close(fd);
         },
         [] { unlink("filler"); });
@@ -627,8 +623,7 @@ public:
                   }
               }
           })
-    {
-    }
+    {}
 
     // Whether the watchdog had to step in.
     bool stop()
@@ -654,7 +649,7 @@ TEST_F(WaypointFaultsTest, ATempTxtThatIsNoRegularFileIsNeitherReadNorWritten)
 {
     struct Case {
         const char* name;
-        bool fifo;        // otherwise a directory
+        bool fifo;         // otherwise a directory
         bool thereAtInit;  // otherwise made after init, when saves open it by name
     };
     const Case cases[] = {
@@ -664,9 +659,7 @@ TEST_F(WaypointFaultsTest, ATempTxtThatIsNoRegularFileIsNeitherReadNorWritten)
     };
     for (const Case& c : cases) {
         freshModel();
-        const auto make = [&] {
-            ASSERT_EQ(c.fifo ? mkfifo("temp.txt", 0644) : mkdir("temp.txt", 0755), 0) << c.name;
-        };
+        const auto make = [&] { ASSERT_EQ(c.fifo ? mkfifo("temp.txt", 0644) : mkdir("temp.txt", 0755), 0) << c.name; };
         if (c.thereAtInit) {
             make();
         }

@@ -107,7 +107,8 @@ TEST_F(WaypointsTest, LoadingAcceptsWhatTheFileHolds)
         std::vector<Vector3> loaded;
     };
     const Case cases[] = {
-        {"records as saved", "1.500000 -0.900000 -20.000000\n -2.250000 0.125000 -29.500000\n ",
+        {"records as saved",
+         "1.500000 -0.900000 -20.000000\n -2.250000 0.125000 -29.500000\n ",
          {{1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}}},
         {"any mix of blanks and line ends", "1\n2\t3   \n\n  4 5\r\n6\n\n", {{1, 2, 3}, {4, 5, 6}}},
         {"one line", "1 2 3 4 5 6", {{1, 2, 3}, {4, 5, 6}}},
@@ -161,9 +162,15 @@ TEST_F(WaypointsTest, ReadFileAndSavesShareTheListAndTheFile)
     };
     const Case cases[] = {
         // The stream stands at the end of the file after a save.
-        {"read file after two saves loads nothing", "10 11 12\n ", false, 2,
+        {"read file after two saves loads nothing",
+         "10 11 12\n ",
+         false,
+         2,
          {{1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}}},
-        {"read file, then two saves", "1 2 3\n 4 5 6\n 7 8 9\n ", true, 2,
+        {"read file, then two saves",
+         "1 2 3\n 4 5 6\n 7 8 9\n ",
+         true,
+         2,
          {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1.5, -0.9, -20.0}, {-2.25, 0.125, -29.5}}},
         {"a save after loading stopped at junk", "1 2 3 junk 4 5 6\n ", true, 1, {{1, 2, 3}, {1.5, -0.9, -20.0}}},
     };
@@ -188,8 +195,7 @@ TEST_F(WaypointsTest, ReadFileAndSavesShareTheListAndTheFile)
         EXPECT_TRUE(fileLoaded) << c.name;
         expectWaypoints(c.waypoints, c.name);
         // The records go at the file's end, wherever the reading stopped.
-        EXPECT_EQ(readTextFile("temp.txt"), c.text + std::string(kRecordA) + (c.saves == 2 ? kRecordB : ""))
-            << c.name;
+        EXPECT_EQ(readTextFile("temp.txt"), c.text + std::string(kRecordA) + (c.saves == 2 ? kRecordB : "")) << c.name;
     }
 }
 

@@ -23,9 +23,9 @@ struct AnchorGroup {
 };
 
 const AnchorGroup kAnchorGroups[] = {
-    {"topRing", topRing, {0, axisDistance, 0}},    {"bottomRing", bottomRing, {0, -axisDistance, 0}},
-    {"sidePosX", sidePosX, {axisDistance, 0, 0}},  {"sideNegX", sideNegX, {-axisDistance, 0, 0}},
-    {"sidePosZ", sidePosZ, {0, 0, axisDistance}},  {"sideNegZ", sideNegZ, {0, 0, -axisDistance}},
+    {"topRing", topRing, {0, axisDistance, 0}},   {"bottomRing", bottomRing, {0, -axisDistance, 0}},
+    {"sidePosX", sidePosX, {axisDistance, 0, 0}}, {"sideNegX", sideNegX, {-axisDistance, 0, 0}},
+    {"sidePosZ", sidePosZ, {0, 0, axisDistance}}, {"sideNegZ", sideNegZ, {0, 0, -axisDistance}},
 };
 
 }  // namespace

@@ -2,8 +2,8 @@
 // Builds the creature afresh for one test and takes it down afterwards, so
 // tests never see each other's changes. The plug-in itself never destroys it.
 
-#include "model/model_state.h"
 #include "creature/assembly.h"
+#include "model/model_state.h"
 #include "physics/force.h"
 #include "physics/particle_system.h"
 

@@ -18,10 +18,7 @@
 namespace {
 
 // A frame as the creature would be placed in: not the identity, not axis-aligned.
-Matrix4 creatureFrame()
-{
-    return Matrix4::translation(1.5, -0.5, -22.0) * Matrix4::rotation(30.0, 1.0, 0.0, 0.0);
-}
+Matrix4 creatureFrame() { return Matrix4::translation(1.5, -0.5, -22.0) * Matrix4::rotation(30.0, 1.0, 0.0, 0.0); }
 
 void loadModelview(const Matrix4& m)
 {
@@ -82,8 +79,8 @@ std::vector<ExpectedCall> expectedEyeCalls(int state, const Matrix4& base, const
         } else if (state == 1) {
             calls.push_back({MODELER_SPHERE, {0.15, 0, 0}, at * Matrix4::scaling(1.0, 1.5, 1.0)});
         } else {
-            const Matrix4 flattened =
-                base * Matrix4::translation(p.x, p.y - 0.1, p.z) * Matrix4::scaling(2.0, 0.5, 0.5);
+            const Matrix4 flattened = base * Matrix4::translation(p.x, p.y - 0.1, p.z) *
+                                      Matrix4::scaling(2.0, 0.5, 0.5);
             calls.push_back({MODELER_SPHERE, {0.15, 0, 0}, flattened * Matrix4::rotation(45.0, 0, 0, 1)});
             calls.push_back({MODELER_SPHERE, {0.15, 0, 0}, flattened * Matrix4::rotation(135.0, 0, 0, 1)});
         }

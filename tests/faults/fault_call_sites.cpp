@@ -18,8 +18,9 @@ std::vector<CallSite> callSites(const std::string& counts, const std::string& fo
         sites.push_back({line.substr(0, a), line.substr(a + 2 + folder.size(), b - a - 2 - folder.size()),
                          std::atol(line.c_str() + b + 1)});
     }
-    std::sort(sites.begin(), sites.end(),
-              [](const CallSite& x, const CallSite& y) { return std::tie(x.path, x.function) < std::tie(y.path, y.function); });
+    std::sort(sites.begin(), sites.end(), [](const CallSite& x, const CallSite& y) {
+        return std::tie(x.path, x.function) < std::tie(y.path, y.function);
+    });
     return sites;
 }
 

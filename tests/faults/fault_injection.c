@@ -81,18 +81,18 @@ static void* realFunction(const char* name)
     return f;
 }
 
-#define REAL_FUNCTION(name)                                        \
-    static __typeof__(&name) real_##name(void)                     \
-    {                                                              \
-        static void* cached;                                       \
-        void* f = __atomic_load_n(&cached, __ATOMIC_ACQUIRE);      \
-        if (f == NULL) {                                           \
-            f = realFunction(#name);                               \
-            __atomic_store_n(&cached, f, __ATOMIC_RELEASE);        \
-        }                                                          \
-        __typeof__(&name) typed;                                   \
-        memcpy(&typed, &f, sizeof typed);                          \
-        return typed;                                              \
+#define REAL_FUNCTION(name)                                                                                            \
+    static __typeof__(&name) real_##name(void)                                                                         \
+    {                                                                                                                  \
+        static void* cached;                                                                                           \
+        void* f = __atomic_load_n(&cached, __ATOMIC_ACQUIRE);                                                          \
+        if (f == NULL) {                                                                                               \
+            f = realFunction(#name);                                                                                   \
+            __atomic_store_n(&cached, f, __ATOMIC_RELEASE);                                                            \
+        }                                                                                                              \
+        __typeof__(&name) typed;                                                                                       \
+        memcpy(&typed, &f, sizeof typed);                                                                              \
+        return typed;                                                                                                  \
     }
 #define REAL(name) real_##name()
 
@@ -150,7 +150,7 @@ static void configure(void)
     const char* under = getenv("FAULT_UNDER");
     if (under != NULL) {
         char* copy = strdup(under);
-        for (char* save = NULL, *part = strtok_r(copy, ":", &save); part != NULL && watchedCount < kMaxWatched;
+        for (char *save = NULL, *part = strtok_r(copy, ":", &save); part != NULL && watchedCount < kMaxWatched;
              part = strtok_r(NULL, ":", &save)) {
             watched[watchedCount++] = part;
         }
@@ -377,12 +377,12 @@ static mode_t modeArgument(int flags, va_list args)
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
 }
 
-#define OPEN_AT(dirfd, path, call)                                \
-    do {                                                         \
-        if (decideName("open", dirfd, path) != kFailNothing) {   \
-            return failWith(-1);                                 \
-        }                                                        \
-        return openedAt(dirfd, path, call);                      \
+#define OPEN_AT(dirfd, path, call)                                                                                     \
+    do {                                                                                                               \
+        if (decideName("open", dirfd, path) != kFailNothing) {                                                         \
+            return failWith(-1);                                                                                       \
+        }                                                                                                              \
+        return openedAt(dirfd, path, call);                                                                            \
     } while (0)
 
 EXPORT int open(const char* path, int flags, ...)
@@ -483,16 +483,16 @@ EXPORT int fclose(FILE* stream)
 // ---------------------------------------------------------------------------
 // Reading and writing on fds.
 
-#define MOVE_BYTES(function, fd, count, call)                             \
-    do {                                                                  \
-        const FailKind kind = decideFd(function, fd);                     \
-        if (kind == kFailErrno) {                                         \
-            return failWith(-1);                                          \
-        }                                                                 \
-        if (kind == kFailShort) {                                         \
-            count /= 2;                                                   \
-        }                                                                 \
-        return call;                                                      \
+#define MOVE_BYTES(function, fd, count, call)                                                                          \
+    do {                                                                                                               \
+        const FailKind kind = decideFd(function, fd);                                                                  \
+        if (kind == kFailErrno) {                                                                                      \
+            return failWith(-1);                                                                                       \
+        }                                                                                                              \
+        if (kind == kFailShort) {                                                                                      \
+            count /= 2;                                                                                                \
+        }                                                                                                              \
+        return call;                                                                                                   \
     } while (0)
 
 EXPORT ssize_t read(int fd, void* buffer, size_t count)
@@ -525,12 +525,12 @@ EXPORT ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset
     MOVE_BYTES("pwrite", fd, count, REAL(pwrite64)(fd, buffer, count, offset));
 }
 
-#define FAIL_OR(function, fd, error, call)                                \
-    do {                                                                  \
-        if (decideFd(function, fd) != kFailNothing) {                     \
-            return failWith(error);                                       \
-        }                                                                 \
-        return call;                                                      \
+#define FAIL_OR(function, fd, error, call)                                                                             \
+    do {                                                                                                               \
+        if (decideFd(function, fd) != kFailNothing) {                                                                  \
+            return failWith(error);                                                                                    \
+        }                                                                                                              \
+        return call;                                                                                                   \
     } while (0)
 
 EXPORT off_t lseek(int fd, off_t offset, int whence) { FAIL_OR("lseek", fd, -1, REAL(lseek)(fd, offset, whence)); }

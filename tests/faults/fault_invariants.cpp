@@ -20,8 +20,7 @@ std::optional<std::string> outputIn(const FileTree& files, const std::string& ou
     }
     std::string folder;
     bool any = false;
-    for (auto it = files.lower_bound(output + "/"); it != files.end() && it->first.rfind(output + "/", 0) == 0;
-         ++it) {
+    for (auto it = files.lower_bound(output + "/"); it != files.end() && it->first.rfind(output + "/", 0) == 0; ++it) {
         folder += it->first + '\0' + it->second + '\0';
         any = true;
     }
@@ -73,8 +72,8 @@ bool wholeRecordsAfter(const std::vector<std::string>& bases, const std::vector<
             continue;
         }
         std::size_t at = base.size();
-        const bool needsLineEnd =
-            !base.empty() && !std::isspace(static_cast<unsigned char>(base.back())) && at < text.size();
+        const bool needsLineEnd = !base.empty() && !std::isspace(static_cast<unsigned char>(base.back())) &&
+                                  at < text.size();
         if (needsLineEnd && text[at] != '\n') {
             continue;
         }
@@ -99,28 +98,19 @@ bool wholeRecordsAfter(const std::vector<std::string>& bases, const std::vector<
     return false;
 }
 
-bool names(const std::string& errors, const std::string& output)
-{
-    return errors.find(output) != std::string::npos;
-}
+bool names(const std::string& errors, const std::string& output) { return errors.find(output) != std::string::npos; }
 
 }  // namespace
 
 const char* invariantName(Invariant invariant)
 {
     switch (invariant) {
-    case Invariant::EndsWithAStatus:
-        return "ends with an exit status (no signal, no hang)";
-    case Invariant::UserFilesKept:
-        return "the user's files as they were or as the session asked";
-    case Invariant::WaypointRecordsWhole:
-        return "temp.txt holds whole records in order";
-    case Invariant::SuccessMeansComplete:
-        return "exit 0: outputs identical to the clean run";
-    case Invariant::FailureNamesOutputs:
-        return "exit non-zero: every incomplete output named";
-    case Invariant::TransientLosesNothing:
-        return "a transient error loses nothing";
+    case Invariant::EndsWithAStatus: return "ends with an exit status (no signal, no hang)";
+    case Invariant::UserFilesKept: return "the user's files as they were or as the session asked";
+    case Invariant::WaypointRecordsWhole: return "temp.txt holds whole records in order";
+    case Invariant::SuccessMeansComplete: return "exit 0: outputs identical to the clean run";
+    case Invariant::FailureNamesOutputs: return "exit non-zero: every incomplete output named";
+    case Invariant::TransientLosesNothing: return "a transient error loses nothing";
     }
     return "?";
 }
@@ -135,9 +125,7 @@ std::vector<BrokenInvariant> checkInvariants(const FaultScenario& scenario, cons
                                              const HostRun& clean, const HostRun& run)
 {
     std::vector<BrokenInvariant> broken;
-    const auto breaks = [&](Invariant invariant, const std::string& detail) {
-        broken.push_back({invariant, detail});
-    };
+    const auto breaks = [&](Invariant invariant, const std::string& detail) { broken.push_back({invariant, detail}); };
 
     if (!run.exited) {
         breaks(Invariant::EndsWithAStatus, run.hung ? "hung" : "killed by signal " + std::to_string(run.status));

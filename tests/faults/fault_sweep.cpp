@@ -55,7 +55,8 @@ bool parseOptions(int argc, char** argv, Options* options)
         if (arg == "--full") {
             options->full = true;
         } else if ((arg == "--jobs" || arg == "--examples") && i + 1 < argc) {
-            (arg == "--jobs" ? options->jobs : options->examples) = std::max(arg == "--jobs" ? 1 : 0, std::atoi(argv[++i]));
+            (arg == "--jobs" ? options->jobs : options->examples) = std::max(arg == "--jobs" ? 1 : 0,
+                                                                             std::atoi(argv[++i]));
         } else {
             std::fprintf(stderr, "usage: %s [--full] [--jobs N] [--examples N]\n", argv[0]);
             return false;
@@ -107,8 +108,8 @@ int main(int argc, char** argv)
         }
         const std::vector<PlannedRun> more = plan(static_cast<int>(s), sites, options.full);
         runs.insert(runs.end(), more.begin(), more.end());
-        std::printf("%s: exit %d, %zu call sites, %zu runs planned\n", scenarios[s].name.c_str(),
-                    cleanRuns[s].status, sites.size(), more.size());
+        std::printf("%s: exit %d, %zu call sites, %zu runs planned\n", scenarios[s].name.c_str(), cleanRuns[s].status,
+                    sites.size(), more.size());
     }
     for (const PlannedRun& r : runs) {
         allKinds.insert(r.fault.error + (r.fault.repeats ? " on" : ""));
@@ -132,8 +133,8 @@ int main(int argc, char** argv)
                 failure = error;
                 return;
             }
-            const std::vector<BrokenInvariant> broken =
-                checkInvariants(scenario, planned.fault, cleanRuns[static_cast<std::size_t>(planned.scenario)], run);
+            const std::vector<BrokenInvariant> broken = checkInvariants(
+                scenario, planned.fault, cleanRuns[static_cast<std::size_t>(planned.scenario)], run);
             std::lock_guard<std::mutex> guard(figuresLock);
             ++figures.runs;
             figures.fired += run.fired ? 1 : 0;

@@ -93,8 +93,8 @@ TEST(OutputFaults, EveryOutputIsWholeOrNamedWhicheverOfItsCallsFails)
     ASSERT_TRUE(clean.exited && clean.status == 0) << clean.errors;
 
     std::set<std::string> outputsCalled;
-    const std::vector<InjectedFault> faults =
-        plannedFaults(scenario, callSites(clean.counts, cleanFolder), &outputsCalled);
+    const std::vector<InjectedFault> faults = plannedFaults(scenario, callSites(clean.counts, cleanFolder),
+                                                            &outputsCalled);
     EXPECT_EQ(outputsCalled, std::set<std::string>(scenario.outputs.begin(), scenario.outputs.end()))
         << "an output made no file call the library saw";
 
@@ -106,8 +106,8 @@ TEST(OutputFaults, EveryOutputIsWholeOrNamedWhicheverOfItsCallsFails)
             HostRun run;
             std::string failure;
             const bool ran = runHost(kProgram, scenario, faults[i], nextFolder(), &run, &failure);
-            const std::vector<BrokenInvariant> found =
-                ran ? checkInvariants(scenario, faults[i], clean, run) : std::vector<BrokenInvariant>{};
+            const std::vector<BrokenInvariant> found = ran ? checkInvariants(scenario, faults[i], clean, run)
+                                                           : std::vector<BrokenInvariant>{};
             std::lock_guard<std::mutex> guard(lock);
             if (!ran) {
                 broken.push_back(faults[i].describe() + ": " + failure);

@@ -75,8 +75,8 @@ TEST_P(UserFilesUnderFaults, AreAsTheyWereOrAsAskedAndATransientErrorLosesNothin
             if (!ran) {
                 found.push_back(runError);
             }
-            for (const BrokenInvariant& broken : ran ? checkInvariants(scenario, fault, clean, run)
-                                                     : std::vector<BrokenInvariant>()) {
+            for (const BrokenInvariant& broken :
+                 ran ? checkInvariants(scenario, fault, clean, run) : std::vector<BrokenInvariant>()) {
                 const bool mine = broken.invariant == Invariant::EndsWithAStatus ||
                                   broken.invariant == Invariant::UserFilesKept ||
                                   broken.invariant == Invariant::WaypointRecordsWhole ||

@@ -194,7 +194,8 @@ LinkGraph parseLinkGraph(const std::string& text, std::vector<std::string>* erro
             named.emplace_back(number, w[1]);
             named.emplace_back(number, w[2]);
         } else {
-            errors->push_back("line " + std::to_string(number) + ": expected 'target <name> <folder>', "
+            errors->push_back("line " + std::to_string(number) +
+                              ": expected 'target <name> <folder>', "
                               "'source <name> <file>' or 'link <name> <dependency>'");
         }
     }

@@ -9,7 +9,7 @@
 
 // Folder -> the folders its files may include, in table order.
 struct LayerTable {
-    std::vector<std::string> folders;                     // as listed
+    std::vector<std::string> folders;                      // as listed
     std::map<std::string, std::set<std::string>> allowed;  // folder itself included
 };
 
@@ -36,10 +36,10 @@ std::vector<LayerViolation> checkIncludes(const std::filesystem::path& root, con
 // (cmake/LinkGraph.cmake): the project's targets, the folder each is defined
 // in, the sources each lists and the targets each links directly.
 struct LinkGraph {
-    std::map<std::string, std::string> folderOf;                    // target -> folder
-    std::map<std::string, std::set<std::string>> targetsIn;         // folder -> targets
-    std::map<std::string, std::set<std::string>> listedBy;          // source file -> targets
-    std::map<std::string, std::set<std::string>> links;             // target -> direct dependencies
+    std::map<std::string, std::string> folderOf;             // target -> folder
+    std::map<std::string, std::set<std::string>> targetsIn;  // folder -> targets
+    std::map<std::string, std::set<std::string>> listedBy;   // source file -> targets
+    std::map<std::string, std::set<std::string>> links;      // target -> direct dependencies
 };
 
 // Parses the graph's text; a malformed line or one naming an undefined

@@ -109,8 +109,8 @@ TEST(Layering, EveryIncludedFolderIsLinked)
 
 TEST(Layering, TestsBenchmarksAndFuzzersLinkTargetsInsteadOfCompilingSources)
 {
-    const std::vector<LayerViolation> violations =
-        checkHandCompiledSources(kRoot, projectTable(), {"tests", "bench", "fuzz"});
+    const std::vector<LayerViolation> violations = checkHandCompiledSources(kRoot, projectTable(),
+                                                                            {"tests", "bench", "fuzz"});
     EXPECT_TRUE(violations.empty()) << "production sources compiled by hand:\n" << describe(violations);
 }
 
@@ -193,8 +193,8 @@ TEST(Layering, NamesEachIncludeOfAFolderItsTargetDoesNotLink)
         &errors);
     ASSERT_TRUE(errors.empty()) << errors[0];
 
-    const std::vector<LayerViolation> violations =
-        checkLinkedIncludes(root, graph, {"low", "mid", "high", "iface", "user", "user2", "fz"});
+    const std::vector<LayerViolation> violations = checkLinkedIncludes(
+        root, graph, {"low", "mid", "high", "iface", "user", "user2", "fz"});
     std::vector<std::string> where;
     for (const LayerViolation& v : violations) {
         where.push_back(v.file + ":" + std::to_string(v.line) + v.text.substr(v.text.find("  (")));
@@ -237,32 +237,30 @@ TEST(Layering, ConfigureWritesTheDirectLinksOfEachTarget)
 {
     ScopedTempDir dir;
     const fs::path source = fs::path(dir.path()) / "src";
-    put(source / "CMakeLists.txt",
-        "cmake_minimum_required(VERSION 3.25)\n"
-        "project(fixture LANGUAGES CXX)\n"
-        "add_library(ext::thing INTERFACE IMPORTED)\n"
-        "add_subdirectory(low)\n"
-        "add_subdirectory(high)\n"
-        "target_link_libraries(tool PRIVATE fx::low)\n"
-        "include(" JELLY_SOURCE_DIR "/cmake/LinkGraph.cmake)\n"
-        "jelly_write_link_graph(${PROJECT_BINARY_DIR}/graph.txt)\n");
-    put(source / "low/CMakeLists.txt",
-        "add_library(low STATIC low.cpp)\n"
-        "add_library(fx::low ALIAS low)\n"
-        "target_link_libraries(low PRIVATE ext::thing m)\n");
+    put(source / "CMakeLists.txt", "cmake_minimum_required(VERSION 3.25)\n"
+                                   "project(fixture LANGUAGES CXX)\n"
+                                   "add_library(ext::thing INTERFACE IMPORTED)\n"
+                                   "add_subdirectory(low)\n"
+                                   "add_subdirectory(high)\n"
+                                   "target_link_libraries(tool PRIVATE fx::low)\n"
+                                   "include(" JELLY_SOURCE_DIR "/cmake/LinkGraph.cmake)\n"
+                                   "jelly_write_link_graph(${PROJECT_BINARY_DIR}/graph.txt)\n");
+    put(source / "low/CMakeLists.txt", "add_library(low STATIC low.cpp)\n"
+                                       "add_library(fx::low ALIAS low)\n"
+                                       "target_link_libraries(low PRIVATE ext::thing m)\n");
     put(source / "low/low.cpp", "int low() { return 1; }\n");
-    put(source / "high/CMakeLists.txt",
-        "add_library(high STATIC high.cpp)\n"
-        "target_link_libraries(high PRIVATE fx::low)\n"
-        "add_executable(tool tool.cpp)\n"
-        "target_link_libraries(tool PRIVATE high)\n"
-        "add_custom_target(tools)\n");
+    put(source / "high/CMakeLists.txt", "add_library(high STATIC high.cpp)\n"
+                                        "target_link_libraries(high PRIVATE fx::low)\n"
+                                        "add_executable(tool tool.cpp)\n"
+                                        "target_link_libraries(tool PRIVATE high)\n"
+                                        "add_custom_target(tools)\n");
     put(source / "high/high.cpp", "int high() { return 2; }\n");
     put(source / "high/tool.cpp", "int main() {}\n");
 
     const fs::path build = fs::path(dir.path()) / "build";
     const std::string command = std::string("\"") + CMAKE_COMMAND + "\" -S \"" + source.string() + "\" -B \"" +
-                                build.string() + "\" >\"" + (fs::path(dir.path()) / "configure.log").string() + "\" 2>&1";
+                                build.string() + "\" >\"" + (fs::path(dir.path()) / "configure.log").string() +
+                                "\" 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << readAll(fs::path(dir.path()) / "configure.log");
 
     const LinkGraph graph = graphFrom(build / "graph.txt");

@@ -298,13 +298,12 @@ TEST_P(RestoreLoadValues, GivesBackEveryByteOfTheModel)
     EXPECT_TRUE(left.empty()) << "not back at their load values:" << names;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, RestoreLoadValues,
-    ::testing::Values(Moment{"Started", [](PluginCopy&) {}}, Moment{"Edited", editOverTheEdge},
-                      Moment{"FirstHopLaunched", [](PluginCopy& p) { editThenPlay(p, 1); }},
-                      Moment{"HoveringEyesWide", [](PluginCopy& p) { editThenPlay(p, 12); }},
-                      Moment{"Falling", [](PluginCopy& p) { editThenPlay(p, 40); }},
-                      Moment{"RunEndedRewoundAndBegunAgain", runRewindAndPlay}),
-    [](const ::testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moments, RestoreLoadValues,
+                         ::testing::Values(Moment{"Started", [](PluginCopy&) {}}, Moment{"Edited", editOverTheEdge},
+                                           Moment{"FirstHopLaunched", [](PluginCopy& p) { editThenPlay(p, 1); }},
+                                           Moment{"HoveringEyesWide", [](PluginCopy& p) { editThenPlay(p, 12); }},
+                                           Moment{"Falling", [](PluginCopy& p) { editThenPlay(p, 40); }},
+                                           Moment{"RunEndedRewoundAndBegunAgain", runRewindAndPlay}),
+                         [](const ::testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
 
 }  // namespace

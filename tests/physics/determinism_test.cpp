@@ -47,8 +47,8 @@ struct Shape {
     int freeParticles;    // only under gravity, push and drag; removed and re-added
     int springs;          // two-particle springs drawn (a draw joining a particle to itself is skipped)
     int steps;
-    int removalEvery;     // steps between removals
-    std::uint64_t hash;   // recorded from the engine as it was
+    int removalEvery;    // steps between removals
+    std::uint64_t hash;  // recorded from the engine as it was
 };
 
 void PrintTo(const Shape& shape, std::ostream* out)

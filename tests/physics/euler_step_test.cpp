@@ -121,8 +121,8 @@ struct ChainSystem {
     explicit ChainSystem(int count)
     {
         for (int i = 0; i < count; ++i) {
-            system.addParticle({i * 0.9, (i % 7) * 0.1, (i % 3) * -0.2}, {0.01 * (i % 5), 0, 0}, 1.0 + (i % 4), -1,
-                               0.0, 0.1);
+            system.addParticle({i * 0.9, (i % 7) * 0.1, (i % 3) * -0.2}, {0.01 * (i % 5), 0, 0}, 1.0 + (i % 4), -1, 0.0,
+                               0.1);
             spring.addParticle(system.particles[i]);
             gravity.addParticle(system.particles[i]);
         }

@@ -49,11 +49,7 @@ TEST(SmallList, EraseRemoveKeepsTheOrderOfTheRest)
         std::vector<int> after;
     };
     const Case cases[] = {
-        {{7, 7}, 7, {}},
-        {{7, 1}, 7, {1}},
-        {{1, 7}, 7, {1}},
-        {{7, 1, 7, 2, 7}, 7, {1, 2}},
-        {{1, 2, 3}, 9, {1, 2, 3}},
+        {{7, 7}, 7, {}}, {{7, 1}, 7, {1}}, {{1, 7}, 7, {1}}, {{7, 1, 7, 2, 7}, 7, {1, 2}}, {{1, 2, 3}, 9, {1, 2, 3}},
     };
     for (const Case& c : cases) {
         List list;

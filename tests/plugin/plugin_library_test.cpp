@@ -1,8 +1,8 @@
 // libspring.so as a host sees it: loaded with dlopen, driven through its five
 // entry points, answering through recording callbacks.
 
-#include <elf.h>
 #include <GL/gl.h>
+#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -103,8 +103,8 @@ TEST_F(PluginLibrary, ExportsExactlyTheFiveEntryPoints)
         names.insert(s.name);
         EXPECT_EQ(s.type, static_cast<unsigned>(STT_FUNC)) << s.name;
     }
-    EXPECT_EQ(names, (std::set<std::string>{"assignID", "getExportModelName", "init", "patchControl",
-                                            "redraw_driver"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"assignID", "getExportModelName", "init", "patchControl", "redraw_driver"}));
     EXPECT_EQ(symbols.size(), 5u);
 
     // And a host finds them there by those names.
@@ -290,8 +290,8 @@ TEST_F(PluginFrame, LightsTheSceneAndPlacesTheCreatureAtTheSliders)
     EXPECT_EQ(matrixMode, GL_MODELVIEW);
 
     // The creature's frame, left for the host: the "start" sliders in the scene, tilted by "rotation".
-    const Matrix4 placed =
-        Matrix4::translation(1.25, -0.5, contract::sceneZ(-2.5)) * Matrix4::rotation(30.0, 1.0, 0.0, 0.0);
+    const Matrix4 placed = Matrix4::translation(1.25, -0.5, contract::sceneZ(-2.5)) *
+                           Matrix4::rotation(30.0, 1.0, 0.0, 0.0);
     EXPECT_LT(placed.distanceTo(modelview().data()), 1e-5);
     std::vector<int> placementReads;
     for (const ControlRead& read : hostScript().sliderReads) {
@@ -320,8 +320,8 @@ TEST_F(PluginFrame, DrawsPlatformThenBodyThenEyesInTheirColours)
     const std::vector<std::array<double, 3>> expectedColours = {
         {0.3, 0.8, 0.9}, {0.8, 0.3, 0.8}, {1.0, 1.0, 1.0}, {0.0, 0.0, 0.0}};
     EXPECT_EQ(colours, expectedColours);
-    EXPECT_EQ(shapes, (std::vector<ModelerPrimitive>{MODELER_BOX, MODELER_CYLINDER, MODELER_CYLINDER,
-                                                     MODELER_SPHERE, MODELER_SPHERE}));
+    EXPECT_EQ(shapes, (std::vector<ModelerPrimitive>{MODELER_BOX, MODELER_CYLINDER, MODELER_CYLINDER, MODELER_SPHERE,
+                                                     MODELER_SPHERE}));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -46,7 +46,6 @@ struct Seen {
     std::uint64_t hash = 0;             // of every drawing call and the final matrix
 };
 
-
 Seen observe(const ModelerRecorder& recorder)
 {
     Seen seen;

@@ -22,8 +22,7 @@ bool pressed(const HostScript& script, int id)
 }  // namespace
 
 ExpectedSession::ExpectedSession(const char* fileText) : exists_(fileText != nullptr), text_(fileText ? fileText : "")
-{
-}
+{}
 
 ExpectedSession::Frame ExpectedSession::frame(const HostScript& script)
 {

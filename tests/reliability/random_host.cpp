@@ -149,18 +149,10 @@ void RandomHost::moveSlider(HostScript& script)
             value = now->second + uniform(-1.5, 1.5);  // the next waypoint near the last
         }
         break;
-    case 1:
-        value = uniform(s.minimum, s.maximum);
-        break;
-    case 2:
-        value = chance(0.5) ? s.minimum : s.maximum;
-        break;
-    case 3:
-        value = chance(0.5) ? uniform(s.minimum - span, s.minimum) : uniform(s.maximum, s.maximum + span);
-        break;
-    case 4:
-        value = (chance(0.5) ? 1.0 : -1.0) * std::pow(10.0, uniform(1.0, 30.0));
-        break;
+    case 1: value = uniform(s.minimum, s.maximum); break;
+    case 2: value = chance(0.5) ? s.minimum : s.maximum; break;
+    case 3: value = chance(0.5) ? uniform(s.minimum - span, s.minimum) : uniform(s.maximum, s.maximum + span); break;
+    case 4: value = (chance(0.5) ? 1.0 : -1.0) * std::pow(10.0, uniform(1.0, 30.0)); break;
     default: {
         const double nonFinite[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                                     -std::numeric_limits<double>::infinity()};

@@ -17,8 +17,8 @@
 #include "tests/support/scripted_host.h"
 
 struct RandomHostOptions {
-    bool saves = true;             // "save" is pressed and released
-    bool reloads = true;           // the plug-in is now and then loaded afresh
+    bool saves = true;              // "save" is pressed and released
+    bool reloads = true;            // the plug-in is now and then loaded afresh
     bool slidersOutOfRange = true;  // slider values outside their ranges, near and far
     bool nonFiniteSliders = true;   // nan, inf and -inf among the slider values
     bool hugeTimeSteps = true;      // steps of 10 s to 10^9 s

@@ -47,7 +47,8 @@ public:
         if (text != expected_.fileText()) {
             // Where the texts part, rather than the whole file.
             std::size_t same = 0;
-            while (same < text.size() && same < expected_.fileText().size() && text[same] == expected_.fileText()[same]) {
+            while (same < text.size() && same < expected_.fileText().size() &&
+                   text[same] == expected_.fileText()[same]) {
                 ++same;
             }
             ADD_FAILURE() << "temp.txt differs from the expected text at byte " << same << " of "

@@ -165,10 +165,11 @@ TEST_P(RandomSessionTest, HoldsAfterEveryRepaint)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomSessionTest, ::testing::ValuesIn(kSessions),
-                         [](const ::testing::TestParamInfo<SessionCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SessionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- The same kind of session through the real libspring.so.
-
 
 class LoadedPluginSessionTest : public GlTest, public SessionTarget {
 protected:

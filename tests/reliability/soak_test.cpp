@@ -16,8 +16,8 @@
 //
 // JELLY_SOAK_FRAMES sets the number of repaints of each; without it the soak
 // is the bounded one CI runs. `make soak` runs a million.
-#include <gtest/gtest.h>
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,9 +169,9 @@ TEST_P(SoakTest, RepaintsAllocateNothing)
     std::printf("soak, %s host, seed %llu: %ld repaints (%ld warm-up) in %.1f s; resident %.2f MiB after the "
                 "warm-up, %.2f MiB at the end, %.2f MiB at most; over %ld repaints the plug-in allocated %ld "
                 "times, the graphics driver %.1f times per repaint%s\n",
-                c.name, static_cast<unsigned long long>(kSeed), frames, warmUp, seconds,
-                mebibytes(residentAfterWarmUp), mebibytes(residentAtEnd), mebibytes(residentHighest), measured,
-                counted.plugin, double(counted.graphics) / double(measured),
+                c.name, static_cast<unsigned long long>(kSeed), frames, warmUp, seconds, mebibytes(residentAfterWarmUp),
+                mebibytes(residentAtEnd), mebibytes(residentHighest), measured, counted.plugin,
+                double(counted.graphics) / double(measured),
                 kCountsCAllocations ? "" : " (operator new only: the sanitizer owns malloc)");
 
     EXPECT_EQ(counted.plugin, 0) << "heap allocations of the plug-in after the warm-up";

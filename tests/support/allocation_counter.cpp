@@ -22,8 +22,8 @@ enum class Owner { plugin, graphics, other };
 
 bool isGraphicsLibrary(const char* path)
 {
-    const char* markers[] = {"libGL", "libEGL", "libOpenGL", "libglapi", "_dri.so", "libgallium", "libLLVM",
-                             "libmodeler"};
+    const char* markers[] = {"libGL",   "libEGL",     "libOpenGL", "libglapi",
+                             "_dri.so", "libgallium", "libLLVM",   "libmodeler"};
     for (const char* m : markers) {
         if (path != nullptr && std::strstr(path, m) != nullptr) {
             return true;
@@ -63,8 +63,8 @@ Owner ownerOf(std::uintptr_t address)
         }
     }
     const Owner owner = found.dlfo_map_start == pluginBase.load(std::memory_order_relaxed) ? Owner::plugin
-                        : isGraphicsLibrary(found.dlfo_link_map->l_name)                    ? Owner::graphics
-                                                                                            : Owner::other;
+                        : isGraphicsLibrary(found.dlfo_link_map->l_name)                   ? Owner::graphics
+                                                                                           : Owner::other;
     if (knownCount < kKnownObjects) {
         known[knownCount++] = {found.dlfo_map_start, owner};
     }
@@ -169,10 +169,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return operator new(size, std::nothrow);
-}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
     try {

@@ -6,8 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-bool readElfSymbols(const std::string& path, ElfSymbolTable table, std::vector<ElfSymbol>* symbols,
-                    std::string* error)
+bool readElfSymbols(const std::string& path, ElfSymbolTable table, std::vector<ElfSymbol>* symbols, std::string* error)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -60,7 +59,8 @@ bool readElfSymbols(const std::string& path, ElfSymbolTable table, std::vector<E
         }
     }
     if (!found) {
-        *error = path + (table == ElfSymbolTable::Dynamic ? ": no dynamic symbol table" : ": no symbol table (stripped?)");
+        *error = path +
+                 (table == ElfSymbolTable::Dynamic ? ": no dynamic symbol table" : ": no symbol table (stripped?)");
         return false;
     }
     return true;

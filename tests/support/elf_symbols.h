@@ -21,5 +21,4 @@ enum class ElfSymbolTable { Dynamic, Full };
 
 // False, with the reason in *error, when the file is not a readable ELF64
 // file or holds no table of that kind.
-bool readElfSymbols(const std::string& path, ElfSymbolTable table, std::vector<ElfSymbol>* symbols,
-                    std::string* error);
+bool readElfSymbols(const std::string& path, ElfSymbolTable table, std::vector<ElfSymbol>* symbols, std::string* error);

@@ -1,5 +1,5 @@
-#include "tests/support/hash_mix.h"
 #include "tests/support/model_fixture.h"
+#include "tests/support/hash_mix.h"
 
 #include <GL/gl.h>
 

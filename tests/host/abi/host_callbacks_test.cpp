@@ -126,8 +126,9 @@ TEST_F(HostCallbacksTest, WarnsOfRegistrationsOutsideInitAndOfSlidersWithOddRang
         {true, 1, 0, 1, 0.5f, nullptr},
         {true, 2, 5, 1, 2, "slider id 2 (\"s2\") with minimum 5 above its maximum 1"},
         {true, 3, 0, inf, 0, "slider id 3 (\"s3\") with a value that is not a finite number: minimum 0, maximum inf"},
-        {true, 4, 0, 1, nan, "slider id 4 (\"s4\") with a value that is not a finite number: minimum 0, maximum 1, "
-                             "initial nan"},
+        {true, 4, 0, 1, nan,
+         "slider id 4 (\"s4\") with a value that is not a finite number: minimum 0, maximum 1, "
+         "initial nan"},
         {false, 5, 0, 1, 0, "registered slider id 5 (\"s5\") outside init"},
     };
     for (const auto& c : cases) {

@@ -34,8 +34,8 @@ protected:
         HostInvocation invocation;
         // A view of the run's own: no measuring repaint comes before the
         // frames the plug-in counts.
-        invocation.args = {kHost,     "--headless", "--modeler", kModeler, "--size", "32x32", "--camera",
-                           "0,15,10,0,0,0", "--session", dir_.file("s.session")};
+        invocation.args = {kHost,   "--headless", "--modeler",     kModeler,    "--size",
+                           "32x32", "--camera",   "0,15,10,0,0,0", "--session", dir_.file("s.session")};
         invocation.args.insert(invocation.args.end(), args.begin(), args.end());
         invocation.args.push_back(plugin);
         invocation.workdir = dir_.path();
@@ -105,9 +105,9 @@ TEST_F(AbnormalEnd, APluginEndingTheProcessInAnEntryPointLeavesWholeOutputsAndEx
     for (const auto& c : cases) {
         std::remove(dir_.file("a.gif").c_str());
         // At 1/30 s a frame, every frame drawn is one of the GIF's.
-        const HostRun run =
-            runProcess(call(c.mode, "edit 10\n", {"--gif", "a.gif", "--gif-every", "1", "--step", "1/30", "--trace",
-                                                   "t.csv", "--record", "r.session"}));
+        const HostRun run = runProcess(call(
+            c.mode, "edit 10\n",
+            {"--gif", "a.gif", "--gif-every", "1", "--step", "1/30", "--trace", "t.csv", "--record", "r.session"}));
         SCOPED_TRACE(c.mode);
         EXPECT_EQ(run.status, 3) << run.err;
         EXPECT_TRUE(contains(run.err, std::string("the plug-in ended the process with ") + c.how +

@@ -51,7 +51,7 @@ TEST(BatchOptionsCli, TheGifLastsAsLongAsTheAnimationWithNoDelayUnderTwoHundredt
         const char* every;
         const char* play;
         double animationSeconds;  // the session's frames times the step
-        const char* rate;          // the warning's rate shown; null: no warning
+        const char* rate;         // the warning's rate shown; null: no warning
     } cases[] = {
         {"1/60", "1", "2s", 2.0, "it shows 40 a second"},
         {"0.001", "2", "1.5s", 1.5, "it shows 50 a second"},
@@ -133,9 +133,26 @@ TEST(BatchOptionsCli, OptionsThatActAreNotWarnedOf)
 {
     ScopedTempDir dir{ScopedTempDir::Enter::No};
     writeTextFile(dir.file("s.session"), "edit 4\n");
-    const HostRun run = boxRun(dir, {"--no-progress", "--session", "s.session", "--gif", "a.gif", "--gif-every", "3",
-                                     "--sheet", "s.png", "--sheet-count", "2", "--sheet-columns", "1",
-                                     "--frames-dir", "d", "--overwrite-frames", "--frames", "1-3", "--step", "0.05"});
+    const HostRun run = boxRun(dir, {"--no-progress",
+                                     "--session",
+                                     "s.session",
+                                     "--gif",
+                                     "a.gif",
+                                     "--gif-every",
+                                     "3",
+                                     "--sheet",
+                                     "s.png",
+                                     "--sheet-count",
+                                     "2",
+                                     "--sheet-columns",
+                                     "1",
+                                     "--frames-dir",
+                                     "d",
+                                     "--overwrite-frames",
+                                     "--frames",
+                                     "1-3",
+                                     "--step",
+                                     "0.05"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(warnings(run.err).empty()) << run.err;
 }

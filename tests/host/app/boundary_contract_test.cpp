@@ -22,7 +22,6 @@ const std::string kHost = MODELER_HOST_EXECUTABLE;
 const std::string kModeler = MODELER_LIBRARY;
 const std::string kContract = std::string(TEST_PLUGIN_DIR) + "/libcontract_plugin.so";
 
-
 // The value of "key=" in a logged line, "" when it has none.
 std::string field(const std::string& line, const std::string& key)
 {
@@ -69,8 +68,8 @@ TEST_F(BoundaryContract, EntryPointsComeOnceEachInOrderOnOneThread)
     for (const bool fitted : {true, false}) {
         SCOPED_TRACE(fitted ? "fitted view" : "a view of its own");
         std::vector<std::string> log;
-        const std::vector<std::string> camera =
-            fitted ? std::vector<std::string>{} : std::vector<std::string>{"--camera", "0,15,10,0,0,0"};
+        const std::vector<std::string> camera = fitted ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{"--camera", "0,15,10,0,0,0"};
         const HostRun result = run("edit 3\n", camera, &log);
         ASSERT_EQ(result.status, 0) << result.err;
         const std::size_t repaints = fitted ? 4 : 3;
@@ -133,10 +132,9 @@ TEST_F(BoundaryContract, ControlsAreTakenAsTheyAreRegistered)
     const HostRun result = run("edit 1\nset speed 1.3\nedit 1\nset speed -2\nedit 1\n",
                                {"--list-controls", "--camera", "0,15,10,0,0,0"}, &log);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out,
-              "model \"contract\": 1 sliders, 1 buttons\n"
-              "slider 5 \"speed\" 2..-2 step 0.5 initial 7\n"
-              "button 6 \"copied\"\n");
+    EXPECT_EQ(result.out, "model \"contract\": 1 sliders, 1 buttons\n"
+                          "slider 5 \"speed\" 2..-2 step 0.5 initial 7\n"
+                          "button 6 \"copied\"\n");
     EXPECT_EQ(result.err,
               "modeler-host: warning: plug-in registered slider id 5 (\"speed\") with minimum 2 above its maximum "
               "-2; the host takes the range either way round\n"

@@ -37,8 +37,8 @@ TEST(CommandLine, TakesValuesSeparateOrAfterEquals)
 {
     HostOptions o;
     std::string error;
-    ASSERT_TRUE(parse({"--headless", "--size", "320x200", "--gif=a.gif", "--step", "0.02", "--sheet-count=6",
-                       "--trace", "t.csv", "my.so"},
+    ASSERT_TRUE(parse({"--headless", "--size", "320x200", "--gif=a.gif", "--step", "0.02", "--sheet-count=6", "--trace",
+                       "t.csv", "my.so"},
                       &o, &error))
         << error;
     EXPECT_EQ(o.mode, HostOptions::Mode::Headless);
@@ -74,10 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"--gif"}, "option --gif needs a value"},
         BadArguments{{"--size", "640"}, "--size wants WIDTHxHEIGHT, each 16 to 8192, as in 640x480; got \"640\""},
         BadArguments{{"--size=0x480"}, "--size wants WIDTHxHEIGHT, each 16 to 8192, as in 640x480; got \"0x480\""},
-        BadArguments{{"--step", "-1"}, "--step wants seconds per frame, above 0 and at most 10, as a number (0.02) "
-                                       "or a fraction (1/60); got \"-1\""},
-        BadArguments{{"--step", "1/0"}, "--step wants seconds per frame, above 0 and at most 10, as a number (0.02) "
-                                        "or a fraction (1/60); got \"1/0\""},
+        BadArguments{{"--step", "-1"},
+                     "--step wants seconds per frame, above 0 and at most 10, as a number (0.02) "
+                     "or a fraction (1/60); got \"-1\""},
+        BadArguments{{"--step", "1/0"},
+                     "--step wants seconds per frame, above 0 and at most 10, as a number (0.02) "
+                     "or a fraction (1/60); got \"1/0\""},
         BadArguments{{"--gif="}, "option --gif needs a value; got an empty one"},
         BadArguments{{"--trace", ""}, "option --trace needs a value; got an empty one"},
         BadArguments{{"--gif", "a.gif", "--gif=b.gif"}, "option --gif is given twice"},
@@ -88,31 +90,46 @@ INSTANTIATE_TEST_SUITE_P(
                      "--gif-every 1000 with this --step shows each GIF frame for 10000 s, longer than a GIF frame "
                      "can show (655.35 s)"},
         BadArguments{{"--gif-every", "0"}, "--gif-every wants a whole number from 1 to 1000; got \"0\""},
-        BadArguments{{"--frames", "5-4"}, "--frames wants a session frame N or a range FIRST-LAST (from 0, FIRST at most LAST), as in 120 or 0-59; got \"5-4\""},
-        BadArguments{{"--frames", "-3"}, "--frames wants a session frame N or a range FIRST-LAST (from 0, FIRST at most LAST), as in 120 or 0-59; got \"-3\""},
-        BadArguments{{"--frames=3-"}, "--frames wants a session frame N or a range FIRST-LAST (from 0, FIRST at most LAST), as in 120 or 0-59; got \"3-\""},
-        BadArguments{{"--frames", "1.5"}, "--frames wants a session frame N or a range FIRST-LAST (from 0, FIRST at most LAST), as in 120 or 0-59; got \"1.5\""},
+        BadArguments{{"--frames", "5-4"},
+                     "--frames wants a session frame N or a range FIRST-LAST (from 0, FIRST at most LAST), as in 120 "
+                     "or 0-59; got \"5-4\""},
+        BadArguments{{"--frames", "-3"},
+                     "--frames wants a session frame N or a range FIRST-LAST (from 0, FIRST at most LAST), as in 120 "
+                     "or 0-59; got \"-3\""},
+        BadArguments{{"--frames=3-"},
+                     "--frames wants a session frame N or a range FIRST-LAST (from 0, FIRST at most LAST), as in 120 "
+                     "or 0-59; got \"3-\""},
+        BadArguments{{"--frames", "1.5"},
+                     "--frames wants a session frame N or a range FIRST-LAST (from 0, FIRST at most LAST), as in 120 "
+                     "or 0-59; got \"1.5\""},
         BadArguments{{"--samples", "0"}, "--samples wants a whole number from 1 to 64; got \"0\""},
         BadArguments{{"--headless=yes"}, "option --headless takes no value"},
         BadArguments{{"a.so", "b.so"}, "one plug-in at a time: \"a.so\" and \"b.so\""},
         BadArguments{{"--demo", "--session", "s"}, "--demo and --session both name a session; give one"},
-        BadArguments{{"--camera", "10,20"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
-                                            "(degrees, scene units), as in 10,20,30; got \"10,20\""},
-        BadArguments{{"--camera", "10,20,30,1,2"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
-                                                   "(degrees, scene units), as in 10,20,30; got \"10,20,30,1,2\""},
-        BadArguments{{"--camera=10,,30"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
-                                          "(degrees, scene units), as in 10,20,30; got \"10,,30\""},
-        BadArguments{{"--camera", "0,nan,30"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
-                                               "(degrees, scene units), as in 10,20,30; got \"0,nan,30\""},
+        BadArguments{{"--camera", "10,20"},
+                     "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
+                     "(degrees, scene units), as in 10,20,30; got \"10,20\""},
+        BadArguments{{"--camera", "10,20,30,1,2"},
+                     "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
+                     "(degrees, scene units), as in 10,20,30; got \"10,20,30,1,2\""},
+        BadArguments{{"--camera=10,,30"},
+                     "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
+                     "(degrees, scene units), as in 10,20,30; got \"10,,30\""},
+        BadArguments{{"--camera", "0,nan,30"},
+                     "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
+                     "(degrees, scene units), as in 10,20,30; got \"0,nan,30\""},
         BadArguments{{"--camera", "0,-90,30"},
                      "--camera wants a view within the camera's limits (pitch -90 is outside -85..85); got "
                      "\"0,-90,30\""},
-        BadArguments{{"--camera", "fit,10"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
-                                             "(degrees, scene units), as in 10,20,30; got \"fit,10\""},
-        BadArguments{{"--camera", "Fit"}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
-                                          "(degrees, scene units), as in 10,20,30; got \"Fit\""},
-        BadArguments{{"--camera", "1,2,3 "}, "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
-                                             "(degrees, scene units), as in 10,20,30; got \"1,2,3 \""},
+        BadArguments{{"--camera", "fit,10"},
+                     "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
+                     "(degrees, scene units), as in 10,20,30; got \"fit,10\""},
+        BadArguments{{"--camera", "Fit"},
+                     "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
+                     "(degrees, scene units), as in 10,20,30; got \"Fit\""},
+        BadArguments{{"--camera", "1,2,3 "},
+                     "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ "
+                     "(degrees, scene units), as in 10,20,30; got \"1,2,3 \""},
         BadArguments{{"--camera", "0,0,10,0,0,1e999"},
                      "--camera wants YAW,PITCH,DISTANCE or YAW,PITCH,DISTANCE,TX,TY,TZ (degrees, scene units), as in "
                      "10,20,30; got \"0,0,10,0,0,1e999\""},
@@ -179,13 +196,48 @@ TEST(CommandLine, TakesOneFrameOrARangeOfThem)
 TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
 {
     const std::string help = usageText();
-    for (const char* word :
-         {"--headless", "--window", "--session", "--demo", "--print-demo", "--workdir", "--size", "--gif",
-          "--gif-every", "--video", "--video-fps", "--sheet", "--sheet-count", "--sheet-columns", "--frames-dir", "--trace", "--screenshot",
-          "--no-progress", "--step", "--close", "--modeler", "--list-controls", "--help", "--camera", "--record",
-          "--version", "--overwrite-frames", "--frames N|FIRST-LAST", "130 or 143", "file NAME",
-          "file NAME \"TEXT\"", "set CONTROL VALUE", "press CONTROL", "release CONTROL", "click CONTROL", "edit N",
-          "play N", "pause", "rewind", "camera YAW PITCH DISTANCE TX TY TZ", "FILE:LINE: message", "Exit status"}) {
+    for (const char* word : {"--headless",
+                             "--window",
+                             "--session",
+                             "--demo",
+                             "--print-demo",
+                             "--workdir",
+                             "--size",
+                             "--gif",
+                             "--gif-every",
+                             "--video",
+                             "--video-fps",
+                             "--sheet",
+                             "--sheet-count",
+                             "--sheet-columns",
+                             "--frames-dir",
+                             "--trace",
+                             "--screenshot",
+                             "--no-progress",
+                             "--step",
+                             "--close",
+                             "--modeler",
+                             "--list-controls",
+                             "--help",
+                             "--camera",
+                             "--record",
+                             "--version",
+                             "--overwrite-frames",
+                             "--frames N|FIRST-LAST",
+                             "130 or 143",
+                             "file NAME",
+                             "file NAME \"TEXT\"",
+                             "set CONTROL VALUE",
+                             "press CONTROL",
+                             "release CONTROL",
+                             "click CONTROL",
+                             "edit N",
+                             "play N",
+                             "pause",
+                             "rewind",
+                             "camera YAW PITCH DISTANCE TX TY TZ",
+                             "FILE:LINE: message",
+                             "Exit status"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }
@@ -195,7 +247,8 @@ TEST(CommandLine, TheSessionLanguageDocQuotesTheLanguageAsHelpPrintsIt)
     const std::string doc = readTextFile(SESSION_LANGUAGE_DOC);
     ASSERT_FALSE(doc.empty()) << SESSION_LANGUAGE_DOC;
     EXPECT_NE(doc.find(sessionLanguageHelp()), std::string::npos)
-        << SESSION_LANGUAGE_DOC << "'s session language differs from --help's:\n" << sessionLanguageHelp();
+        << SESSION_LANGUAGE_DOC << "'s session language differs from --help's:\n"
+        << sessionLanguageHelp();
 }
 
 }  // namespace

@@ -78,9 +78,9 @@ TEST(FrameRangeCli, ThePicturesKeepTheRangeAsTheFullRunDrewItAndTheTraceKeepsAll
             << "frames " << k << " and " << k + 1 << " must differ for the test to see a wrong frame";
     }
 
-    const HostRun ranged = run({"--frames", "600-604", "--frames-dir", "part", "--trace", "part.csv",
-                                           "--gif", "part.gif", "--screenshot", "last.png", "--sheet", "sheet.png",
-                                           "--sheet-count", "12", "--sheet-columns", "5"});
+    const HostRun ranged = run({"--frames", "600-604", "--frames-dir", "part", "--trace", "part.csv", "--gif",
+                                "part.gif", "--screenshot", "last.png", "--sheet", "sheet.png", "--sheet-count", "12",
+                                "--sheet-columns", "5"});
     ASSERT_EQ(ranged.status, 0) << ranged.err;
     EXPECT_NE(ranged.out.find("wrote part/frame-*.png (5 frames)"), std::string::npos) << ranged.out;
     EXPECT_NE(ranged.out.find("wrote part.gif (3 frames)"), std::string::npos) << ranged.out;
@@ -120,8 +120,8 @@ TEST(FrameRangeCli, ARangeOutsideTheSessionIsRefusedBeforeAnythingLoads)
         SCOPED_TRACE(c.frames);
         ScopedTempDir dir{ScopedTempDir::Enter::No};
         writeTextFile(dir.file("s.session"), kSession);
-        const HostRun run =
-            springRun(dir, {"--session", "s.session", "--frames", c.frames, "--gif", "a.gif", "--workdir", "work"});
+        const HostRun run = springRun(
+            dir, {"--session", "s.session", "--frames", c.frames, "--gif", "a.gif", "--workdir", "work"});
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, c.error);
         EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"s.session"}) << "no output, no work folder";

@@ -54,10 +54,7 @@ struct Row : EyeFrame {
         return k == 0 ? ez / length : -ex / length;
     }
     // The body's centre, 0.85 behind the eyes' midpoint.
-    double centre(int k) const
-    {
-        return k == 1 ? mid(1) : mid(k) - 0.850651 * forward(k == 0 ? 0 : 1);
-    }
+    double centre(int k) const { return k == 1 ? mid(1) : mid(k) - 0.850651 * forward(k == 0 ? 0 : 1); }
     double centreDistanceTo(double x, double z) const { return std::hypot(centre(0) - x, centre(2) - z); }
 };
 
@@ -72,8 +69,21 @@ protected:
     {
         dir_ = new ScopedTempDir(ScopedTempDir::Enter::No);
         HostInvocation call;
-        call.args = {MODELER_HOST_EXECUTABLE, "--headless", "--demo", "--workdir", ".", "--modeler", MODELER_LIBRARY,
-                     "--trace", "t.csv", "--sheet", "sheet.png", "--gif", "demo.gif", "--frames-dir", "frames",
+        call.args = {MODELER_HOST_EXECUTABLE,
+                     "--headless",
+                     "--demo",
+                     "--workdir",
+                     ".",
+                     "--modeler",
+                     MODELER_LIBRARY,
+                     "--trace",
+                     "t.csv",
+                     "--sheet",
+                     "sheet.png",
+                     "--gif",
+                     "demo.gif",
+                     "--frames-dir",
+                     "frames",
                      SPRING_PLUGIN};
         call.workdir = dir_->path();
         run_ = new HostRun(runProcess(call));
@@ -150,9 +160,8 @@ TEST_F(GoldenDemo, RunsCleanlyEditingFirstThenPlaying)
     }
     EXPECT_NEAR(rows_->back().time, 11.6, 1e-6);
     // The saves went into "temp.txt" in the plug-in's record format.
-    EXPECT_EQ(readTextFile(dir_->file("temp.txt")),
-              "-4.500000 -0.900000 -28.000000\n -3.000000 -0.900000 -21.500000\n "
-              "0.500000 -0.900000 -21.500000\n 4.500000 -0.900000 -21.500000\n ");
+    EXPECT_EQ(readTextFile(dir_->file("temp.txt")), "-4.500000 -0.900000 -28.000000\n -3.000000 -0.900000 -21.500000\n "
+                                                    "0.500000 -0.900000 -21.500000\n 4.500000 -0.900000 -21.500000\n ");
 }
 
 TEST_F(GoldenDemo, EditingFramesShowTheCreatureAtEachSavedPlace)

@@ -55,14 +55,15 @@ protected:
 
 TEST_F(HostCli, ReportsAPluginThatCallsReservedCallbacksAndExits3)
 {
-    const HostRun run =
-        host({"--headless", "--session", session("edit 3\n"), kPlugins + "/libreserved_callback_plugin.so"});
+    const HostRun run = host(
+        {"--headless", "--session", session("edit 3\n"), kPlugins + "/libreserved_callback_plugin.so"});
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_NE(run.err.find("plug-in called callback 4 of patchControl, which is reserved"), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("plug-in called callback 9 of patchControl"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("broke the boundary: 5 calls"), std::string::npos)
-        << "1 in init + the measuring repaint + 3 frames\n" << run.err;
+        << "1 in init + the measuring repaint + 3 frames\n"
+        << run.err;
 }
 
 TEST_F(HostCli, StopsAtABadSessionLineBeforeLoadingThePlugin)
@@ -113,8 +114,17 @@ TEST_F(HostCli, TheDefaultViewFramesWhatAnyPluginDraws)
 {
     for (const char* boxes : {"1", "0"}) {
         HostInvocation call;
-        call.args = {kHost,         "--headless", "--modeler", kModeler, "--size", "320x240", "--session",
-                     session("edit 1\n"), "--screenshot", "shot.png", kPlugins + "/libbox_plugin.so"};
+        call.args = {kHost,
+                     "--headless",
+                     "--modeler",
+                     kModeler,
+                     "--size",
+                     "320x240",
+                     "--session",
+                     session("edit 1\n"),
+                     "--screenshot",
+                     "shot.png",
+                     kPlugins + "/libbox_plugin.so"};
         call.workdir = dir_.path();
         call.setEnv = {std::string("BOX_PLUGIN_BOXES=") + boxes};
         const HostRun run = runProcess(call);
@@ -194,11 +204,10 @@ TEST_F(HostCli, ListsTheRegisteredControls)
 {
     const HostRun run = host({"--headless", "--list-controls", "--session", session("edit 1\n"), kProbe});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "model \"probe\": 2 sliders, 1 buttons\n"
-              "slider 3 \"alpha\" 0..10 step 0.5 initial 2\n"
-              "slider 8 \"beta gamma\" -1..1 step 0.01 initial 0\n"
-              "button 4 \"go\"\n");
+    EXPECT_EQ(run.out, "model \"probe\": 2 sliders, 1 buttons\n"
+                       "slider 3 \"alpha\" 0..10 step 0.5 initial 2\n"
+                       "slider 8 \"beta gamma\" -1..1 step 0.01 initial 0\n"
+                       "button 4 \"go\"\n");
 }
 
 TEST_F(HostCli, CountsOneFrameAsOne)
@@ -232,10 +241,9 @@ TEST_F(HostCli, TracesEveryDrawingCallFrameByFrame)
 
 TEST_F(HostCli, WritesPicturesThatShowThePluginsDrawing)
 {
-    const HostRun run = host({"--headless", "--size", "64x48", "--gif", "a.gif", "--gif-every", "3", "--sheet",
-                              "s.png", "--sheet-count", "4", "--frames-dir", "frames", "--screenshot", "last.png",
-                              "--session", session("set alpha 8\nset \"beta gamma\" 1\nedit 9\npress go\nedit 1\n"),
-                              kProbe});
+    const HostRun run = host({"--headless", "--size", "64x48", "--gif", "a.gif", "--gif-every", "3", "--sheet", "s.png",
+                              "--sheet-count", "4", "--frames-dir", "frames", "--screenshot", "last.png", "--session",
+                              session("set alpha 8\nset \"beta gamma\" 1\nedit 9\npress go\nedit 1\n"), kProbe});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("wrote a.gif (4 frames)"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("wrote s.png (4 frames)"), std::string::npos) << run.out;
@@ -287,7 +295,6 @@ TEST_F(HostCli, ASessionCannotWriteOutsideTheWorkFolder)
     EXPECT_FALSE(fileExists(dir_.file("probe.log"))) << "no frame may run";
 }
 
-
 TEST_F(HostCli, PrintsHelpAndTheDemo)
 {
     HostRun run = host({"--help"});
@@ -338,16 +345,15 @@ std::map<std::string, std::string> snapshot(const std::string& path)
 
 // Runs the host refuses before any frame, each in a folder holding a
 // waypoint file, a folder, an old frame file, a FIFO, a link to the session,
-// two links to one missing file and a copy of the probe plug-in. Each must exit with its status and message, draw no frame, and
-// leave every file as it was: none made, none changed, none removed.
-// In args and message, "{dir}" stands for the test's folder and "{plugins}"
-// for the test plug-ins' folder, as messages name them.
+// two links to one missing file and a copy of the probe plug-in. Each must exit with its status and message, draw no
+// frame, and leave every file as it was: none made, none changed, none removed. In args and message, "{dir}" stands for
+// the test's folder and "{plugins}" for the test plug-ins' folder, as messages name them.
 struct Refusal {
     const char* why;
     std::vector<std::string> args;  // after --headless --modeler; the probe unless a plug-in is given
     const char* session;            // the text of s.session, passed with --session when not null
     int status;
-    const char* message;  // part of stderr; all of it when it ends in a line end
+    const char* message;       // part of stderr; all of it when it ends in a line end
     std::size_t errLines = 1;  // lines on stderr
 };
 
@@ -414,95 +420,174 @@ INSTANTIATE_TEST_SUITE_P(
     BeforeAnything, HostRefusal,
     ::testing::Values(
         // A plug-in or drawing library that cannot be loaded, named in one line.
-        Refusal{"MissingPlugin", {"--list-controls", "{dir}/libnot_there.so"}, nullptr, 2,
+        Refusal{"MissingPlugin",
+                {"--list-controls", "{dir}/libnot_there.so"},
+                nullptr,
+                2,
                 "modeler-host: plug-in {dir}/libnot_there.so: no such file\n"},
-        Refusal{"PluginWithoutAnEntryPoint", {"--list-controls", "{plugins}/libmissing_entry_plugin.so"}, nullptr, 2,
+        Refusal{"PluginWithoutAnEntryPoint",
+                {"--list-controls", "{plugins}/libmissing_entry_plugin.so"},
+                nullptr,
+                2,
                 "modeler-host: plug-in {plugins}/libmissing_entry_plugin.so: missing entry point \"redraw_driver\"\n"},
         Refusal{"MissingDrawingLibrary",
-                {"--list-controls", "--modeler", "{dir}/libmodeler.so", "{plugins}/libprobe_plugin.so"}, nullptr, 2,
+                {"--list-controls", "--modeler", "{dir}/libmodeler.so", "{plugins}/libprobe_plugin.so"},
+                nullptr,
+                2,
                 "modeler-host: drawing library {dir}/libmodeler.so: no such file\n"},
         // Nothing asked: headless without a session never falls back on the demo.
         Refusal{"NoSession", {}, nullptr, 2, "nothing to run: give --session FILE, --demo or --list-controls", 2},
         // Rejected by the panel after init, which needed the session's files:
         // they are put back as they were, and a new one is taken away again.
-        Refusal{"UnknownControl", {}, "file temp.txt \"9 9 9\"\nfile new.txt\nset gamma 1\nedit 1\n", 2,
+        Refusal{"UnknownControl",
+                {},
+                "file temp.txt \"9 9 9\"\nfile new.txt\nset gamma 1\nedit 1\n",
+                2,
                 "s.session:3: the plug-in registered no control \"gamma\""},
-        Refusal{"OutOfRange", {}, "file temp.txt\nset alpha 10.0000001\nedit 1\n", 2,
+        Refusal{"OutOfRange",
+                {},
+                "file temp.txt\nset alpha 10.0000001\nedit 1\n",
+                2,
                 "s.session:2: 10.0000001 is outside the range of \"alpha\", 0 to 10"},
         Refusal{"EndlessPlay", {}, "play 1e300s\n", 2, "s.session:1: this asks for more than 10000000 frames"},
         Refusal{"OverflowingPlay", {}, "play 2e17s\n", 2, "s.session:1: this asks for more than 10000000 frames"},
-        Refusal{"TinyStep", {"--step", "1e-9"}, "file temp.txt\nplay 1s\n", 2,
+        Refusal{"TinyStep",
+                {"--step", "1e-9"},
+                "file temp.txt\nplay 1s\n",
+                2,
                 "s.session:2: this asks for more than 10000000 frames at 1e-09 s per frame"},
-        Refusal{"NoFrame", {"--gif", "a.gif", "--screenshot", "a.png"}, "file temp.txt\nset alpha 1\n", 2,
+        Refusal{"NoFrame",
+                {"--gif", "a.gif", "--screenshot", "a.png"},
+                "file temp.txt\nset alpha 1\n",
+                2,
                 "s.session: the session draws no frame"},
-        Refusal{"SessionIsAFolder", {"--session", "folder", "--gif", "a.gif"}, nullptr, 2,
+        Refusal{"SessionIsAFolder",
+                {"--session", "folder", "--gif", "a.gif"},
+                nullptr,
+                2,
                 "session folder: is a folder, not a session file"},
-        Refusal{"EndlessSession", {"--session", "/dev/zero"}, nullptr, 2,
-                "session /dev/zero: larger than 16 MiB"},
+        Refusal{"EndlessSession", {"--session", "/dev/zero"}, nullptr, 2, "session /dev/zero: larger than 16 MiB"},
         // Every output path is checked before the first frame.
-        Refusal{"SheetFolderMissing", {"--gif", "a.gif", "--sheet", "no/such/s.png"}, "edit 3\n", 2,
+        Refusal{"SheetFolderMissing",
+                {"--gif", "a.gif", "--sheet", "no/such/s.png"},
+                "edit 3\n",
+                2,
                 "--sheet no/such/s.png: no folder no/such to write it in"},
-        Refusal{"ScreenshotIsAFolder", {"--trace", "t.csv", "--screenshot", "folder"}, "edit 3\n", 2,
+        Refusal{"ScreenshotIsAFolder",
+                {"--trace", "t.csv", "--screenshot", "folder"},
+                "edit 3\n",
+                2,
                 "--screenshot folder: is a folder, not a file"},
-        Refusal{"FramesDirIsAFile", {"--frames-dir", "s.session/x"}, "edit 3\n", 2,
+        Refusal{"FramesDirIsAFile",
+                {"--frames-dir", "s.session/x"},
+                "edit 3\n",
+                2,
                 "--frames-dir s.session/x: no folder s.session to write it in"},
-        Refusal{"FramesDirHoldsFrames", {"--frames-dir", "frames"}, "edit 3\n", 2,
+        Refusal{"FramesDirHoldsFrames",
+                {"--frames-dir", "frames"},
+                "edit 3\n",
+                2,
                 "--frames-dir frames holds frame files already (frame-00000.png, ...)"},
         // No output may replace what the run reads or keeps, however spelled;
         // the probe holds its "temp.txt" open from its init on.
-        Refusal{"TraceOverTheWaypoints", {"--trace", "./folder/../temp.txt"}, "edit 3\n", 2,
+        Refusal{"TraceOverTheWaypoints",
+                {"--trace", "./folder/../temp.txt"},
+                "edit 3\n",
+                2,
                 "--trace ./folder/../temp.txt: the plug-in holds that file open"},
         Refusal{"GifOverTheSession", {"--gif", "link"}, "edit 3\n", 2, "--gif link: that is the session"},
-        Refusal{"TraceOverAFileTheSessionWrites", {"--trace", "notes.txt"}, "file notes.txt \"x\"\nedit 1\n", 2,
+        Refusal{"TraceOverAFileTheSessionWrites",
+                {"--trace", "notes.txt"},
+                "file notes.txt \"x\"\nedit 1\n",
+                2,
                 "--trace notes.txt: that is the work folder's notes.txt"},
-        Refusal{"OneFileForTwoOutputs", {"--gif", "same", "--trace", "folder/../same"}, "edit 3\n", 2,
+        Refusal{"OneFileForTwoOutputs",
+                {"--gif", "same", "--trace", "folder/../same"},
+                "edit 3\n",
+                2,
                 "--trace folder/../same: the same file as --gif same"},
         Refusal{"OutputOverThePlugin", {"--gif", "plugin.so", "./plugin.so"}, "edit 3\n", 2, ": that is the plug-in"},
         // A link is followed to where the file would be made, dangling or not.
-        Refusal{"GifThroughALinkToAFileTheSessionWrites", {"--gif", "dangling"},
-                "file missing.txt \"x\"\nedit 1\n", 2, "--gif dangling: that is the work folder's missing.txt"},
-        Refusal{"TwoLinksToOneMissingFile", {"--gif", "dangling", "--trace", "dangling2"}, "edit 1\n", 2,
+        Refusal{"GifThroughALinkToAFileTheSessionWrites",
+                {"--gif", "dangling"},
+                "file missing.txt \"x\"\nedit 1\n",
+                2,
+                "--gif dangling: that is the work folder's missing.txt"},
+        Refusal{"TwoLinksToOneMissingFile",
+                {"--gif", "dangling", "--trace", "dangling2"},
+                "edit 1\n",
+                2,
                 "--trace dangling2: the same file as --gif dangling"},
         // The frames take every frame-NNNNN.png of their folder.
-        Refusal{"GifNamedLikeAFrame", {"--frames-dir", "frames", "--overwrite-frames", "--gif", "frames/frame-00002.png"},
-                "edit 3\n", 2, "--gif frames/frame-00002.png: a name --frames-dir frames writes"},
+        Refusal{"GifNamedLikeAFrame",
+                {"--frames-dir", "frames", "--overwrite-frames", "--gif", "frames/frame-00002.png"},
+                "edit 3\n",
+                2,
+                "--gif frames/frame-00002.png: a name --frames-dir frames writes"},
         Refusal{"SheetOverAnOldFrame",
                 {"--frames-dir", "folder/../frames", "--overwrite-frames", "--sheet", "frames/frame-00000.png"},
-                "edit 3\n", 2, "--sheet frames/frame-00000.png: a name --frames-dir folder/../frames writes"},
-        Refusal{"FramesOverAFileTheSessionWrites", {"--frames-dir", "."}, "file frame-00001.png \"x\"\nedit 3\n", 2,
+                "edit 3\n",
+                2,
+                "--sheet frames/frame-00000.png: a name --frames-dir folder/../frames writes"},
+        Refusal{"FramesOverAFileTheSessionWrites",
+                {"--frames-dir", "."},
+                "file frame-00001.png \"x\"\nedit 3\n",
+                2,
                 "--frames-dir .: it would write over the work folder's frame-00001.png"},
         // A file line is held to what the outputs are: never the plug-in, the
         // drawing library or the session itself.
-        Refusal{"FileLineOverThePlugin", {"./plugin.so"}, "# x\nfile plugin.so \"x\"\nedit 1\n", 2,
-                "modeler-host: {dir}/s.session:2: file plugin.so: that is the plug-in; the session would overwrite it\n"},
-        Refusal{"FileLineOverTheSession", {}, "file link \"x\"\nedit 1\n", 2,
+        Refusal{
+            "FileLineOverThePlugin",
+            {"./plugin.so"},
+            "# x\nfile plugin.so \"x\"\nedit 1\n",
+            2,
+            "modeler-host: {dir}/s.session:2: file plugin.so: that is the plug-in; the session would overwrite it\n"},
+        Refusal{"FileLineOverTheSession",
+                {},
+                "file link \"x\"\nedit 1\n",
+                2,
                 "modeler-host: {dir}/s.session:1: file link: that is the session; the session would overwrite it\n"},
-        Refusal{"FileNameTooLong", {}, kLongFileName.c_str(), 2,
-                "s.session:1: a file name of 300 bytes (\"nnnnnnnnnn"},
+        Refusal{"FileNameTooLong", {}, kLongFileName.c_str(), 2, "s.session:1: a file name of 300 bytes (\"nnnnnnnnnn"},
         // A rejected session undoes what it made where it made it: the file
         // the link points to goes, the link stays.
-        Refusal{"FileThroughADanglingLinkThenRejected", {}, "file dangling \"x\"\nset gamma 1\nedit 1\n", 2,
+        Refusal{"FileThroughADanglingLinkThenRejected",
+                {},
+                "file dangling \"x\"\nset gamma 1\nedit 1\n",
+                2,
                 "s.session:2: the plug-in registered no control \"gamma\""},
         // Someone's long text is cut short in a message.
         Refusal{"HugeUnknownLabel", {}, kHugeLabel.c_str(), 2, kHugeLabelMessage.c_str()},
         // Combinations that would explode.
-        Refusal{"HugeSheet", {"--size", "8192x8192", "--sheet", "s.png", "--sheet-count", "400", "--sheet-columns",
-                              "40"},
-                "edit 400\n", 2, "--sheet: 400 frames of 4096x4096 make a sheet of"},
-        Refusal{"GifDelayOverflow", {"--step", "10", "--gif-every", "1000", "--gif", "a.gif"}, "edit 3000\n", 2,
+        Refusal{"HugeSheet",
+                {"--size", "8192x8192", "--sheet", "s.png", "--sheet-count", "400", "--sheet-columns", "40"},
+                "edit 400\n",
+                2,
+                "--sheet: 400 frames of 4096x4096 make a sheet of"},
+        Refusal{"GifDelayOverflow",
+                {"--step", "10", "--gif-every", "1000", "--gif", "a.gif"},
+                "edit 3000\n",
+                2,
                 "longer than a GIF frame can show (655.35 s)"},
         // Files the host writes for the plug-in are regular files only: a FIFO
         // is refused at once, never waited on.
-        Refusal{"SessionFileIsAFifo", {}, "file temp.txt \"1 2 3\"\nfile fifo.txt \"x\"\nedit 1\n", 1,
+        Refusal{"SessionFileIsAFifo",
+                {},
+                "file temp.txt \"1 2 3\"\nfile fifo.txt \"x\"\nedit 1\n",
+                1,
                 "cannot write {dir}/fifo.txt: it is a FIFO, not a regular file"},
         Refusal{"EmptyValue", {"--gif="}, "edit 1\n", 2, "option --gif needs a value; got an empty one"},
         Refusal{"OptionTwice", {"--gif", "a.gif", "--gif", "b.gif"}, "edit 1\n", 2, "option --gif is given twice"},
-        Refusal{"DataEntryPoint", {kPlugins + "/libdata_entry_plugin.so"}, "edit 1\n", 2,
+        Refusal{"DataEntryPoint",
+                {kPlugins + "/libdata_entry_plugin.so"},
+                "edit 1\n",
+                2,
                 "entry point \"init\" is not a function (a data symbol)"},
         // Found held open only after init, which needed the session's files:
         // they are taken away again, and nothing is drawn or opened.
-        Refusal{"GifOverAFileThePluginHolds", {"--trace", "t.csv", "--gif", "temp.txt"},
-                "file new.txt \"x\"\nfile empty.txt\nedit 1\n", 2,
+        Refusal{"GifOverAFileThePluginHolds",
+                {"--trace", "t.csv", "--gif", "temp.txt"},
+                "file new.txt \"x\"\nfile empty.txt\nedit 1\n",
+                2,
                 "--gif temp.txt: the plug-in holds that file open"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.why); });
 
@@ -547,8 +632,7 @@ TEST_F(HostCli, TheDemoWithItsDataFileMissingIsRefusedClearly)
         const HostRun run = runProcess(call);
         EXPECT_EQ(run.status, 2) << args[0] << ": " << run.err;
         EXPECT_EQ(run.err.rfind("modeler-host: the demo session " + dir_.file("bin/../"), 0), 0u) << run.err;
-        EXPECT_NE(run.err.find("demo.session is missing; it is installed with the host"), std::string::npos)
-            << run.err;
+        EXPECT_NE(run.err.find("demo.session is missing; it is installed with the host"), std::string::npos) << run.err;
         EXPECT_EQ(lines(run.err).size(), 1u) << run.err;
         EXPECT_EQ(run.out, "") << args[0];
     }
@@ -631,8 +715,9 @@ TEST_F(HostCli, SigintOrSigtermEndsTheRunWithWholeOutputs)
     for (const int signal : {SIGINT, SIGTERM}) {
         std::remove(dir_.file("probe.log").c_str());
         HostInvocation call;
-        call.args = {kHost,   "--headless", "--modeler", kModeler, "--size", "32x32", "--gif", "a.gif",
-                     "--trace", "t.csv",    "--session", session("edit 10000000\n"), kProbe};
+        call.args = {kHost,   "--headless", "--modeler", kModeler, "--size",    "32x32",
+                     "--gif", "a.gif",      "--trace",   "t.csv",  "--session", session("edit 10000000\n"),
+                     kProbe};
         call.workdir = dir_.path();
         call.setEnv = {"PROBE_LOG=" + dir_.file("probe.log")};
         RunningHost running(call);
@@ -674,7 +759,12 @@ TEST_F(HostCli, ACrashInAnEntryPointIsNamedThenTakesItsCourse)
                  {"getExportModelName", "SEGV", SIGSEGV}};
     for (const auto& c : cases) {
         HostInvocation call;
-        call.args = {kHost, "--headless", "--modeler", kModeler, "--session", session("edit 2\n"),
+        call.args = {kHost,
+                     "--headless",
+                     "--modeler",
+                     kModeler,
+                     "--session",
+                     session("edit 2\n"),
                      kPlugins + "/libcrash_plugin.so"};
         call.workdir = dir_.path();
         call.setEnv = {std::string("CRASH_IN=") + c.entryPoint, std::string("CRASH_SIGNAL=") + c.signal};

@@ -32,9 +32,9 @@ protected:
     {
         writeTextFile(dir_.file("s.session"), "edit " + std::to_string(frames) + "\n");
         HostInvocation invocation;
-        invocation.args = {kHost,      "--headless", "--modeler",   kModeler, "--size",
-                           "32x32",    "--camera",   "0,15,10,0,0,0", "--session", dir_.file("s.session"),
-                           "--trace",  "t.csv",      kHostile};
+        invocation.args = {kHost,     "--headless", "--modeler",     kModeler,    "--size",
+                           "32x32",   "--camera",   "0,15,10,0,0,0", "--session", dir_.file("s.session"),
+                           "--trace", "t.csv",      kHostile};
         invocation.workdir = dir_.path();
         invocation.setEnv = {"HOSTILE=" + mode, "HOSTILE_LOG=" + dir_.file("frames.log")};
         invocation.timeoutSeconds = 60;

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <set>
 #include <sstream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/session/session_parser.h"
@@ -96,13 +96,12 @@ TEST_F(RealPlugin, EditingFramesPlaceTheCreatureAtTheSliders)
 
 TEST_F(RealPlugin, SaveClicksRecordWaypointsInTempTxt)
 {
-    const HostRun run = host(
-        "file temp.txt\n"
-        "set \"start(X)\" 1.5\nclick save\n"
-        "press save\nedit 3\nrelease save\n"  // held down for three frames: one waypoint
-        "set \"start(X)\" -2\nset \"start(Z)\" -7.5\n"
-        "click save\n"  // the release above was never drawn: still held, nothing recorded
-        "edit 1\nclick save\n");
+    const HostRun run = host("file temp.txt\n"
+                             "set \"start(X)\" 1.5\nclick save\n"
+                             "press save\nedit 3\nrelease save\n"  // held down for three frames: one waypoint
+                             "set \"start(X)\" -2\nset \"start(Z)\" -7.5\n"
+                             "click save\n"  // the release above was never drawn: still held, nothing recorded
+                             "edit 1\nclick save\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readTextFile(dir_.file("temp.txt")),
               "1.500000 -0.900000 -20.000000\n 1.500000 -0.900000 -20.000000\n -2.000000 -0.900000 -27.500000\n ");
@@ -110,11 +109,10 @@ TEST_F(RealPlugin, SaveClicksRecordWaypointsInTempTxt)
 
 TEST_F(RealPlugin, ReadFileLoadsWaypointsThatTheRunThenHopsAlong)
 {
-    const HostRun run = host(
-        "file temp.txt \"-3 -0.9 -22\"\n"
-        "file temp.txt \"0 -0.9 -22\"\n"
-        "edit 1\nclick \"read file\"\nplay 6s\n",
-        {"--trace", "t.csv"});
+    const HostRun run = host("file temp.txt \"-3 -0.9 -22\"\n"
+                             "file temp.txt \"0 -0.9 -22\"\n"
+                             "edit 1\nclick \"read file\"\nplay 6s\n",
+                             {"--trace", "t.csv"});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto frames = eyes();
     ASSERT_GT(frames.size(), 300u);
@@ -181,9 +179,8 @@ TEST_F(RealPlugin, TheDemoWithoutAWorkdirRunsInAFolderOfItsOwnAndSaysWhere)
     const std::string prefix = "work folder " + dir_.file("tmp") + "/modeler-host-demo-";
     ASSERT_EQ(run.out.rfind(prefix, 0), 0u) << run.out;
     const std::string folder = run.out.substr(12, run.out.find('\n') - 12);
-    EXPECT_EQ(readTextFile(folder + "/temp.txt"),
-              "-4.500000 -0.900000 -28.000000\n -3.000000 -0.900000 -21.500000\n "
-              "0.500000 -0.900000 -21.500000\n 4.500000 -0.900000 -21.500000\n ");
+    EXPECT_EQ(readTextFile(folder + "/temp.txt"), "-4.500000 -0.900000 -28.000000\n -3.000000 -0.900000 -21.500000\n "
+                                                  "0.500000 -0.900000 -21.500000\n 4.500000 -0.900000 -21.500000\n ");
     EXPECT_EQ(readTextFile(dir_.file("temp.txt")), "mine\n") << "the current folder is left alone";
 }
 
@@ -227,8 +224,8 @@ TEST_F(RealPlugin, AntiAliasesWithFourSamplesUnlessToldOne)
 TEST_F(RealPlugin, TheCameraOptionAndTheCameraCommandMoveTheView)
 {
     const Camera fromTheRight(90, 30, 40, {-2, -2, -30});
-    const HostRun moved =
-        host(std::string(kDemoViewLine) + "edit 1\ncamera 90 30 40 -2 -2 -30\nedit 1\n", {"--frames-dir", "frames"});
+    const HostRun moved = host(std::string(kDemoViewLine) + "edit 1\ncamera 90 30 40 -2 -2 -30\nedit 1\n",
+                               {"--frames-dir", "frames"});
     ASSERT_EQ(moved.status, 0) << moved.err;
     const HostRun given = host("edit 1\n", {"--camera=90,30,40,-2,-2,-30", "--screenshot", "given.png"});
     ASSERT_EQ(given.status, 0) << given.err;
@@ -241,15 +238,15 @@ TEST_F(RealPlugin, TheCameraOptionAndTheCameraCommandMoveTheView)
 
     // The platform's top (y = -2 over x -10..1.5, z -70..-17), near and far.
     int movedApart = 0;
-    for (const std::array<double, 3>& top : {std::array<double, 3>{-1, -2, -24}, std::array<double, 3>{-8, -2, -32},
-                                              std::array<double, 3>{-4, -2, -40}}) {
+    for (const std::array<double, 3>& top :
+         {std::array<double, 3>{-1, -2, -24}, std::array<double, 3>{-8, -2, -32}, std::array<double, 3>{-4, -2, -40}}) {
         const PicturePoint was = projectToPicture(demoView(), 640, 480, top);
         const PicturePoint now = projectToPicture(fromTheRight, 640, 480, top);
         ASSERT_TRUE(was.inView && now.inView);
-        EXPECT_EQ(countAround(before, was.x, was.y, 3, isPlatformColour), 49) << "the demo's view at " << was.x << ","
-                                                                              << was.y;
-        EXPECT_EQ(countAround(after, now.x, now.y, 3, isPlatformColour), 49) << "moved view at " << now.x << ","
-                                                                             << now.y;
+        EXPECT_EQ(countAround(before, was.x, was.y, 3, isPlatformColour), 49)
+            << "the demo's view at " << was.x << "," << was.y;
+        EXPECT_EQ(countAround(after, now.x, now.y, 3, isPlatformColour), 49)
+            << "moved view at " << now.x << "," << now.y;
         movedApart += std::abs(was.x - now.x) + std::abs(was.y - now.y) > 40;
     }
     EXPECT_EQ(movedApart, 3) << "the probes must tell the two views apart";
@@ -282,16 +279,16 @@ TEST_F(RealPlugin, TheFirstFrameIsFramedWithoutAViewOfItsOwn)
     Image first;
     ASSERT_TRUE(readPng(dir_.file("first.png"), &first, &error)) << error;
     const PicturePoint top = projectToPicture(fitted, 640, 480, {-4.25, -2, -43.5});
-    EXPECT_EQ(countAround(first, top.x, top.y, 3, isPlatformColour), 49) << "the platform's top at " << top.x << ","
-                                                                         << top.y;
+    EXPECT_EQ(countAround(first, top.x, top.y, 3, isPlatformColour), 49)
+        << "the platform's top at " << top.x << "," << top.y;
     const auto frames = eyes();
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_EQ(frames[0].eyes, 2);
     for (const double* eye : {frames[0].left, frames[0].right}) {
         const PicturePoint point = projectToPicture(fitted, 640, 480, {eye[0], eye[1], eye[2]});
         ASSERT_TRUE(point.inView);
-        EXPECT_GT(countAround(first, point.x, point.y, 2, isCreatureColour), 12) << "no creature at " << point.x
-                                                                                << "," << point.y;
+        EXPECT_GT(countAround(first, point.x, point.y, 2, isCreatureColour), 12)
+            << "no creature at " << point.x << "," << point.y;
     }
 }
 
@@ -343,8 +340,8 @@ TEST_F(RealPlugin, ASeekDrawsTheFrameAStraightRunDrawsThere)
     const std::string recording = readTextFile(dir_.file("r.session"));
     EXPECT_NE(recording.find("\nseek 70\nplay 5\nseek 12\nedit 1\n"), std::string::npos) << recording;
     HostInvocation replay;
-    replay.args = {kHost, "--headless", "--modeler", kModeler, "--session", "r.session",
-                   "--trace", "replay.csv", kSpring};
+    replay.args = {kHost,       "--headless", "--modeler",  kModeler, "--session",
+                   "r.session", "--trace",    "replay.csv", kSpring};
     replay.workdir = dir_.path();
     const HostRun replayed = runProcess(replay);
     ASSERT_EQ(replayed.status, 0) << replayed.err;
@@ -358,13 +355,13 @@ TEST_F(RealPlugin, ARecordedRunReplaysFrameForFrame)
 {
     const std::string session = "file temp.txt\nset \"start(X)\" 2\nedit 3\nclick save\nset \"start(X)\" -2\n"
                                 "click save\nplay 30\ncamera 40 25 30\nplay 10\nrewind\nplay 5\npause\nedit 2\n";
-    const HostRun recorded = host(session, {"--camera", "-10,12,35", "--record", "r.session", "--trace", "t1.csv",
-                                            "--screenshot", "1.png"});
+    const HostRun recorded = host(
+        session, {"--camera", "-10,12,35", "--record", "r.session", "--trace", "t1.csv", "--screenshot", "1.png"});
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     EXPECT_NE(recorded.out.find("wrote r.session (54 frames)"), std::string::npos) << recorded.out;
     HostInvocation replay;
-    replay.args = {kHost, "--headless", "--modeler", kModeler, "--session", "r.session", "--trace", "t2.csv",
-                   "--screenshot", "2.png", kSpring};
+    replay.args = {kHost,     "--headless", "--modeler",    kModeler, "--session", "r.session",
+                   "--trace", "t2.csv",     "--screenshot", "2.png",  kSpring};
     replay.workdir = dir_.path();
     const HostRun replayed = runProcess(replay);
     ASSERT_EQ(replayed.status, 0) << replayed.err;

@@ -61,19 +61,17 @@ TEST(RunOutputsCli, ACrashedRunLeavesTheTraceAndTheRecordingUpToItsLastWholeFram
         writeTextFile(dir.file("s.session"), "edit 2\nplay 6\n");
         // Five frames drawn, the sixth crashes; a view of the run's own, so
         // that no measuring repaint comes before them.
-        const HostRun crashed =
-            crashPluginRun(dir, {"--session", "s.session", "--camera", "0,15,10,0,0,0", "--trace", "t.csv",
-                                 "--record", "r.session"},
-                           {"CRASH_IN=redraw_driver", "CRASH_AFTER=5", std::string("CRASH_SIGNAL=") + c.signal});
+        const HostRun crashed = crashPluginRun(
+            dir, {"--session", "s.session", "--camera", "0,15,10,0,0,0", "--trace", "t.csv", "--record", "r.session"},
+            {"CRASH_IN=redraw_driver", "CRASH_AFTER=5", std::string("CRASH_SIGNAL=") + c.signal});
         EXPECT_EQ(crashed.signal, c.number) << crashed.err;
         const std::string trace = readTextFile(dir.file("t.csv"));
-        EXPECT_EQ(trace,
-                  "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n"
-                  "0,0.000000,editing,,,,,,,,\n"
-                  "1,0.000000,editing,,,,,,,,\n"
-                  "2,0.016667,playing,,,,,,,,\n"
-                  "3,0.033333,playing,,,,,,,,\n"
-                  "4,0.050000,playing,,,,,,,,\n");
+        EXPECT_EQ(trace, "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n"
+                         "0,0.000000,editing,,,,,,,,\n"
+                         "1,0.000000,editing,,,,,,,,\n"
+                         "2,0.016667,playing,,,,,,,,\n"
+                         "3,0.033333,playing,,,,,,,,\n"
+                         "4,0.050000,playing,,,,,,,,\n");
         const std::string recording = readTextFile(dir.file("r.session"));
         EXPECT_EQ(framesOf(recording), 5) << recording;
 

@@ -36,8 +36,8 @@ protected:
             // end the run, stays ignored through the exec.
             call.args = {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f " + std::to_string(limit) + "; exec \"$@\"", "sh"};
         }
-        call.args.insert(call.args.end(), {kHost, "--headless", "--no-progress", "--modeler", kModeler, "--size",
-                                           size, "--camera", "0,15,10,0,0,0", "--session", "s.session"});
+        call.args.insert(call.args.end(), {kHost, "--headless", "--no-progress", "--modeler", kModeler, "--size", size,
+                                           "--camera", "0,15,10,0,0,0", "--session", "s.session"});
         call.args.insert(call.args.end(), args.begin(), args.end());
         call.args.push_back(kProbe);
         call.workdir = dir_.path();
@@ -89,12 +89,9 @@ TEST_F(VideoCli, AnotherRateKeepsTheAnimationsLengthAndARangeItsOwn)
         std::size_t frames;
         double seconds;
     } cases[] = {
-        {{"--video-fps", "30"}, 5, 10.0 / 60},
-        {{"--video-fps", "120"}, 20, 10.0 / 60},
-        {{"--step", "1/30"}, 10, 10.0 / 30},
-        {{"--step", "1/30", "--video-fps", "60"}, 20, 10.0 / 30},
-        {{"--frames", "2-5"}, 4, 4.0 / 60},
-        {{"--frames", "9"}, 1, 1.0 / 60},
+        {{"--video-fps", "30"}, 5, 10.0 / 60}, {{"--video-fps", "120"}, 20, 10.0 / 60},
+        {{"--step", "1/30"}, 10, 10.0 / 30},   {{"--step", "1/30", "--video-fps", "60"}, 20, 10.0 / 30},
+        {{"--frames", "2-5"}, 4, 4.0 / 60},    {{"--frames", "9"}, 1, 1.0 / 60},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);

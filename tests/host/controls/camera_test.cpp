@@ -53,8 +53,8 @@ TEST(Camera, APanMovesTheSceneByThePixelsDraggedWhateverTheAngle)
         Camera camera = start;
         const double perPixel = camera.unitsPerPixel(kHeight);
         camera.pan(-40 * perPixel, 25 * perPixel);  // the pointer 40 right and 25 down
-        const Projected old =
-            project(camera.projectionMatrix(double(kWidth) / kHeight), start.target[0], start.target[1], start.target[2]);
+        const Projected old = project(camera.projectionMatrix(double(kWidth) / kHeight), start.target[0],
+                                      start.target[1], start.target[2]);
         EXPECT_NEAR(old.x * kWidth / 2, 40, 1e-6) << start.yawDegrees;
         EXPECT_NEAR(old.y * kHeight / 2, -25, 1e-6) << start.yawDegrees;
         EXPECT_EQ(camera.yawDegrees, start.yawDegrees);
@@ -70,8 +70,9 @@ TEST(Camera, APanMovesTheSceneByThePixelsDraggedWhateverTheAngle)
 // however many digits its numbers take.
 TEST(Camera, TheReadoutReadsBackAsTheSameView)
 {
-    for (const Camera& view : {Camera(0, 15, 10), Camera(-80.5, 7.25, 18.487760066206796, {1.600027084350586, 1e-7, -9.5}),
-                               Camera(359.999, -85, 200, {-1000, 0.1 + 0.2, 3})}) {
+    for (const Camera& view :
+         {Camera(0, 15, 10), Camera(-80.5, 7.25, 18.487760066206796, {1.600027084350586, 1e-7, -9.5}),
+          Camera(359.999, -85, 200, {-1000, 0.1 + 0.2, 3})}) {
         const std::string text = cameraOptionText(view);
         std::vector<std::string> words;
         std::stringstream in(text);
@@ -136,9 +137,7 @@ TEST(Camera, TheDemosViewShowsHopsTowardTheViewerAsGrowingAndToTheRightAsRightwa
     const Camera camera = demoView();
     const auto m = camera.projectionMatrix(640.0 / 480.0);
     // A unit of height, on screen, at the demo's first and second waypoints.
-    const auto height = [&](double x, double z) {
-        return project(m, x, -0.4, z).y - project(m, x, -1.4, z).y;
-    };
+    const auto height = [&](double x, double z) { return project(m, x, -0.4, z).y - project(m, x, -1.4, z).y; };
     EXPECT_GT(height(-3, -21.5), 1.2 * height(-4.5, -28)) << "a hop toward +z must come toward the viewer";
     EXPECT_GT(project(m, 0.5, -0.9, -21.5).x, project(m, -3, -0.9, -21.5).x + 0.2) << "+x must be to the right";
     EXPECT_GT(project(m, 4.5, -0.9, -21.5).x, project(m, 0.5, -0.9, -21.5).x + 0.2);

@@ -99,8 +99,8 @@ TEST(ControlPanel, HoldsOnlyFiniteSliderValues)
         float minimum, maximum, initial;
         double value;
     } cases[] = {
-        {0.0f, 5.0f, nan, 0.0},   {2.0f, 5.0f, inf, 2.0},  {5.0f, 2.0f, -inf, 2.0},
-        {-inf, 5.0f, nan, 0.0},   {nan, nan, nan, 0.0},    {1.0f, 3.0f, 2.5f, 2.5},
+        {0.0f, 5.0f, nan, 0.0}, {2.0f, 5.0f, inf, 2.0}, {5.0f, 2.0f, -inf, 2.0},
+        {-inf, 5.0f, nan, 0.0}, {nan, nan, nan, 0.0},   {1.0f, 3.0f, 2.5f, 2.5},
     };
     for (const auto& c : cases) {
         ControlPanel panel;
@@ -140,10 +140,8 @@ TEST(ControlRange, TakesTheRangeEitherWayRoundAndPassesOverABoundThatIsNoNumber)
         float low, high;
         double inside, below, above;
     } cases[] = {
-        {"as registered", -5, 5, -5, 5, 0.5, -5.5, 7},
-        {"reversed", 5, -5, -5, 5, -4.75, -6, 5.25},
-        {"a single value", 2, 2, 2, 2, 2, 1.99, 2.01},
-        {"no minimum", nan, 1, 1, 1, 1, 0, 2},
+        {"as registered", -5, 5, -5, 5, 0.5, -5.5, 7},        {"reversed", 5, -5, -5, 5, -4.75, -6, 5.25},
+        {"a single value", 2, 2, 2, 2, 2, 1.99, 2.01},        {"no minimum", nan, 1, 1, 1, 1, 0, 2},
         {"no maximum", 0.25f, nan, 0.25f, 0.25f, 0.25, 0, 1},
     };
     for (const auto& c : cases) {

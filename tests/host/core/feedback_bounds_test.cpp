@@ -65,8 +65,8 @@ TEST(FeedbackBounds, MapsEveryKindOfGeometryBackToTheScene)
 TEST(FeedbackBounds, NothingOrOnlyMarkersIsEmpty)
 {
     EXPECT_TRUE(feedbackBounds(nullptr, 0, kFrame).empty);
-    const std::vector<float> markers = join({record(GL_PASS_THROUGH_TOKEN, {}), {1},
-                                             record(GL_BITMAP_TOKEN, {vertex(1, 2, 3)})});
+    const std::vector<float> markers = join(
+        {record(GL_PASS_THROUGH_TOKEN, {}), {1}, record(GL_BITMAP_TOKEN, {vertex(1, 2, 3)})});
     EXPECT_TRUE(feedbackBounds(markers.data(), static_cast<int>(markers.size()), kFrame).empty);
 }
 
@@ -76,7 +76,7 @@ TEST(FeedbackBounds, StopsAtARecordCutShortOrAnUnknownToken)
 {
     const std::vector<float> whole = record(GL_POINT_TOKEN, {vertex(1, 1, 1)});
     const std::vector<std::vector<float>> tails = {
-        {static_cast<float>(GL_POLYGON_TOKEN)},                    // no count
+        {static_cast<float>(GL_POLYGON_TOKEN)},                     // no count
         {static_cast<float>(GL_POLYGON_TOKEN), 3, 600, 270, 0.5f},  // three vertices promised, one begun
         {static_cast<float>(GL_POLYGON_TOKEN), -2},
         {static_cast<float>(GL_LINE_TOKEN), 600, 270},

@@ -28,7 +28,8 @@ protected:
         setup.modelerPath = MODELER_LIBRARY;
         setup.camera = camera;
         std::string error;
-        auto host = ModelerHost::load(setup, [](const std::string& line) { ADD_FAILURE() << line; }, &error);
+        auto host = ModelerHost::load(
+            setup, [](const std::string& line) { ADD_FAILURE() << line; }, &error);
         EXPECT_TRUE(host) << error;
         bool initialised = false;
         if (host) {

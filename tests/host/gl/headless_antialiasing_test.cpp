@@ -68,8 +68,8 @@ Drawn drawTriangle(const Antialiasing& antialiasing)
             drawn.colours.insert(at(x, y));
         }
     }
-    drawn.corner = at(kSize - 3, 2);      // top right: outside the triangle
-    drawn.inside = at(8, kSize - 8);      // bottom left: inside it
+    drawn.corner = at(kSize - 3, 2);  // top right: outside the triangle
+    drawn.inside = at(8, kSize - 8);  // bottom left: inside it
     return drawn;
 }
 

@@ -85,16 +85,18 @@ TEST_F(Modeler, EveryBoxFaceFacesOutwards)
         Matrix4 turn;  // brings that face round to look at the viewer
     };
     const View views[] = {
-        {"+z", Matrix4::identity()},           {"-z", Matrix4::rotation(180.0, 0, 1, 0)},
-        {"+x", Matrix4::rotation(-90.0, 0, 1, 0)}, {"-x", Matrix4::rotation(90.0, 0, 1, 0)},
-        {"+y", Matrix4::rotation(90.0, 1, 0, 0)},  {"-y", Matrix4::rotation(-90.0, 1, 0, 0)},
+        {"+z", Matrix4::identity()},
+        {"-z", Matrix4::rotation(180.0, 0, 1, 0)},
+        {"+x", Matrix4::rotation(-90.0, 0, 1, 0)},
+        {"-x", Matrix4::rotation(90.0, 0, 1, 0)},
+        {"+y", Matrix4::rotation(90.0, 1, 0, 0)},
+        {"-y", Matrix4::rotation(-90.0, 1, 0, 0)},
     };
     // One corner on each side of the origin in z, so both orderings are drawn.
     for (const auto& corner : std::vector<std::array<double, 3>>{{1.0, 0.8, 0.6}, {0.8, 0.6, -1.0}}) {
         for (const View& view : views) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            const Matrix4 centred =
-                view.turn * Matrix4::translation(-corner[0] / 2, -corner[1] / 2, -corner[2] / 2);
+            const Matrix4 centred = view.turn * Matrix4::translation(-corner[0] / 2, -corner[1] / 2, -corner[2] / 2);
             glLoadMatrixd(centred.m.data());
             box(corner[0], corner[1], corner[2]);
             EXPECT_GT(brightness(0.0, 0.0), 200) << view.face << " face of a box to z = " << corner[2];

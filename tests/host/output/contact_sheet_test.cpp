@@ -118,8 +118,7 @@ TEST(ContactSheet, LabelsEachCellWithItsFrameNumberAndTime)
     const std::vector<std::string> expected = {"#0 t=0.000s", "#386 t=3.500s", "#772 t=11.750s"};
     for (int slot = 0; slot < 3; ++slot) {
         const ContactSheet::Cell c = sheet.cell(slot);
-        EXPECT_EQ(readText(sheet.sheet(), c.x + 4, c.y + 4, 2, static_cast<int>(expected[slot].size())),
-                  expected[slot])
+        EXPECT_EQ(readText(sheet.sheet(), c.x + 4, c.y + 4, 2, static_cast<int>(expected[slot].size())), expected[slot])
             << "cell " << slot;
         // The picture itself is untouched outside the label's plate.
         const ContactSheet::Cell plate = sheet.labelPlate(slot, expected[slot]);

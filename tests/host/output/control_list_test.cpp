@@ -21,10 +21,9 @@ TEST(ControlList, ShowsEveryLabelOnItsOwnLineWithNothingRaw)
     ASSERT_NE(out, nullptr);
     writeControlList(out, panel, "model\r");
     ASSERT_EQ(std::fclose(out), 0);
-    EXPECT_EQ(readTextFile(dir.file("list.txt")),
-              "model \"model\\x0D\": 1 sliders, 1 buttons\n"
-              "slider 1 \"two\\x0Alines\\x1B[31m red\" 0..1 step 0.5 initial 0\n"
-              "button 2 \"say \\\"hi\\\" \\\\\"\n");
+    EXPECT_EQ(readTextFile(dir.file("list.txt")), "model \"model\\x0D\": 1 sliders, 1 buttons\n"
+                                                  "slider 1 \"two\\x0Alines\\x1B[31m red\" 0..1 step 0.5 initial 0\n"
+                                                  "button 2 \"say \\\"hi\\\" \\\\\"\n");
 }
 
 }  // namespace

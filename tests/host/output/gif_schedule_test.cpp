@@ -12,7 +12,7 @@
 namespace {
 
 struct Played {
-    std::vector<long long> kept;  // the frames kept, by index in the run
+    std::vector<long long> kept;      // the frames kept, by index in the run
     std::vector<long long> delaysCs;  // as the GIF writer rounds them: the running sum, rounded
 };
 
@@ -43,7 +43,7 @@ TEST(GifSchedule, NoDelayIsUnderTwoHundredthsAndTheGifLastsAsLongAsTheAnimation)
         long long frames;
         bool drops;
     } cases[] = {
-        {1.0 / 60, 1, 600, true},  {0.001, 2, 5000, true}, {0.001, 1, 777, true}, {0.0199, 1, 1000, true},
+        {1.0 / 60, 1, 600, true},  {0.001, 2, 5000, true},    {0.001, 1, 777, true}, {0.0199, 1, 1000, true},
         {1.0 / 60, 2, 696, false}, {1.0 / 60, 4, 700, false}, {0.02, 1, 300, false}, {0.5, 3, 40, false},
     };
     for (const auto& c : cases) {

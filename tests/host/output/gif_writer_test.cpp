@@ -76,8 +76,7 @@ TEST(GifWriter, WritesEveryFrameWithItsColoursAndCarriesDelayRounding)
     EXPECT_EQ(totalCs, 10) << "six 1/60 s frames last 0.1 s in all";
 
     const SavedImage& frame = decoded.gif->SavedImages[0];  // later ones repeat it: one pixel each
-    const ColorMapObject* map = frame.ImageDesc.ColorMap != nullptr ? frame.ImageDesc.ColorMap
-                                                                    : decoded.gif->SColorMap;
+    const ColorMapObject* map = frame.ImageDesc.ColorMap != nullptr ? frame.ImageDesc.ColorMap : decoded.gif->SColorMap;
     ASSERT_NE(map, nullptr);
     const auto colourAt = [&](int x, int y) { return map->Colors[frame.RasterBits[y * 32 + x]]; };
     const GifColorType right = colourAt(30, 12);

@@ -67,13 +67,12 @@ TEST_F(TraceWriterTest, WritesOneLinePerCallAndOneForAFrameWithout)
     empty.index = 1;
     empty.time = 1.0 / 60;
     empty.playing = true;
-    EXPECT_EQ(traceOf({first, empty}),
-              "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n"
-              "0,0.000000,editing,0,diffuse_color,0.3,0.8,0.9,1.5,-0.25,-20\n"
-              "0,0.000000,editing,1,box,11.5,1,53,1.5,-0.25,-20\n"
-              "0,0.000000,editing,2,sphere,0.08,,,1.5,-0.25,-20\n"
-              "0,0.000000,editing,3,cylinder,0.05,0.2,0.125,1.5,-0.25,-20\n"
-              "1,0.016667,playing,,,,,,,,\n");
+    EXPECT_EQ(traceOf({first, empty}), "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n"
+                                       "0,0.000000,editing,0,diffuse_color,0.3,0.8,0.9,1.5,-0.25,-20\n"
+                                       "0,0.000000,editing,1,box,11.5,1,53,1.5,-0.25,-20\n"
+                                       "0,0.000000,editing,2,sphere,0.08,,,1.5,-0.25,-20\n"
+                                       "0,0.000000,editing,3,cylinder,0.05,0.2,0.125,1.5,-0.25,-20\n"
+                                       "1,0.016667,playing,,,,,,,,\n");
 }
 
 // A plug-in that sets a decimal-comma locale must not turn the CSV's numbers
@@ -102,10 +101,9 @@ TEST_F(TraceWriterTest, KeepsItsDecimalPointsInADecimalCommaLocale)
         ASSERT_EQ(halfAsPrintfWritesIt(), "0,500000") << "the locale has no decimal comma";
         inComma = traceOf({frame, empty});
     }
-    EXPECT_EQ(inComma,
-              "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n"
-              "1,0.016667,editing,0,sphere,0.08,,,0.5,-0.25,-20\n"
-              "2,2.500000,editing,,,,,,,,\n");
+    EXPECT_EQ(inComma, "frame,time,mode,call,kind,arg1,arg2,arg3,x,y,z\n"
+                       "1,0.016667,editing,0,sphere,0.08,,,0.5,-0.25,-20\n"
+                       "2,2.500000,editing,,,,,,,,\n");
 }
 
 // The eyes exactly as the creature draws them: whites, then pupils by state,
@@ -211,11 +209,10 @@ TEST(TraceReading, FramesWithoutEyesMixedPupilsAndBrokenTraces)
     const std::string white = "cylinder,0.05,0.2,0.2,1,2,3\n";
     std::vector<EyeFrame> seen;
     std::string error;
-    ASSERT_TRUE(readEyeTrace(header + "0,0,editing,,,,,,,,\n" +
-                                 "1,0,editing,0,sphere,0.08,,,0,0,0\n1,0,editing,1," + white +  // pupil first
-                                 "2,0,editing,0," + white + "2,0,editing,1,sphere,0.5,,,0,0,0\n" +
-                                 "3,0,editing,0," + white + "3,0,editing,1,sphere,0.08,,,0,0,0\n" +
-                                 "3,0,editing,2,sphere,0.15,,,0,0,0\n" +
+    ASSERT_TRUE(readEyeTrace(header + "0,0,editing,,,,,,,,\n" + "1,0,editing,0,sphere,0.08,,,0,0,0\n1,0,editing,1," +
+                                 white +  // pupil first
+                                 "2,0,editing,0," + white + "2,0,editing,1,sphere,0.5,,,0,0,0\n" + "3,0,editing,0," +
+                                 white + "3,0,editing,1,sphere,0.08,,,0,0,0\n" + "3,0,editing,2,sphere,0.15,,,0,0,0\n" +
                                  "4,0,editing,0,cylinder,0.1,0.2,0.2,0,0,0\n",
                              &seen, &error))
         << error;

@@ -39,9 +39,8 @@ TEST(VideoWriter, TellsTheKindsOfVideoItWritesByTheirName)
         const char* path;
         bool written;
     } cases[] = {
-        {"a.mp4", true},     {"out/b.webm", true}, {"c.mkv", true}, {"D.MP4", true},
-        {"a.avi", false},    {"a.gif", false},     {"mp4", false},  {"video.mp4/clip", false},
-        {"a.mp4.tmp", false}, {"", false},
+        {"a.mp4", true},  {"out/b.webm", true}, {"c.mkv", true},           {"D.MP4", true},      {"a.avi", false},
+        {"a.gif", false}, {"mp4", false},       {"video.mp4/clip", false}, {"a.mp4.tmp", false}, {"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -62,7 +61,7 @@ TEST(VideoWriter, EachContainerHoldsEveryFrameWithItsColourForAsLongAsTheFramesS
     const struct {
         const char* name;
         const char* codec;
-        int width, height;      // handed over
+        int width, height;  // handed over
         int videoWidth, videoHeight;
     } cases[] = {
         {"a.mp4", "h264", 64, 48, 64, 48},
@@ -76,7 +75,8 @@ TEST(VideoWriter, EachContainerHoldsEveryFrameWithItsColourForAsLongAsTheFramesS
         auto video = VideoWriter::open(dir.file(c.name), c.width, c.height, 30, &error);
         ASSERT_TRUE(video) << error;
         for (int i = 0; i < 30; ++i) {
-            const Image frame = i < 15 ? filled(c.width, c.height, 200, 40, 40) : filled(c.width, c.height, 40, 60, 220);
+            const Image frame = i < 15 ? filled(c.width, c.height, 200, 40, 40)
+                                       : filled(c.width, c.height, 40, 60, 220);
             ASSERT_TRUE(video->addFrame(frame, 1.0 / 30, &error)) << error;
         }
         ASSERT_TRUE(video->close(&error)) << error;

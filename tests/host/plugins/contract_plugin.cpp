@@ -135,9 +135,8 @@ JELLY_ENTRY_POINT void redraw_driver(int id, int unused)
                   : renderMode == GL_FEEDBACK ? "feedback"
                                               : "other",
                   viewport[0], viewport[1], viewport[2], viewport[3], on(GL_DEPTH_TEST),
-                  func == GL_LESS ? "less" : "other",
-                  on(GL_NORMALIZE), on(GL_CULL_FACE), on(GL_SCISSOR_TEST), on(GL_LIGHTING), kept,
-                  matrixMode == GL_MODELVIEW ? "modelview" : "other", identity ? 1 : 0,
+                  func == GL_LESS ? "less" : "other", on(GL_NORMALIZE), on(GL_CULL_FACE), on(GL_SCISSOR_TEST),
+                  on(GL_LIGHTING), kept, matrixMode == GL_MODELVIEW ? "modelview" : "other", identity ? 1 : 0,
                   depth(GL_MODELVIEW_STACK_DEPTH), depth(GL_PROJECTION_STACK_DEPTH), depth(GL_ATTRIB_STACK_DEPTH),
                   animationTime(), sliderValue(id, 5));
     std::string text = line;

@@ -18,9 +18,9 @@ int signalNamed(const char* name)
     if (name == nullptr) {
         return SIGSEGV;
     }
-    return std::strcmp(name, "FPE") == 0 ? SIGFPE
+    return std::strcmp(name, "FPE") == 0    ? SIGFPE
            : std::strcmp(name, "ABRT") == 0 ? SIGABRT
-           : std::strcmp(name, "INT") == 0 ? SIGINT
+           : std::strcmp(name, "INT") == 0  ? SIGINT
                                             : SIGSEGV;
 }
 

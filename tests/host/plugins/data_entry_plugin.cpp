@@ -12,8 +12,7 @@ extern "C" {
 
 EXPORTED void patchControl(Callback, Callback, Callback, Callback, Callback, Callback, Callback, Callback, Callback,
                            Callback)
-{
-}
+{}
 
 EXPORTED void getExportModelName(char* name) { std::strcpy(name, "data"); }
 

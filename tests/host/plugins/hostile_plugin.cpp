@@ -74,8 +74,8 @@ void chatter(const char* where)
 
 extern "C" {
 
-JELLY_ENTRY_POINT void patchControl(AnyHostFn, AddSliderFn slider, AddButtonFn, AnyHostFn, GetSliderValueFn,
-                                    AnyHostFn, GetButtonStateFn, GetAnimationTimeFn, AnyHostFn, AnyHostFn)
+JELLY_ENTRY_POINT void patchControl(AnyHostFn, AddSliderFn slider, AddButtonFn, AnyHostFn, GetSliderValueFn, AnyHostFn,
+                                    GetButtonStateFn, GetAnimationTimeFn, AnyHostFn, AnyHostFn)
 {
     addSlider = slider;
 }

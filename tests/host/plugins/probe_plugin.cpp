@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "boundary/modeler.h"
 #include "boundary/host_boundary.h"
+#include "boundary/modeler.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ void drawEye(double x, double y, double z)
 extern "C" {
 
 JELLY_ENTRY_POINT void patchControl(AnyHostFn, AddSliderFn slider, AddButtonFn button, AnyHostFn,
-                                    GetSliderValueFn value, AnyHostFn, GetButtonStateFn state,
-                                    GetAnimationTimeFn time, AnyHostFn, AnyHostFn)
+                                    GetSliderValueFn value, AnyHostFn, GetButtonStateFn state, GetAnimationTimeFn time,
+                                    AnyHostFn, AnyHostFn)
 {
     addSlider = slider;
     addButton = button;
@@ -83,8 +83,8 @@ JELLY_ENTRY_POINT void redraw_driver(int id, int)
     const bool go = buttonState(id, 4);
     if (const char* path = std::getenv("PROBE_LOG")) {
         if (std::FILE* log = std::fopen(path, "a")) {
-            std::fprintf(log, "frame id=%d assigned=%d time=%.6f alpha=%g beta=%g go=%d\n", id, assignedId, t,
-                         alpha, beta, go ? 1 : 0);
+            std::fprintf(log, "frame id=%d assigned=%d time=%.6f alpha=%g beta=%g go=%d\n", id, assignedId, t, alpha,
+                         beta, go ? 1 : 0);
             std::fclose(log);
         }
     }

@@ -10,8 +10,8 @@ AnyHostFn reserved9 = nullptr;
 
 extern "C" {
 
-JELLY_ENTRY_POINT void patchControl(AnyHostFn, AddSliderFn, AddButtonFn, AnyHostFn fourth, GetSliderValueFn,
-                                    AnyHostFn, GetButtonStateFn, GetAnimationTimeFn, AnyHostFn ninth, AnyHostFn)
+JELLY_ENTRY_POINT void patchControl(AnyHostFn, AddSliderFn, AddButtonFn, AnyHostFn fourth, GetSliderValueFn, AnyHostFn,
+                                    GetButtonStateFn, GetAnimationTimeFn, AnyHostFn ninth, AnyHostFn)
 {
     reserved4 = fourth;
     reserved9 = ninth;

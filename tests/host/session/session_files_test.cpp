@@ -20,8 +20,8 @@ TEST(SessionFiles, WritesEachNamedFileWithExactlyItsTextAndLeavesTheRestAlone)
     writeTextFile(dir.file("other.txt"), "kept");
     std::string error;
     ASSERT_TRUE(writeSessionFiles(
-        parsed("file temp.txt \"1.5 -0.9 -20\"\nfile empty.txt\nfile temp.txt \"-3 0 -27.25\"\nedit 1\n"),
-        dir.path(), nullptr, &error))
+        parsed("file temp.txt \"1.5 -0.9 -20\"\nfile empty.txt\nfile temp.txt \"-3 0 -27.25\"\nedit 1\n"), dir.path(),
+        nullptr, &error))
         << error;
     EXPECT_EQ(readTextFile(dir.file("temp.txt")), "1.5 -0.9 -20\n-3 0 -27.25\n");
     EXPECT_EQ(readTextFile(dir.file("empty.txt")), "");
@@ -143,8 +143,8 @@ TEST(SessionFiles, NamesEveryFileItCannotPutBack)
     ScopedTempDir dir(ScopedTempDir::Enter::No);
     PreviousFiles previous;
     std::string error;
-    ASSERT_TRUE(writeSessionFiles(parsed("file a.txt \"1\"\nfile b.txt \"2\"\nedit 1\n"), dir.path(), &previous,
-                                  &error));
+    ASSERT_TRUE(
+        writeSessionFiles(parsed("file a.txt \"1\"\nfile b.txt \"2\"\nedit 1\n"), dir.path(), &previous, &error));
     for (const char* name : {"a.txt", "b.txt"}) {
         ASSERT_EQ(unlink(dir.file(name).c_str()), 0);
         ASSERT_EQ(mkdir(dir.file(name).c_str(), 0700), 0);

@@ -7,35 +7,33 @@
 #include <array>
 #include <string>
 
-
 namespace {
 
 TEST(SessionParser, ReadsEveryCommandWithItsLine)
 {
-    const std::string text =
-        "# a comment line\n"
-        "file temp.txt \"1.5 -0.9 -20\"\n"
-        "file notes \"a \\\"quoted\\\" # line\"   # trailing comment\n"
-        "\n"
-        "set \"start(X)\" 1.5\n"
-        "set 19 -4\n"
-        "set start(Y) -0.25\n"
-        "press save\n"
-        "release \"read file\"\n"
-        "click 26\n"
-        "edit 10\n"
-        "play\n"
-        "play 120\n"
-        "play 2.5s\n"
-        "pause\n"
-        "rewind\n"
-        "camera 10 -20.5 30\n"
-        "camera -90 0 12 1 2.5 -3\n"
-        "camera fit\n"
-        "seek 0\n"
-        "seek 120\n"
-        "camera 1 2 3 over 12\n"
-        "camera fit over 2.5s\n";
+    const std::string text = "# a comment line\n"
+                             "file temp.txt \"1.5 -0.9 -20\"\n"
+                             "file notes \"a \\\"quoted\\\" # line\"   # trailing comment\n"
+                             "\n"
+                             "set \"start(X)\" 1.5\n"
+                             "set 19 -4\n"
+                             "set start(Y) -0.25\n"
+                             "press save\n"
+                             "release \"read file\"\n"
+                             "click 26\n"
+                             "edit 10\n"
+                             "play\n"
+                             "play 120\n"
+                             "play 2.5s\n"
+                             "pause\n"
+                             "rewind\n"
+                             "camera 10 -20.5 30\n"
+                             "camera -90 0 12 1 2.5 -3\n"
+                             "camera fit\n"
+                             "seek 0\n"
+                             "seek 120\n"
+                             "camera 1 2 3 over 12\n"
+                             "camera fit over 2.5s\n";
     Session session;
     std::string error;
     ASSERT_TRUE(parseSession(text, "s.txt", &session, &error)) << error;
@@ -142,18 +140,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"rewind now\n", "demo.session:1: \"rewind\" takes no arguments"},
         BadLine{"edit 1\nfile temp.txt\n", "demo.session:2: \"file\" lines must come before every other command"},
         BadLine{"file\n", "demo.session:1: \"file\" takes a file name and at most one quoted line of text, as in: "
-                           "file notes.txt \"1 2 3\""},
+                          "file notes.txt \"1 2 3\""},
         BadLine{"file temp.txt \"1\" \"2\"\n", "demo.session:1: \"file\" takes a file name and at most one quoted "
-                                             "line of text, as in: file notes.txt \"1 2 3\""},
-        BadLine{"file temp.txt 1.5\n",
-                "demo.session:1: a file's line of text is quoted, as in: file temp.txt \"1.5\""},
+                                               "line of text, as in: file notes.txt \"1 2 3\""},
+        BadLine{"file temp.txt 1.5\n", "demo.session:1: a file's line of text is quoted, as in: file temp.txt \"1.5\""},
         BadLine{"file ../temp.txt\n", "demo.session:1: \"../temp.txt\" is not a plain file name in the work folder "
                                       "(no \"/\", not \".\" or \"..\")"},
-        BadLine{"file /tmp/x \"1\"\n",
-                "demo.session:1: \"/tmp/x\" is not a plain file name in the work folder "
-                "(no \"/\", not \".\" or \"..\")"},
+        BadLine{"file /tmp/x \"1\"\n", "demo.session:1: \"/tmp/x\" is not a plain file name in the work folder "
+                                       "(no \"/\", not \".\" or \"..\")"},
         BadLine{"file \"sub dir/x\"\n", "demo.session:1: \"sub dir/x\" is not a plain file name in the work folder "
-                                         "(no \"/\", not \".\" or \"..\")"},
+                                        "(no \"/\", not \".\" or \"..\")"},
         BadLine{"file ..\n",
                 "demo.session:1: \"..\" is not a plain file name in the work folder (no \"/\", not \".\" or \"..\")"},
         BadLine{"file .\n",
@@ -200,8 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "click, edit, play, pause, rewind, seek, camera)"},
         BadLine{"set x \xc3\xa9\xff\xc3\n", "demo.session:1: \"\xc3\xa9\\xFF\\xC3\" is not a number"},
         // Only the first byte-order mark is dropped.
-        BadLine{"\xef\xbb\xbf\xef\xbb\xbf" "edit 1\n",
-                "demo.session:1: unknown command \"\xef\xbb\xbf" "edit\" (known: "
+        BadLine{"\xef\xbb\xbf\xef\xbb\xbf"
+                "edit 1\n",
+                "demo.session:1: unknown command \"\xef\xbb\xbf"
+                "edit\" (known: "
                 "file, set, press, release, click, edit, play, pause, rewind, seek, camera)"}));
 
 // A byte-order mark (an editor's, say) is no part of the first line; a
@@ -210,8 +208,9 @@ TEST(SessionParser, ReadsPastAByteOrderMarkAndTakesSubnormalNumbers)
 {
     Session session;
     std::string error;
-    ASSERT_TRUE(parseSession("\xef\xbb\xbf" "file temp.txt\nset 15 1e-320\nset 15 -4.9e-324\nedit 1\n", "s",
-                             &session, &error))
+    ASSERT_TRUE(parseSession("\xef\xbb\xbf"
+                             "file temp.txt\nset 15 1e-320\nset 15 -4.9e-324\nedit 1\n",
+                             "s", &session, &error))
         << error;
     ASSERT_EQ(session.files.size(), 1u);
     EXPECT_EQ(session.files[0].name, "temp.txt");
@@ -235,8 +234,8 @@ TEST(SessionParser, TheFileLinesOfOneNameAreItsWholeTextInOrder)
 {
     Session session;
     std::string error;
-    ASSERT_TRUE(parseSession("file a.txt \"1\"\nfile b.txt\nfile a.txt \"\"\nfile a.txt \"  3 \"\nfile b.txt\n",
-                             "s", &session, &error))
+    ASSERT_TRUE(parseSession("file a.txt \"1\"\nfile b.txt\nfile a.txt \"\"\nfile a.txt \"  3 \"\nfile b.txt\n", "s",
+                             &session, &error))
         << error;
     ASSERT_EQ(session.files.size(), 2u);
     EXPECT_EQ(session.files[0].name, "a.txt");

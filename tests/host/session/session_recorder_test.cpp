@@ -40,7 +40,7 @@ struct Host {
     {
         FrameRecord record;
         record.playing = clock.tick();
-        FrameState state{clock.time(), record.playing, {}, {}, camera.yawDegrees, camera.pitchDegrees,
+        FrameState state{clock.time(),    record.playing,  {}, {}, camera.yawDegrees, camera.pitchDegrees,
                          camera.distance, camera.target[0]};
         for (const Control& c : panel.controls()) {
             if (c.kind == ControlKind::Slider) {
@@ -63,19 +63,35 @@ struct Host {
 const std::vector<std::function<void(Host&)>> kActions = {
     [](Host&) {},
     [](Host& h) { h.panel.setSlider(15, 1.0 / 3.0); },
-    [](Host& h) { h.panel.setButton(26, true); h.panel.setSlider(16, 0.7); },
-    [](Host& h) { h.panel.setButton(26, false); h.panel.setSlider(17, 8); h.panel.setButton(27, true); },
-    [](Host& h) { h.panel.setButton(27, false); h.clock.play(); },
+    [](Host& h) {
+        h.panel.setButton(26, true);
+        h.panel.setSlider(16, 0.7);
+    },
+    [](Host& h) {
+        h.panel.setButton(26, false);
+        h.panel.setSlider(17, 8);
+        h.panel.setButton(27, true);
+    },
+    [](Host& h) {
+        h.panel.setButton(27, false);
+        h.clock.play();
+    },
     [](Host&) {},
     [](Host& h) { h.camera.orbit(-12.345678, 3.25); },
-    [](Host& h) { h.camera.zoom(0.9); h.clock.rewind(); },
+    [](Host& h) {
+        h.camera.zoom(0.9);
+        h.clock.rewind();
+    },
     [](Host&) {},
     [](Host& h) { h.clock.pause(); },
     [](Host& h) { h.clock.stepOnce(); },
     [](Host& h) { h.clock.stepOnce(); },
     [](Host&) {},
     [](Host& h) { h.clock.rewind(); },
-    [](Host& h) { h.clock.rewind(); h.camera.target = {1, 2, 3}; },  // a rewind at 0 changes nothing
+    [](Host& h) {
+        h.clock.rewind();
+        h.camera.target = {1, 2, 3};
+    },  // a rewind at 0 changes nothing
 };
 
 TEST(SessionRecorder, WritesASessionThatReplaysEveryFrameAsItWas)
@@ -83,8 +99,8 @@ TEST(SessionRecorder, WritesASessionThatReplaysEveryFrameAsItWas)
     ScopedTempDir dir{ScopedTempDir::Enter::No};
     Session started;
     // Names a bare word would lose: a # ends the line, a blank splits it.
-    started.files = {{"temp.txt", "1 2 3\nsay \"x\" \\\n"}, {"empty", ""}, {"a#b", "x\n"}, {"my notes", ""},
-                     {"q\"uote\\d", "y\n"}};
+    started.files = {
+        {"temp.txt", "1 2 3\nsay \"x\" \\\n"}, {"empty", ""}, {"a#b", "x\n"}, {"my notes", ""}, {"q\"uote\\d", "y\n"}};
     Host live;
     live.camera = Camera(10, 20, 30, {-4.25, -2.5, -43.5});
     std::string error;
@@ -106,11 +122,10 @@ TEST(SessionRecorder, WritesASessionThatReplaysEveryFrameAsItWas)
 
     // The first label's owner by its label, quotes escaped; the second
     // "start(X)" and the label with a line end by id.
-    for (const char* expected : {"file temp.txt \"1 2 3\"\n", "file temp.txt \"say \\\"x\\\" \\\\\"\n",
-                                 "file empty\n", "\ncamera 10 20 30 -4.25 -2.5 -43.5\n", "\nedit 1\n",
+    for (const char* expected : {"file temp.txt \"1 2 3\"\n", "file temp.txt \"say \\\"x\\\" \\\\\"\n", "file empty\n",
+                                 "\ncamera 10 20 30 -4.25 -2.5 -43.5\n", "\nedit 1\n",
                                  "\nset \"start(X)\" 0.3333333333333333\n", "\nset \"say \\\"hi\\\"\" 0.7\n",
-                                 "\nset 17 8\n", "\npress 27\n", "\nrelease \"save\"\n", "\nplay 2\n",
-                                 "\nrewind\n"}) {
+                                 "\nset 17 8\n", "\npress 27\n", "\nrelease \"save\"\n", "\nplay 2\n", "\nrewind\n"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << "no " << expected << " in:\n" << text;
     }
 
@@ -193,8 +208,8 @@ TEST(SessionRecorder, WritesACameraMoveAsOneLineAndAMoveTouchedByHandViewByView)
         }
         Host replay;
         std::string rerecording;
-        const std::vector<FrameState> replayed =
-            playRecorded(recording, dir.file("again.session"), replay, -1, &rerecording);
+        const std::vector<FrameState> replayed = playRecorded(recording, dir.file("again.session"), replay, -1,
+                                                              &rerecording);
         ASSERT_EQ(replayed.size(), shown.size());
         for (std::size_t i = 0; i < shown.size(); ++i) {
             EXPECT_TRUE(replayed[i] == shown[i]) << "frame " << i << " differs; the recording:\n" << recording;

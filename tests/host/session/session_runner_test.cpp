@@ -41,8 +41,8 @@ protected:
         std::vector<FrameState> frames;
         while (runner.nextFrame()) {
             clock_.tick();  // as the host does at the start of each frame
-            frames.push_back({clock_.time(), clock_.playing(), panel_.findById(15)->value,
-                              panel_.findById(26)->pressed});
+            frames.push_back(
+                {clock_.time(), clock_.playing(), panel_.findById(15)->value, panel_.findById(26)->pressed});
         }
         if (runner.valid()) {
             EXPECT_EQ(static_cast<long long>(frames.size()), runner.totalFrames());
@@ -217,8 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unresolvable{"press 15\nedit 1\n", "t.session:1: \"start(X)\" is a slider; use set"},
         Unresolvable{"set \"start(X)\" 5.5\nedit 1\n",
                      "t.session:1: 5.5 is outside the range of \"start(X)\", -5 to 5"},
-        Unresolvable{"set \"start(X)\" -7\nedit 1\n",
-                     "t.session:1: -7 is outside the range of \"start(X)\", -5 to 5"},
+        Unresolvable{"set \"start(X)\" -7\nedit 1\n", "t.session:1: -7 is outside the range of \"start(X)\", -5 to 5"},
         // The value as written, not as printed back: 5.0000001 is not "5".
         Unresolvable{"set \"start(X)\" 5.0000001\nedit 1\n",
                      "t.session:1: 5.0000001 is outside the range of \"start(X)\", -5 to 5"},

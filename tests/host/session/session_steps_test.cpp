@@ -14,22 +14,14 @@ namespace {
 std::string describe(const SessionStep& step)
 {
     switch (step.kind) {
-    case SessionStep::SetSlider:
-        return "set " + std::to_string(step.value);
-    case SessionStep::SetButton:
-        return step.pressed ? "down" : "up";
-    case SessionStep::Play:
-        return "play";
-    case SessionStep::Pause:
-        return "pause";
-    case SessionStep::Rewind:
-        return "rewind";
-    case SessionStep::Seek:
-        return "seek " + std::to_string(step.frames);
-    case SessionStep::Frames:
-        return "frames " + std::to_string(step.frames);
-    case SessionStep::MoveCamera:
-        return "camera " + std::to_string(step.camera.view.yawDegrees);
+    case SessionStep::SetSlider: return "set " + std::to_string(step.value);
+    case SessionStep::SetButton: return step.pressed ? "down" : "up";
+    case SessionStep::Play: return "play";
+    case SessionStep::Pause: return "pause";
+    case SessionStep::Rewind: return "rewind";
+    case SessionStep::Seek: return "seek " + std::to_string(step.frames);
+    case SessionStep::Frames: return "frames " + std::to_string(step.frames);
+    case SessionStep::MoveCamera: return "camera " + std::to_string(step.camera.view.yawDegrees);
     }
     return "?";
 }
@@ -45,7 +37,7 @@ TEST(SessionSteps, EachCommandBecomesItsStepsInOrder)
         {"click save\n", {"down", "frames 1", "up", "frames 1"}, 2},
         {"edit 3\n", {"pause", "frames 3"}, 3},
         {"play 2\n", {"play", "frames 2"}, 2},
-        {"play 0.26s\nedit 1\n", {"play", "frames 3", "pause", "frames 1"}, 4},  // 2.6 frames: 3
+        {"play 0.26s\nedit 1\n", {"play", "frames 3", "pause", "frames 1"}, 4},   // 2.6 frames: 3
         {"play 0.01s\n", {"play", "frames 1"}, 1},                                // at least one
         {"play\nedit 1\n", {"play", "pause", "frames 1"}, 1},                     // a play without a count draws none
         {"seek 0\nseek 90\n", {"seek 0", "frames 1", "seek 90", "frames 1"}, 2},  // each draws only the frame sought
@@ -89,8 +81,8 @@ TEST(SessionSteps, CapsEveryPlayAndTheWholeSessionAndRefusesNoFrameAtAll)
     const struct {
         const char* text;
         double step;
-        long long frames;     // when counted
-        const char* error;    // when refused
+        long long frames;   // when counted
+        const char* error;  // when refused
     } cases[] = {
         {"edit 2\nclick save\nplay 1s\n", 0.1, 14, nullptr},
         {"play 166666.65s\n", 1.0 / 60, 9999999, nullptr},

@@ -9,9 +9,9 @@
 #include "host/frame/image.h"
 
 struct GifFrames {
-    std::vector<Image> frames;         // RGBA, alpha 255
-    std::vector<int> delaysCs;         // each frame's delay, centiseconds
-    bool globalPalette = false;        // the file has a screen-wide colour table
+    std::vector<Image> frames;   // RGBA, alpha 255
+    std::vector<int> delaysCs;   // each frame's delay, centiseconds
+    bool globalPalette = false;  // the file has a screen-wide colour table
 };
 
 // False with `error` naming the file when it cannot be read as a GIF.

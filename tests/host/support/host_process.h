@@ -15,12 +15,12 @@ struct HostRun {
 };
 
 struct HostInvocation {
-    std::vector<std::string> args;     // argv[0] is the program
-    std::string workdir;               // the child's working directory
-    std::vector<std::string> setEnv;   // "NAME=VALUE", added or replaced
-    bool keepDisplay = false;          // otherwise DISPLAY is removed
-    std::string stdinText;             // fed to the child's stdin
-    int timeoutSeconds = 120;          // then the child is killed (a hang fails, it does not stall the suite)
+    std::vector<std::string> args;    // argv[0] is the program
+    std::string workdir;              // the child's working directory
+    std::vector<std::string> setEnv;  // "NAME=VALUE", added or replaced
+    bool keepDisplay = false;         // otherwise DISPLAY is removed
+    std::string stdinText;            // fed to the child's stdin
+    int timeoutSeconds = 120;         // then the child is killed (a hang fails, it does not stall the suite)
 };
 
 // Starts the child and waits for it.

@@ -34,9 +34,9 @@ struct EyeFrame {
     int frame = 0;
     double time = 0;
     bool playing = false;
-    int eyes = 0;                   // eye whites drawn
-    double left[3] = {0, 0, 0};     // the first white's position
-    double right[3] = {0, 0, 0};    // the second's
+    int eyes = 0;                 // eye whites drawn
+    double left[3] = {0, 0, 0};   // the first white's position
+    double right[3] = {0, 0, 0};  // the second's
     std::string pupils = "none";
 };
 

@@ -38,9 +38,8 @@ bool takeFrames(Decoding& d, VideoContents* video)
 {
     while (avcodec_receive_frame(d.codec, d.frame) == 0) {
         d.convert = sws_getCachedContext(d.convert, d.frame->width, d.frame->height,
-                                         static_cast<AVPixelFormat>(d.frame->format), d.frame->width,
-                                         d.frame->height, AV_PIX_FMT_RGBA, SWS_BICUBIC | SWS_ACCURATE_RND,
-                                         nullptr, nullptr, nullptr);
+                                         static_cast<AVPixelFormat>(d.frame->format), d.frame->width, d.frame->height,
+                                         AV_PIX_FMT_RGBA, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
         if (d.convert == nullptr) {
             return false;
         }

@@ -11,8 +11,8 @@ struct VideoContents {
     std::string codec;  // libavcodec's name: "h264", "vp9", ...
     int width = 0;
     int height = 0;
-    double seconds = 0;          // the container's duration
-    std::vector<Image> frames;   // every frame decoded, in order, as RGBA
+    double seconds = 0;         // the container's duration
+    std::vector<Image> frames;  // every frame decoded, in order, as RGBA
 };
 
 // Decodes every frame of `path`. False with `error` naming the file.

@@ -18,20 +18,20 @@ TEST(NumberParser, ReadsRealsThatAreTheWholeTextAndFinite)
         {"-1e3", true, -1000},
         {"+.5", true, 0.5},
         {"0x1p4", true, 16},
-        {" 7", true, 7},                // blanks before are skipped, as the C parser does
-        {"1e-320", true, 1e-320},       // a subnormal is a number
+        {" 7", true, 7},           // blanks before are skipped, as the C parser does
+        {"1e-320", true, 1e-320},  // a subnormal is a number
         {"-4.9e-324", true, -4.9e-324},
-        {"1e-400", true, 0},            // rounds to 0: still a number
+        {"1e-400", true, 0},  // rounds to 0: still a number
         {"", false, 0},
         {" ", false, 0},
-        {"7 ", false, 0},               // nothing may follow
+        {"7 ", false, 0},  // nothing may follow
         {"1,5", false, 0},
         {"ten", false, 0},
-        {"1e999", false, 0},            // overflows
+        {"1e999", false, 0},  // overflows
         {"inf", false, 0},
         {"-infinity", false, 0},
         {"nan", false, 0},
-        {std::string("5\0", 2), false, 0},   // a NUL hides nothing
+        {std::string("5\0", 2), false, 0},  // a NUL hides nothing
         {std::string("5\0x", 3), false, 0},
     };
     for (const auto& c : cases) {

@@ -27,9 +27,9 @@ TEST(NumberText, LaysOutTheShortestExactDigitsAsPrintfsGDoes)
         {-0.25, "-0.25"},
         {10, "10"},
         {655.35, "655.35"},
-        {100000, "100000"},     // %g's six digits still fixed...
-        {1e6, "1e+06"},         // ...and then scientific
-        {1234567, "1234567"},   // unless the exact value needs the digits
+        {100000, "100000"},    // %g's six digits still fixed...
+        {1e6, "1e+06"},        // ...and then scientific
+        {1234567, "1234567"},  // unless the exact value needs the digits
         {1.5e20, "1.5e+20"},
         {0.0001, "0.0001"},
         {0.00001, "1e-05"},
@@ -37,7 +37,7 @@ TEST(NumberText, LaysOutTheShortestExactDigitsAsPrintfsGDoes)
         {1e-9, "1e-09"},
         {1.0 / 60, "0.016666666666666666"},  // %g's 0.0166667 would be another number
         {0.1 + 0.2, "0.30000000000000004"},
-        {1e-320, "1e-320"},                  // a subnormal: no noise digits
+        {1e-320, "1e-320"},  // a subnormal: no noise digits
         {-DBL_MAX, "-1.7976931348623157e+308"},
         {53, "53"},  // after a long one, whose digits may still be about
         {-20, "-20"},
@@ -71,8 +71,9 @@ TEST(NumberText, WritesAFloatWithTheDigitsOfAFloat)
 // What the recordings and the trace rely on: the text is the value.
 TEST(NumberText, ReadsBackAsExactlyTheSameValue)
 {
-    const double doubles[] = {1.0 / 3, 2.0 / 3, 1.0 / 60, 0.1, 1e23, 5e-324, 2.2250738585072014e-308,
-                              9007199254740993.0, 123456.789, -98765.4321e-7, 1e15 + 0.3};
+    const double doubles[] = {
+        1.0 / 3,    2.0 / 3,        1.0 / 60,  0.1, 1e23, 5e-324, 2.2250738585072014e-308, 9007199254740993.0,
+        123456.789, -98765.4321e-7, 1e15 + 0.3};
     for (double value : doubles) {
         const std::string text = numberText(value);
         EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
@@ -91,8 +92,13 @@ TEST(DecimalsText, RoundsToTheGivenPlacesAsPrintfsFDoes)
         int decimals;
         const char* text;
     } cases[] = {
-        {1.0 / 60, 6, "0.016667"}, {0.5, 3, "0.500"}, {2.0005, 3, "2.001"}, {-1.25, 1, "-1.2"},
-        {10, 0, "10"},           {0, 6, "0.000000"}, {1e20, 2, "100000000000000000000.00"},
+        {1.0 / 60, 6, "0.016667"},
+        {0.5, 3, "0.500"},
+        {2.0005, 3, "2.001"},
+        {-1.25, 1, "-1.2"},
+        {10, 0, "10"},
+        {0, 6, "0.000000"},
+        {1e20, 2, "100000000000000000000.00"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decimalsText(c.value, c.decimals), c.text) << c.text;

@@ -69,9 +69,9 @@ const FaultCase kFaults[] = {
     {"initial_outside", "lifecycle.initial-values", "starts at 5, outside its range 0 to 1", false},
     {"calls_reserved", "lifecycle.reserved-callbacks", "callback 1 of patchControl", false},
     {"draws_in_init", "lifecycle.primitives-in-redraw", "1 drawing calls before the first redraw_driver", false},
-    {"gl_error", "drawing.gl-errors", "left the OpenGL error GL_INVALID_ENUM pending after redraw_driver (first in frame 0)", false},
-    {"push_without_pop", "drawing.stack-depths", "frame 0, redraw_driver: the modelview matrix stack is 2 deep",
-     false},
+    {"gl_error", "drawing.gl-errors",
+     "left the OpenGL error GL_INVALID_ENUM pending after redraw_driver (first in frame 0)", false},
+    {"push_without_pop", "drawing.stack-depths", "frame 0, redraw_driver: the modelview matrix stack is 2 deep", false},
     {"leaves_projection", "drawing.matrix-mode", "frame 0, redraw_driver: the matrix mode is left at GL_PROJECTION",
      false},
     {"nan_primitive", "drawing.finite-values", "frame 4, redraw_driver: call 1, sphere was given nan", false},
@@ -93,8 +93,7 @@ TEST(ModelerValidate, OurPluginAndTheCleanFixturePassEveryCheck)
         EXPECT_EQ(run.status, 0) << plugin << "\n" << run.out << run.err;
         for (const ValidationCheck& check : allChecks()) {
             const std::string line = lineOf(run.out, check.name);
-            const bool skippedBySanitizer =
-                kSanitized && std::string(check.name).compare(0, 7, "budget.") == 0;
+            const bool skippedBySanitizer = kSanitized && std::string(check.name).compare(0, 7, "budget.") == 0;
             EXPECT_EQ(line.compare(0, 7, skippedBySanitizer ? "skipped" : "passed "), 0)
                 << plugin << ": " << check.name << " printed \"" << line << "\"";
         }
@@ -200,8 +199,8 @@ TEST(ModelerValidate, ACheckThatOutlivesItsTimeoutIsKilledAndFailed)
     ScopedTempDir dir(ScopedTempDir::Enter::No);
     // Every frame of the slow fixture returns, in 30 ms: what ends it is the
     // whole check's limit, 300 s scaled down to 3 s, not the step timeout.
-    const HostRun run =
-        validate({fixture("slow_frame"), "--only", "robustness.*", "--timeout-scale", "0.01"}, dir.path());
+    const HostRun run = validate({fixture("slow_frame"), "--only", "robustness.*", "--timeout-scale", "0.01"},
+                                 dir.path());
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(lineOf(run.out, "robustness.random-sessions").find("the check took longer than 3 s in redraw_driver"),
               std::string::npos)

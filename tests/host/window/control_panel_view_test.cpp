@@ -230,9 +230,9 @@ TEST(Timeline, TheScrubBarMapsThePointerToTheNearestFrameWithinItsSpan)
         long long frame;
     };
     // A bar from x 100, 400 wide.
-    for (const Case& c : {Case{100, 120, 0}, Case{500, 120, 120}, Case{200, 120, 30}, Case{201, 120, 30},
-                          Case{202, 120, 31}, Case{50, 120, 0}, Case{900, 120, 120}, Case{300, 0, 0},
-                          Case{300, 3, 2}}) {
+    for (const Case& c :
+         {Case{100, 120, 0}, Case{500, 120, 120}, Case{200, 120, 30}, Case{201, 120, 30}, Case{202, 120, 31},
+          Case{50, 120, 0}, Case{900, 120, 120}, Case{300, 0, 0}, Case{300, 3, 2}}) {
         EXPECT_EQ(TimelineView::scrubFrameAt(c.x, 100, 400, c.span), c.frame) << "x " << c.x << " span " << c.span;
     }
     EXPECT_EQ(TimelineView::scrubFrameAt(300, 100, 0, 50), 0) << "a bar with no width";

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -90,7 +90,7 @@ protected:
     void start(std::vector<std::string> args, const std::string& plugin = kProbe)
     {
         HostInvocation call;
-        call.args = {kHost, "--window", "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+        call.args = {kHost,       "--window", "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
                      "--modeler", kModeler};
         call.args.insert(call.args.end(), args.begin(), args.end());
         call.args.push_back(plugin);
@@ -199,12 +199,13 @@ TEST_F(WindowInput, EscapeClosesTheWindowAndEndsTheRunWithExitZero)
 TEST_F(WindowInput, DragsPanTheViewAClickAfterAFastMoveDoesNotTurnItHomeAndFRestoreAndFit)
 {
     start({"--camera", kStartCamera, "--record", "r.session"});
-    xdotool(inWindow({"mousemove", "--window", "%1", "400", "100", "mousemove", "--window", "%1", "700", "450",
-                      "click", "1"}));
+    xdotool(inWindow(
+        {"mousemove", "--window", "%1", "400", "100", "mousemove", "--window", "%1", "700", "450", "click", "1"}));
     settle();
-    xdotool(inWindow({"mousemove", "--window", "%1", "500", "300", "keydown", "shift", "mousedown", "1", "sleep",
-                      "0.2", "mousemove", "--window", "%1", "540", "300", "sleep", "0.2", "mousemove", "--window",
-                      "%1", "580", "330", "sleep", "0.2", "mouseup", "1", "keyup", "shift"}));
+    xdotool(inWindow({"mousemove", "--window", "%1",        "500",       "300",      "keydown", "shift", "mousedown",
+                      "1",         "sleep",    "0.2",       "mousemove", "--window", "%1",      "540",   "300",
+                      "sleep",     "0.2",      "mousemove", "--window",  "%1",       "580",     "330",   "sleep",
+                      "0.2",       "mouseup",  "1",         "keyup",     "shift"}));
     settle();
     xdotool(inWindow({"mousemove", "--window", "%1", "600", "300", "mousedown", "2", "sleep", "0.2", "mousemove",
                       "--window", "%1", "600", "250", "sleep", "0.2", "mouseup", "2"}));
@@ -230,8 +231,8 @@ TEST_F(WindowInput, DragsPanTheViewAClickAfterAFastMoveDoesNotTurnItHomeAndFRest
 
     // The fitted view of the same scene in a picture of the view's size.
     HostInvocation headless;
-    headless.args = {kHost,    "--headless", "--size", "480x566", "--modeler", kModeler, "--session", "-",
-                     "--record", "fit.session", kProbe};
+    headless.args = {kHost,       "--headless", "--size",   "480x566",     "--modeler", kModeler,
+                     "--session", "-",          "--record", "fit.session", kProbe};
     headless.stdinText = "edit 1\n";
     headless.workdir = dir_.path();
     const HostRun fitted = runProcess(headless);
@@ -265,7 +266,7 @@ TEST_F(WindowInput, TheTimelineStepsAndLoopsAndTheSessionsOutputsAreWholeWhenItE
     const std::string session = "play 20\npause\n";
     writeTextFile(dir_.file("s.session"), session);
     HostInvocation layout;
-    layout.args = {kHost,      "--window",  "--close", "--size",    "800x600",  "--list-controls",
+    layout.args = {kHost,       "--window", "--close",   "--size",    "800x600", "--list-controls",
                    "--modeler", kModeler,   "--session", "s.session", kProbe};
     layout.workdir = dir_.path();
     layout.keepDisplay = true;
@@ -279,12 +280,11 @@ TEST_F(WindowInput, TheTimelineStepsAndLoopsAndTheSessionsOutputsAreWholeWhenItE
     ASSERT_EQ(buttons.size(), 5u) << laidOut.out;
 
     HostInvocation straight = layout;
-    straight.args = {kHost,   "--headless", "--modeler", kModeler, "--session", "s.session", "--trace", "h.csv",
-                     kProbe};
+    straight.args = {kHost, "--headless", "--modeler", kModeler, "--session", "s.session", "--trace", "h.csv", kProbe};
     ASSERT_EQ(runProcess(straight).status, 0);
 
-    start({"--camera", kStartCamera, "--session", "s.session", "--gif", "a.gif", "--sheet", "s.png", "--trace",
-           "t.csv", "--record", "r.session"});
+    start({"--camera", kStartCamera, "--session", "s.session", "--gif", "a.gif", "--sheet", "s.png", "--trace", "t.csv",
+           "--record", "r.session"});
     // Closed whole with the session, the window still open.
     waitFor([this] { return fileExists(dir_.file("s.png")); }, "the sheet");
     const std::size_t sessionFrames = loggedSteps(log()).size();
@@ -315,7 +315,8 @@ TEST_F(WindowInput, TheTimelineStepsAndLoopsAndTheSessionsOutputsAreWholeWhenItE
     const HostRun run = finish();
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<long> steps = loggedSteps(log());
-    EXPECT_EQ(*std::max_element(steps.begin(), steps.end()), sessionEnd + 3) << "the loop ends where Loop was turned on";
+    EXPECT_EQ(*std::max_element(steps.begin(), steps.end()), sessionEnd + 3)
+        << "the loop ends where Loop was turned on";
     EXPECT_EQ(readTextFile(dir_.file("t.csv")), readTextFile(dir_.file("h.csv"))) << "nothing after the session";
     const std::string recording = readTextFile(dir_.file("r.session"));
     EXPECT_NE(recording.find("\nrewind\n"), std::string::npos) << "recorded until the window closed:\n" << recording;
@@ -328,8 +329,8 @@ TEST_F(WindowInput, AClickOnTheScrubBarSeeksAndTheRecordingReplaysTheSeek)
 {
     writeTextFile(dir_.file("s.session"), "edit 1\n");
     HostInvocation layout;
-    layout.args = {kHost,      "--window", "--close",   "--size",    "800x600", "--list-controls",
-                   "--modeler", kModeler,  "--session", "s.session", kProbe};
+    layout.args = {kHost,       "--window", "--close",   "--size",    "800x600", "--list-controls",
+                   "--modeler", kModeler,   "--session", "s.session", kProbe};
     layout.workdir = dir_.path();
     layout.keepDisplay = true;
     layout.setEnv = {"DISPLAY=" + server_.display()};
@@ -348,8 +349,8 @@ TEST_F(WindowInput, AClickOnTheScrubBarSeeksAndTheRecordingReplaysTheSeek)
     const std::vector<long> played = loggedSteps(log());
     const long furthest = *std::max_element(played.begin(), played.end());
     const int clickX = static_cast<int>(std::lround(x + w / 4));
-    xdotool(inWindow({"mousemove", "--window", "%1", std::to_string(clickX), std::to_string(static_cast<int>(y + h / 2)),
-                      "click", "1"}));
+    xdotool(inWindow({"mousemove", "--window", "%1", std::to_string(clickX),
+                      std::to_string(static_cast<int>(y + h / 2)), "click", "1"}));
     settle();
     xdotool({"key", "Escape"});
     const HostRun run = finish();
@@ -369,8 +370,8 @@ TEST_F(WindowInput, AClickOnTheScrubBarSeeksAndTheRecordingReplaysTheSeek)
     const std::string recording = readTextFile(dir_.file("r.session"));
     EXPECT_NE(recording.find("\nseek " + std::to_string(sought) + "\n"), std::string::npos) << recording;
     HostInvocation replay;
-    replay.args = {kHost, "--headless", "--modeler", kModeler, "--session", "r.session", "--trace", "replay.csv",
-                   kProbe};
+    replay.args = {kHost,       "--headless", "--modeler",  kModeler, "--session",
+                   "r.session", "--trace",    "replay.csv", kProbe};
     replay.workdir = dir_.path();
     const HostRun replayed = runProcess(replay);
     ASSERT_EQ(replayed.status, 0) << replayed.err;
@@ -379,8 +380,8 @@ TEST_F(WindowInput, AClickOnTheScrubBarSeeksAndTheRecordingReplaysTheSeek)
     // Straight: played from 0 to the frame, then paused there.
     writeTextFile(dir_.file("straight.session"), "play " + std::to_string(sought + 1) + "\npause\nedit 1\n");
     HostInvocation straight = replay;
-    straight.args = {kHost,  "--headless", "--modeler",    kModeler, "--session", "straight.session",
-                     "--camera", kStartCamera, "--trace", "straight.csv", kProbe};
+    straight.args = {kHost,      "--headless", "--modeler", kModeler,       "--session", "straight.session",
+                     "--camera", kStartCamera, "--trace",   "straight.csv", kProbe};
     ASSERT_EQ(runProcess(straight).status, 0);
     const auto straightFrames = rowsByFrame(readTextFile(dir_.file("straight.csv")));
     ASSERT_EQ(straightFrames.size(), static_cast<std::size_t>(sought + 2));

@@ -3,16 +3,15 @@
 // does; the same sessions run headless must give the same "temp.txt" and
 // the same trace.
 
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
 #include <map>
-#include <thread>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/controls/camera.h"
@@ -36,9 +35,14 @@ protected:
     {
         writeTextFile(dir_.file("s.session"), sessionText);
         HostInvocation call;
-        call.args = {kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close",
-                     "--list-controls", "--modeler", kModeler, "--session", dir_.file("s.session"),
-                     "--screenshot", dir_.file("shot.png"), plugin};
+        call.args = {kXvfbRun,       "-a",
+                     "-s",           "-screen 0 1400x900x24",
+                     kHost,          "--window",
+                     "--close",      "--list-controls",
+                     "--modeler",    kModeler,
+                     "--session",    dir_.file("s.session"),
+                     "--screenshot", dir_.file("shot.png"),
+                     plugin};
         call.workdir = dir_.path();
         call.setEnv = {"PROBE_LOG=" + dir_.file("probe.log")};
         return runProcess(call);
@@ -61,14 +65,13 @@ protected:
 
 TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWaypoint)
 {
-    const HostRun run = openWindow(SPRING_PLUGIN,
-                                   std::string("file temp.txt\n") + kDemoViewLine +
-                                   "edit 3\n"
-                                   "set \"start(X)\" 1.5\n"
-                                   "set \"start(Z)\" -4\n"
-                                   "edit 2\n"
-                                   "click save\n"
-                                   "edit 3\n");
+    const HostRun run = openWindow(SPRING_PLUGIN, std::string("file temp.txt\n") + kDemoViewLine +
+                                                      "edit 3\n"
+                                                      "set \"start(X)\" 1.5\n"
+                                                      "set \"start(Z)\" -4\n"
+                                                      "edit 2\n"
+                                                      "click save\n"
+                                                      "edit 3\n");
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> expected;
     for (const ExpectedSlider& c : kExpectedSliders) {
@@ -127,8 +130,7 @@ TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWayp
         const int px = 320 + point.x;
         const int py = point.y;
         const int matching = countAround(shot, px, py, 3, probe.platform ? isPlatformColour : isBackgroundColour);
-        EXPECT_EQ(matching, 49) << (probe.platform ? "no platform" : "not the background") << " at " << px << ","
-                                << py;
+        EXPECT_EQ(matching, 49) << (probe.platform ? "no platform" : "not the background") << " at " << px << "," << py;
     }
 }
 
@@ -136,9 +138,9 @@ TEST_F(WindowTest, AScriptedClickPressesTheButtonThroughThePanelAndTheSlidersRea
 {
     const HostRun run = openWindow(kPlugins + "/libprobe_plugin.so", "edit 2\nset alpha 6.5\nclick go\nedit 3\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(shownWidgets(run.out), (std::vector<std::string>{"window shows slider 3 \"alpha\"",
-                                                               "window shows slider 8 \"beta gamma\"",
-                                                               "window shows button 4 \"go\""}));
+    EXPECT_EQ(shownWidgets(run.out),
+              (std::vector<std::string>{"window shows slider 3 \"alpha\"", "window shows slider 8 \"beta gamma\"",
+                                        "window shows button 4 \"go\""}));
     std::istringstream log(readTextFile(dir_.file("probe.log")));
     // First the repaint that measures the scene for the fitted view, with the
     // panel as init left it and the clock at 0; it shows in no frame.
@@ -197,8 +199,8 @@ protected:
         writeTextFile(dir.file("s.session"), session);
         HostInvocation call;
         call.args = mode;
-        for (const char* arg : {"--modeler", kModeler.c_str(), "--session", "s.session", "--trace", "t.csv",
-                                SPRING_PLUGIN}) {
+        for (const char* arg :
+             {"--modeler", kModeler.c_str(), "--session", "s.session", "--trace", "t.csv", SPRING_PLUGIN}) {
             call.args.push_back(arg);
         }
         call.workdir = dir.path();
@@ -220,9 +222,9 @@ TEST_P(WindowMatchesHeadless, AtEveryWindowSize)
     EXPECT_EQ(headless.temp, GetParam().savedRecords);
     ASSERT_FALSE(headless.trace.empty());
     for (const char* size : {"320x240", "1280x720"}) {
-        const Outcome window = runIn({kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close",
-                                      "--size", size},
-                                     GetParam().session);
+        const Outcome window = runIn(
+            {kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close", "--size", size},
+            GetParam().session);
         ASSERT_EQ(window.run.status, 0) << size << ": " << window.run.err;
         EXPECT_EQ(window.temp, headless.temp) << "window " << size;
         EXPECT_EQ(window.trace, headless.trace) << "window " << size;
@@ -242,8 +244,10 @@ TEST(WindowRecording, AWindowRunRecordedReplaysHeadlessWithTheSameTrace)
                   "file temp.txt\nedit 2\nset \"start(X)\" 1.5\nclick save\nclick save\nset \"start(Z)\" -3\n"
                   "press save\nedit 2\nrelease save\ncamera 20 15 30\nplay 20\nrewind\nplay 4\npause\nedit 2\n");
     HostInvocation window;
-    window.args = {kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close", "--modeler", kModeler,
-                   "--session", "s.session", "--record", "r.session", "--trace", "t1.csv", SPRING_PLUGIN};
+    window.args = {kXvfbRun,    "-a",        "-s",        "-screen 0 1400x900x24",
+                   kHost,       "--window",  "--close",   "--modeler",
+                   kModeler,    "--session", "s.session", "--record",
+                   "r.session", "--trace",   "t1.csv",    SPRING_PLUGIN};
     window.workdir = dir.path();
     const HostRun shown = runProcess(window);
     ASSERT_EQ(shown.status, 0) << shown.err;
@@ -253,8 +257,8 @@ TEST(WindowRecording, AWindowRunRecordedReplaysHeadlessWithTheSameTrace)
     }
 
     HostInvocation headless;
-    headless.args = {kHost, "--headless", "--modeler", kModeler, "--session", "r.session", "--trace", "t2.csv",
-                     SPRING_PLUGIN};
+    headless.args = {kHost,       "--headless", "--modeler", kModeler,     "--session",
+                     "r.session", "--trace",    "t2.csv",    SPRING_PLUGIN};
     headless.workdir = dir.path();
     const HostRun replayed = runProcess(headless);
     ASSERT_EQ(replayed.status, 0) << replayed.err;
@@ -275,9 +279,10 @@ TEST(WindowAntialiasing, TheViewIsMultisampledUnderAnyVisual)
         ScopedTempDir dir{ScopedTempDir::Enter::No};
         writeTextFile(dir.file("s.session"), std::string(kDemoViewLine) + "edit 2\n");
         HostInvocation call;
-        call.args = {kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close", "--samples",
-                     std::to_string(samples), "--modeler", kModeler, "--session", "s.session", "--screenshot",
-                     "shot.png", SPRING_PLUGIN};
+        call.args = {kXvfbRun,     "-a",        "-s",        "-screen 0 1400x900x24", kHost,
+                     "--window",   "--close",   "--samples", std::to_string(samples), "--modeler",
+                     kModeler,     "--session", "s.session", "--screenshot",          "shot.png",
+                     SPRING_PLUGIN};
         call.workdir = dir.path();
         const HostRun run = runProcess(call);
         ASSERT_EQ(run.status, 0) << run.err;
@@ -306,16 +311,18 @@ TEST(WindowAntialiasing, AWindowWithoutMultisamplingSaysSo)
         ScopedTempDir dir{ScopedTempDir::Enter::No};
         writeTextFile(dir.file("s.session"), "edit 2\n");
         HostInvocation call;
-        call.args = {kXvfbRun, "-a", "-s", "-screen 0 1400x900x24", kHost, "--window", "--close", "--samples", samples,
-                     "--camera", "0,15,10,0,0,0", "--modeler", kModeler, "--session", "s.session", SPRING_PLUGIN};
+        call.args = {
+            kXvfbRun,    "-a",         "-s",       "-screen 0 1400x900x24", kHost,       "--window", "--close",
+            "--samples", samples,      "--camera", "0,15,10,0,0,0",         "--modeler", kModeler,   "--session",
+            "s.session", SPRING_PLUGIN};
         call.workdir = dir.path();
         call.setEnv = {"MESA_GL_VERSION_OVERRIDE=2.1",
                        "MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object -GL_EXT_framebuffer_multisample"};
         const HostRun run = runProcess(call);
         ASSERT_EQ(run.status, 0) << run.err;
-        const bool warned =
-            run.err.find("warning: the window's OpenGL offers no multisampling: the view is not anti-aliased") !=
-            std::string::npos;
+        const bool warned = run.err.find(
+                                "warning: the window's OpenGL offers no multisampling: the view is not anti-aliased") !=
+                            std::string::npos;
         EXPECT_EQ(warned, std::string(samples) != "1") << "--samples " << samples << ": " << run.err;
     }
 }
@@ -329,8 +336,17 @@ TEST(WindowLost, ALostDisplayConnectionEndsTheRunWithWholeOutputs)
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     writeTextFile(dir.file("s.session"), "edit 1000000\n");
     HostInvocation call;
-    call.args = {kHost,   "--window", "--modeler", kModeler, "--session", dir.file("s.session"), "--gif", "a.gif",
-                 "--trace", "t.csv",  kPlugins + "/libprobe_plugin.so"};
+    call.args = {kHost,
+                 "--window",
+                 "--modeler",
+                 kModeler,
+                 "--session",
+                 dir.file("s.session"),
+                 "--gif",
+                 "a.gif",
+                 "--trace",
+                 "t.csv",
+                 kPlugins + "/libprobe_plugin.so"};
     call.workdir = dir.path();
     call.keepDisplay = true;
     call.setEnv = {"DISPLAY=" + server.display(), "PROBE_LOG=" + dir.file("probe.log")};

@@ -17,8 +17,8 @@ int modelId = 0;
 
 extern "C" {
 
-void patchControl(AnyHostFn, AddSliderFn p2, AddButtonFn, AnyHostFn, GetSliderValueFn p5, AnyHostFn,
-                  GetButtonStateFn, GetAnimationTimeFn, AnyHostFn, AnyHostFn)
+void patchControl(AnyHostFn, AddSliderFn p2, AddButtonFn, AnyHostFn, GetSliderValueFn p5, AnyHostFn, GetButtonStateFn,
+                  GetAnimationTimeFn, AnyHostFn, AnyHostFn)
 {
     addSlider = p2;
     sliderValue = p5;

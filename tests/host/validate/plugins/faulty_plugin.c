@@ -43,7 +43,7 @@ JELLY_ENTRY_POINT void patchControl(AnyHostFn first, AddSliderFn slider, AddButt
     animationTime = time;
 }
 
-JELLY_ENTRY_POINT void getExportModelName(char *name)
+JELLY_ENTRY_POINT void getExportModelName(char* name)
 {
 #if defined(FAULT_UNTERMINATED_NAME)
     memset(name, 'x', JELLY_MODEL_NAME_BYTES);
@@ -81,7 +81,7 @@ JELLY_ENTRY_POINT bool init(void)
 #endif
 #if defined(FAULT_WRITES_OUTSIDE)
     {
-        FILE *stray = fopen("../stray.txt", "w");
+        FILE* stray = fopen("../stray.txt", "w");
         if (stray) {
             fputs("written outside the work folder\n", stray);
             fclose(stray);
@@ -157,8 +157,8 @@ JELLY_ENTRY_POINT void redraw_driver(int id, int unused)
 #if defined(FAULT_LEAKS)
     {
         /* Chained from a static, so the blocks stay reachable and kept. */
-        static void *leaked;
-        void **block = malloc(1 << 16);
+        static void* leaked;
+        void** block = malloc(1 << 16);
         if (block) {
             memset(block, 1, 1 << 16);
             *block = leaked;
