@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 600
 
-.PHONY: all bootstrap build test faults asan bench bench-smoke fuzz soak demo demo-build docs plot install valgrind clean
+.PHONY: all bootstrap build test lint faults asan bench bench-smoke fuzz soak demo demo-build docs plot install valgrind clean
 
 all: build
 
@@ -17,6 +17,11 @@ build: bootstrap
 
 test: build
 	ctest --preset release
+
+# Formatting (clang-format) and static checks (clang-tidy), as CI runs them.
+lint: bootstrap
+	cmake --preset release >/dev/null
+	JOBS=$(JOBS) scripts/lint build/release
 
 # modeler-host with one file call failing, once per call and error kind, and
 # what it leaves behind checked (ctest runs a sampled sweep, label "faults").

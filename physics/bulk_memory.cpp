@@ -27,16 +27,17 @@ void* allocateBulk(std::size_t bytes)
     if (mapped == MAP_FAILED) {
         throw std::bad_alloc();
     }
+    // Offsets from the mapping itself, so the pointers keep their provenance.
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-    if (aligned > start) {
-        munmap(mapped, aligned - start);
+    const std::size_t head = (kHugePage - start % kHugePage) % kHugePage;
+    char* const block = static_cast<char*>(mapped) + head;
+    if (head > 0) {
+        munmap(mapped, head);
     }
-    const std::size_t tail = (start + size + kHugePage) - (aligned + size);
+    const std::size_t tail = kHugePage - head;
     if (tail > 0) {
-        munmap(reinterpret_cast<void*>(aligned + size), tail);
+        munmap(block + size, tail);
     }
-    void* block = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
     madvise(block, size, MADV_HUGEPAGE);
 #endif

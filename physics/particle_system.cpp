@@ -165,7 +165,7 @@ void ParticleSystem::getState(double* out) const
 {
     for (int i = 0; i < particleCount; ++i) {
         const Particle& p = *particles[i];
-        double* s = out + 6 * i;
+        double* s = out + static_cast<std::ptrdiff_t>(6) * i;
         s[0] = p.position.x;
         s[1] = p.position.y;
         s[2] = p.position.z;
@@ -179,7 +179,7 @@ void ParticleSystem::setState(const double* in)
 {
     for (int i = 0; i < particleCount; ++i) {
         Particle& p = *particles[i];
-        const double* s = in + 6 * i;
+        const double* s = in + static_cast<std::ptrdiff_t>(6) * i;
         p.position = Vector3(s[0], s[1], s[2]);
         p.velocity = Vector3(s[3], s[4], s[5]);
     }
@@ -192,7 +192,7 @@ void ParticleSystem::computeDerivative(double* out)
     for (int i = 0; i < particleCount; ++i) {
         const Particle& p = *particles[i];
         assert(p.mass != 0.0 && "computeDerivative: a particle has zero mass");
-        double* d = out + 6 * i;
+        double* d = out + static_cast<std::ptrdiff_t>(6) * i;
         d[0] = p.velocity.x;
         d[1] = p.velocity.y;
         d[2] = p.velocity.z;

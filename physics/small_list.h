@@ -21,6 +21,8 @@ template <class T, std::size_t N>
 class SmallList {
     static_assert(std::is_trivially_copyable<T>::value, "entries are moved with memcpy");
     static_assert(N > 0, "at least one entry lives inside the list");
+    // An entry's bytes, whatever T is (the lists hold pointers too).
+    static constexpr std::size_t kEntryBytes = sizeof(T);  // NOLINT(bugprone-sizeof-expression)
 
 public:
     using value_type = T;
@@ -83,7 +85,7 @@ public:
         T* from = base + (first - base);
         const std::size_t tail = static_cast<std::size_t>(end() - last);
         if (first != last && tail > 0) {
-            std::memmove(static_cast<void*>(from), static_cast<const void*>(last), tail * sizeof(T));
+            std::memmove(static_cast<void*>(from), static_cast<const void*>(last), tail * kEntryBytes);
         }
         size_ -= static_cast<std::uint32_t>(last - first);
         return from;
@@ -98,9 +100,9 @@ public:
             return;
         }
         assert(wanted <= UINT32_MAX && "SmallList: more entries than it can count");
-        T* grown = static_cast<T*>(::operator new(wanted * sizeof(T)));
+        T* grown = static_cast<T*>(::operator new(wanted* kEntryBytes));
         if (size_ > 0) {
-            std::memcpy(static_cast<void*>(grown), static_cast<const void*>(data()), size_ * sizeof(T));
+            std::memcpy(static_cast<void*>(grown), static_cast<const void*>(data()), size_ * kEntryBytes);
         }
         if (onHeap()) {
             ::operator delete(heap_);

@@ -364,7 +364,8 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
         }
         std::string wants;
         if (!option->store(*options, value, &wants)) {
-            *error = name + " wants " + wants + "; got " + shownQuoted(value);
+            *error = name;
+            *error += " wants " + wants + "; got " + shownQuoted(value);
             return false;
         }
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "host/abi/entry_point_guard.h"
@@ -21,7 +22,7 @@ void put(const char* text) { (void)!write(STDERR_FILENO, text, std::strlen(text)
 // Tenths of a second, as "12.3".
 void putSeconds(double seconds)
 {
-    long tenths = seconds > 0 ? static_cast<long>(seconds * 10 + 0.5) : 0;
+    long tenths = seconds > 0 ? std::lround(seconds * 10) : 0;
     char digits[24];
     char* end = digits + sizeof digits;
     char* p = end;

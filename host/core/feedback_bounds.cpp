@@ -54,7 +54,7 @@ SceneBounds feedbackBounds(const float* values, int count, const FeedbackFrame& 
             return bounds;
         }
         for (int v = 0; geometry && v < vertices; ++v) {
-            include(&bounds, values + at + v * kVertexValues, frame);
+            include(&bounds, values + at + static_cast<std::ptrdiff_t>(v) * kVertexValues, frame);
         }
         at += vertices * kVertexValues;
     }

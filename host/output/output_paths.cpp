@@ -58,6 +58,7 @@ bool checkOutputPaths(const std::vector<OutputPath>& outputs, const std::vector<
         ids.push_back(fileIdentity(output.opened));
     }
     std::vector<FileIdentity> keptIds;
+    keptIds.reserve(kept.size());
     for (const KeptFile& file : kept) {
         keptIds.push_back(fileIdentity(file.path));
     }

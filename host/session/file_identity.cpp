@@ -34,7 +34,7 @@ std::string linkTarget(const std::string& path)
             return at;  // not a link (or none that can be read): the file is, or is made, here
         }
         const std::string to(target, static_cast<std::size_t>(length));
-        at = to[0] == '/' ? to : folderOf(at) + "/" + to;
+        at = to[0] == '/' ? to : folderOf(at).append("/").append(to);
     }
     return at;  // a loop: opening it fails, and says so
 }

@@ -237,8 +237,8 @@ bool writeSessionFiles(const Session& session, const std::string& directory, Pre
         const FileIdentity id = fileIdentity(path);
         for (std::size_t k = 0; k < seen.size(); ++k) {
             if (sameFile(id, seen[k])) {
-                *error = "cannot write " + path + ": it is the same file as " + directory + "/" +
-                         session.files[k].name + ", which the session writes as well";
+                *error = "cannot write " + path + ": it is the same file as ";
+                *error += directory + "/" + session.files[k].name + ", which the session writes as well";
                 return false;
             }
         }

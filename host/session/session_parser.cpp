@@ -292,7 +292,8 @@ bool parseSession(const std::string& text, const std::string& name, Session* ses
         std::vector<Token> words;
         std::string message;
         if (!tokenize(line, &words, &message) || (!words.empty() && !parser.parse(number, words, &message))) {
-            *error = name + ":" + std::to_string(number) + ": " + message;
+            *error = name;
+            *error += ":" + std::to_string(number) + ": " + message;
             return false;
         }
     }

@@ -21,7 +21,7 @@ std::string defaultModelerPath()
         self[n] = '\0';
         std::string folder(self);
         folder = folder.substr(0, folder.rfind('/'));
-        const std::string beside = folder + "/../lib/libmodeler.so";
+        std::string beside = folder + "/../lib/libmodeler.so";
         struct stat info {};
         if (stat(beside.c_str(), &info) == 0) {
             return beside;

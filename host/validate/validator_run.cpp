@@ -61,7 +61,8 @@ bool parseValidatorOptions(int argc, char** argv, ValidatorOptions* options, std
                 return false;
             }
             if (!parseReal(text, &seconds) || !(seconds > 0)) {
-                *error = arg + " needs a positive number, not \"" + text + "\"";
+                *error = arg;
+                *error += " needs a positive number, not \"" + text + "\"";
                 return false;
             }
             (arg == "--step-timeout" ? options->limits.stepSeconds : options->limits.scale) = seconds;
