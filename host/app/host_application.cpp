@@ -395,7 +395,7 @@ bool HostRun::openSurface()
     // allocations as lost); the system reclaims it all at exit.
     surfaceKeptUntilExit = made.release();
     surface_ = surfaceKeptUntilExit;
-    // Before init's beginFrame: a key pressed then counts as it always did.
+    // Handed before init's beginFrame, which already takes the keys pressed by then.
     userActions_ = std::make_unique<ActionTargets>(
         ActionTargets{host_->panel(), host_->clock(), surface_->buttons(), host_->camera()});
     surface_->handActionsTo(

@@ -47,7 +47,7 @@ public:
 
     // Where what the user does on the surface goes (the window's keys,
     // widgets and mouse; headless, there is no user): each action handed
-    // over as it is done, so it takes effect where in the frame it did.
+    // over as it is done, so it takes effect at once, mid-frame as it is done.
     // Given once, before the first beginFrame.
     virtual void handActionsTo(const ActionSink& /*sink*/) {}
 
