@@ -46,9 +46,10 @@ public:
     virtual Image screenshot() = 0;
 
     // Where what the user does on the surface goes (the window's keys,
-    // widgets and mouse; headless, there is no user): each action handed
-    // over as it is done, so it takes effect at once, mid-frame as it is done.
-    // Given once, before the first beginFrame.
+    // widgets and mouse; headless, there is no user): each action is
+    // handed over the moment it is done and takes effect then, in the
+    // middle of a frame if that is where it is done. Given once, before the
+    // first beginFrame.
     virtual void handActionsTo(const ActionSink& /*sink*/) {}
 
     // How sessions press buttons on this surface.
