@@ -14,6 +14,7 @@
 #include "host/text/number_parser.h"
 #include "host/text/number_text.h"
 #include "host/text/quoted_text.h"
+#include "host/window/window_help.h"
 
 namespace {
 
@@ -176,6 +177,10 @@ std::string cameraHelp()
 const std::vector<OptionEntry>& options()
 {
     static const std::string cameraHelpText = cameraHelp();
+    // The window's keys and mouse, from the window's own table.
+    static const std::string closeHelpText = "close the window once the session is over (else it\n"
+                                             "stays open, the session's GIF, sheet and trace whole)\n" +
+                                             windowInputHelp(54);
     static const std::vector<OptionEntry> table = {
         {kModes, "--headless", nullptr, nullptr,
          "draw offscreen (EGL, Mesa's software renderer); needs\n"
@@ -259,14 +264,7 @@ const std::vector<OptionEntry>& options()
          "(default 1/60)",
          storeStep},
 
-        {kWindow, "--close", nullptr, nullptr,
-         "close the window once the session is over (else it\n"
-         "stays open, the session's GIF, sheet and trace whole)\n"
-         "Keys: Space plays or pauses, R rewinds, S steps once,\n"
-         "L loops, Home resets the view, F fits it, Esc or\n"
-         "Ctrl+Q quits. Mouse: drag the view to orbit, middle or\n"
-         "Shift drag to pan, wheel to zoom.",
-         setTo(&HostOptions::close, true)},
+        {kWindow, "--close", nullptr, nullptr, closeHelpText.c_str(), setTo(&HostOptions::close, true)},
 
         {kWindow, "--record", nullptr, "FILE",
          "write what is done in the run as a session: slider\n"

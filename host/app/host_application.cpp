@@ -19,6 +19,7 @@
 #include "host/app/option_warnings.h"
 #include "host/app/stop_signals.h"
 #include "host/app/trace_standard_output.h"
+#include "host/controls/apply_action.h"
 #include "host/core/modeler_host.h"
 #include "host/output/control_list.h"
 #include "host/output/output_paths.h"
@@ -181,6 +182,8 @@ private:
     std::unique_ptr<ModelerHost> host_;
     WorkFolder workFolder_;
     FrameSurface* surface_ = nullptr;
+    // What the user's actions on the surface act on, applied as they come.
+    std::unique_ptr<ActionTargets> userActions_;
     std::unique_ptr<SessionRunner> runner_;
     RunOutputs outputs_;
     bool outputsOpen_ = false;
@@ -392,6 +395,11 @@ bool HostRun::openSurface()
     // allocations as lost); the system reclaims it all at exit.
     surfaceKeptUntilExit = made.release();
     surface_ = surfaceKeptUntilExit;
+    // Handed before init's beginFrame, which already takes the keys pressed by then.
+    userActions_ = std::make_unique<ActionTargets>(
+        ActionTargets{host_->panel(), host_->clock(), surface_->buttons(), host_->camera()});
+    surface_->handActionsTo(
+        [targets = userActions_.get()](const UserAction& action) { applyAction(action, *targets); });
     return true;
 }
 
@@ -466,7 +474,7 @@ bool HostRun::drawFrames()
 {
     // A window stays open past its session: the session's outputs are
     // closed whole then, the recording goes on until the window closes.
-    const LoopResult result = runFrameLoop(*host_, *surface_, runner_.get(), outputs_,
+    const LoopResult result = runFrameLoop(*host_, *surface_, runner_.get(), outputs_, *userActions_,
                                            [this] { outputs_.closeSessionOutputs(report_, say); });
     stoppedBy_ = result.stoppedBy;
     cutShort_ = !result.ok;
