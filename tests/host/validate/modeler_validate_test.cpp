@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/host_boundary.h"
 #include "host/validate/check_families.h"
 #include "tests/host/support/host_process.h"
 #include "tests/support/temp_dir.h"
@@ -58,6 +59,11 @@ struct FaultCase {
 };
 
 const FaultCase kFaults[] = {
+    // Built against this boundary, 0.5, declaring another.
+    {"foreign_major", "library.version", "declares boundary 1.0, which this host (boundary 0.5) does not speak", false},
+    {"foreign_minor", "library.version", "declares boundary 0.6, which this host (boundary 0.5) does not speak", false},
+    {"version_as_function", "library.version", "exports jellyBoundaryVersion, but not as data", false},
+    {"version_too_short", "library.version", "exports jellyBoundaryVersion of 4 bytes, not the 8", false},
     {"undefined_symbol", "library.loads", "jelly_function_nobody_defines", false},
     {"data_entry_point", "library.entry-points", "init is exported as data", false},
     {"interposes", "library.no-interposition", "defines sphere", false},
@@ -87,10 +93,19 @@ const FaultCase kFaults[] = {
 
 TEST(ModelerValidate, OurPluginAndTheCleanFixturePassEveryCheck)
 {
+    // Ours declares no boundary version; the clean fixture declares the
+    // header's, with the header's macro.
+    const std::string headers = "declares boundary " + std::to_string(JELLY_BOUNDARY_VERSION_MAJOR) + "." +
+                                std::to_string(JELLY_BOUNDARY_VERSION_MINOR);
+    const struct {
+        std::string plugin;
+        std::string version;
+    } plugins[] = {{SPRING_PLUGIN, "declares no version"}, {fixture("none"), headers}};
     ScopedTempDir dir(ScopedTempDir::Enter::No);
-    for (const std::string& plugin : {std::string(SPRING_PLUGIN), fixture("none")}) {
+    for (const auto& [plugin, version] : plugins) {
         const HostRun run = validate({plugin}, dir.path());
         EXPECT_EQ(run.status, 0) << plugin << "\n" << run.out << run.err;
+        EXPECT_EQ(lineOf(run.out, "library.version"), "passed  library.version: " + version) << plugin;
         for (const ValidationCheck& check : allChecks()) {
             const std::string line = lineOf(run.out, check.name);
             const bool skippedBySanitizer = kSanitized && std::string(check.name).compare(0, 7, "budget.") == 0;
@@ -155,7 +170,7 @@ TEST(ModelerValidate, FiltersListsAndRefusesBadUsage)
 
     const HostRun library = validate({SPRING_PLUGIN, "library.*"}, dir.path());
     EXPECT_EQ(library.status, 0) << library.err;
-    EXPECT_NE(library.out.find("4 checks passed, 0 failed, 0 skipped"), std::string::npos) << library.out;
+    EXPECT_NE(library.out.find("5 checks passed, 0 failed, 0 skipped"), std::string::npos) << library.out;
     EXPECT_EQ(lineOf(library.out, "lifecycle.labels"), "");
 
     struct Usage {
