@@ -55,7 +55,8 @@ grep -qF 'model "spring": 13 sliders, 2 buttons' <<<"$listed" || fail "the insta
 # The installed validator finds the installed drawing library by itself.
 checked=$("$prefix/bin/modeler-validate" "$prefix/lib/libspring.so" 'library.*' 'lifecycle.*') \
   || fail "the installed validator fails the installed libspring.so: $checked"
-grep -qF '12 checks passed, 0 failed, 0 skipped' <<<"$checked" || fail "the installed validator ran: $checked"
+listed=$("$prefix/bin/modeler-validate" --list | grep -cE '^(library|lifecycle)\.') || fail "the validator lists no checks"
+grep -qF "$listed checks passed, 0 failed, 0 skipped" <<<"$checked" || fail "the installed validator ran: $checked"
 grep -qxF 'passed  library.version: declares no version' <<<"$checked" || fail "libspring.so declares a version: $checked"
 # The tiny plug-in defines the version object from C++ with the installed header's macro.
 checked=$("$prefix/bin/modeler-validate" "$work/tiny/tiny_plugin.so" library.version) \

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +50,16 @@ std::string lineOf(const std::string& out, const std::string& check)
         at = end;
     }
     return "";
+}
+
+// How many checks the family named by `prefix` ("library.") holds.
+int checksOf(const std::string& prefix)
+{
+    int count = 0;
+    for (const ValidationCheck& check : allChecks()) {
+        count += std::string(check.name).compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+    }
+    return count;
 }
 
 struct FaultCase {
@@ -147,6 +158,28 @@ TEST(ModelerValidate, EveryCheckHasAFixtureThatFailsIt)
     }
 }
 
+// The guide's table of checks is the validator's: every check a row, in the
+// validator's order, and no row for a check that is not there.
+TEST(ModelerValidate, TheGuidesTableListsEveryCheckInOrder)
+{
+    std::ifstream guide(PLUGIN_AUTHORS_DOC);
+    ASSERT_TRUE(guide) << PLUGIN_AUTHORS_DOC;
+    // The rows of the table under "| Check | What it catches |", to its end.
+    std::vector<std::string> rows;
+    std::string line;
+    while (std::getline(guide, line) && line != "| Check | What it catches |") {}
+    std::getline(guide, line);  // |---|---|
+    while (std::getline(guide, line) && line.compare(0, 1, "|") == 0) {
+        const size_t end = line.find("` |");
+        rows.push_back(line.compare(0, 3, "| `") == 0 && end != std::string::npos ? line.substr(3, end - 3) : line);
+    }
+    std::vector<std::string> names;
+    for (const ValidationCheck& check : allChecks()) {
+        names.emplace_back(check.name);
+    }
+    EXPECT_EQ(rows, names);
+}
+
 TEST(ModelerValidate, AFaultFailsOnlyTheChecksItBreaks)
 {
     // The other checks of a fixture pass: the fault is the only difference.
@@ -170,7 +203,9 @@ TEST(ModelerValidate, FiltersListsAndRefusesBadUsage)
 
     const HostRun library = validate({SPRING_PLUGIN, "library.*"}, dir.path());
     EXPECT_EQ(library.status, 0) << library.err;
-    EXPECT_NE(library.out.find("5 checks passed, 0 failed, 0 skipped"), std::string::npos) << library.out;
+    EXPECT_NE(library.out.find(std::to_string(checksOf("library.")) + " checks passed, 0 failed, 0 skipped"),
+              std::string::npos)
+        << library.out;
     EXPECT_EQ(lineOf(library.out, "lifecycle.labels"), "");
 
     struct Usage {
@@ -196,7 +231,8 @@ TEST(ModelerValidate, InProcessGivesTheSameVerdicts)
     ScopedTempDir dir(ScopedTempDir::Enter::No);
     const HostRun good = validate({SPRING_PLUGIN, "--in-process", "drawing.*"}, dir.path());
     EXPECT_EQ(good.status, 0) << good.out << good.err;
-    EXPECT_NE(good.out.find("4 checks passed, 0 failed"), std::string::npos) << good.out;
+    EXPECT_NE(good.out.find(std::to_string(checksOf("drawing.")) + " checks passed, 0 failed"), std::string::npos)
+        << good.out;
     // Two processes from one that has drawn cannot draw: said, not hung.
     const HostRun after = validate({SPRING_PLUGIN, "--in-process", "drawing.gl-errors", "determinism.*"}, dir.path());
     EXPECT_EQ(after.status, 0) << after.out << after.err;
