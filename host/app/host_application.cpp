@@ -21,6 +21,7 @@
 #include "host/app/trace_standard_output.h"
 #include "host/controls/apply_action.h"
 #include "host/core/modeler_host.h"
+#include "host/file/path_from_start.h"
 #include "host/output/control_list.h"
 #include "host/output/output_paths.h"
 #include "host/output/run_outputs.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <utility>
 
+#include "host/file/path_from_start.h"
 #include "host/file/retried_calls.h"
 #include "host/output/png_file.h"
-#include "host/session/work_folder.h"
 #include "host/text/counted_noun.h"
 #include "host/text/listed_text.h"
 
