@@ -26,8 +26,8 @@ TEST(CommandLine, DefaultsAreTheDocumentedOnes)
     EXPECT_EQ(o.width, 640);
     EXPECT_EQ(o.height, 480);
     EXPECT_DOUBLE_EQ(o.step, 1.0 / 60.0);
-    EXPECT_EQ(o.gifEvery, 2);
-    EXPECT_EQ(o.sheetCount, 12);
+    EXPECT_EQ(o.outputs.gifEvery, 2);
+    EXPECT_EQ(o.outputs.sheetCount, 12);
     EXPECT_EQ(o.samples, 4);
     EXPECT_FALSE(o.sizeGiven) << "a window then opens at its own default size";
     EXPECT_TRUE(o.plugin.empty());
@@ -45,10 +45,10 @@ TEST(CommandLine, TakesValuesSeparateOrAfterEquals)
     EXPECT_EQ(o.width, 320);
     EXPECT_EQ(o.height, 200);
     EXPECT_TRUE(o.sizeGiven);
-    EXPECT_EQ(o.gif, "a.gif");
+    EXPECT_EQ(o.outputs.gif, "a.gif");
     EXPECT_DOUBLE_EQ(o.step, 0.02);
-    EXPECT_EQ(o.sheetCount, 6);
-    EXPECT_EQ(o.trace, "t.csv");
+    EXPECT_EQ(o.outputs.sheetCount, 6);
+    EXPECT_EQ(o.outputs.trace, "t.csv");
     EXPECT_EQ(o.plugin, "my.so");
 }
 
@@ -184,13 +184,13 @@ TEST(CommandLine, TakesOneFrameOrARangeOfThem)
         HostOptions o;
         std::string error;
         ASSERT_TRUE(parse({"--frames", c.text}, &o, &error)) << c.text << ": " << error;
-        EXPECT_EQ(o.firstFrame, c.first) << c.text;
-        EXPECT_EQ(o.lastFrame, c.last) << c.text;
+        EXPECT_EQ(o.outputs.firstFrame, c.first) << c.text;
+        EXPECT_EQ(o.outputs.lastFrame, c.last) << c.text;
     }
     HostOptions none;
     std::string error;
     ASSERT_TRUE(parse({}, &none, &error));
-    EXPECT_EQ(none.lastFrame, -1) << "every frame";
+    EXPECT_EQ(none.outputs.lastFrame, -1) << "every frame";
 }
 
 TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
