@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/options/option_row.h"
 #include "host/session/session_language.h"
 #include "tests/support/temp_dir.h"
 
@@ -193,53 +194,69 @@ TEST(CommandLine, TakesOneFrameOrARangeOfThem)
     EXPECT_EQ(none.outputs.lastFrame, -1) << "every frame";
 }
 
+// --help lists every row of the options' table and every form of every
+// session command, each as its table has it.
 TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
 {
     const std::string help = usageText();
-    for (const char* word : {"--headless",
-                             "--window",
-                             "--session",
-                             "--demo",
-                             "--print-demo",
-                             "--workdir",
-                             "--size",
-                             "--gif",
-                             "--gif-every",
-                             "--video",
-                             "--video-fps",
-                             "--sheet",
-                             "--sheet-count",
-                             "--sheet-columns",
-                             "--frames-dir",
-                             "--trace",
-                             "--screenshot",
-                             "--no-progress",
-                             "--step",
-                             "--close",
-                             "--modeler",
-                             "--list-controls",
-                             "--help",
-                             "--camera",
-                             "--record",
-                             "--version",
-                             "--overwrite-frames",
-                             "--frames N|FIRST-LAST",
-                             "130 or 143",
-                             "file NAME",
-                             "file NAME \"TEXT\"",
-                             "set CONTROL VALUE",
-                             "press CONTROL",
-                             "release CONTROL",
-                             "click CONTROL",
-                             "edit N",
-                             "play N",
-                             "pause",
-                             "rewind",
-                             "camera YAW PITCH DISTANCE TX TY TZ",
-                             "FILE:LINE: message",
-                             "Exit status"}) {
+    for (const OptionRow<HostOptions>& row : hostOptionRows()) {
+        EXPECT_NE(help.find("  " + row.term()), std::string::npos) << row.term();
+        EXPECT_TRUE(row.value.defaultText.empty() ||
+                    row.help.find("default " + row.value.defaultText) == std::string::npos)
+            << row.name << ": its default is typed into its help; write {default}";
+    }
+    for (const SessionCommandHelp& command : sessionCommandHelp()) {
+        EXPECT_NE(help.find("  " + std::string(command.syntax)), std::string::npos) << command.syntax;
+    }
+    for (const char* word : {"130 or 143", "FILE:LINE: message", "Exit status"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
+}
+
+// A markdown table's row as its cells, code marks dropped and "\|" read as
+// the '|' it stands for.
+std::vector<std::string> tableCells(const std::string& line)
+{
+    std::vector<std::string> cells;
+    std::string cell;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|') {
+            cell += line[++i];
+        } else if (line[i] == '|') {
+            const std::size_t first = cell.find_first_not_of(' ');
+            cells.push_back(first == std::string::npos ? ""
+                                                       : cell.substr(first, cell.find_last_not_of(' ') - first + 1));
+            cell.clear();
+        } else if (line[i] != '`') {
+            cell += line[i];
+        }
+    }
+    return cells;
+}
+
+// docs/host.md's table of options is the options' table: every option in
+// --help's order, with its default and its range.
+TEST(CommandLine, TheDocsOptionTableIsTheOptionsTable)
+{
+    const std::string doc = readTextFile(HOST_DOC);
+    ASSERT_FALSE(doc.empty()) << HOST_DOC;
+    const std::size_t from = doc.find("\n## Options\n");
+    ASSERT_NE(from, std::string::npos) << HOST_DOC << " has no Options section";
+    const std::size_t to = doc.find("\n## ", from + 1);
+    std::vector<std::string> documented;
+    std::size_t start = from;
+    while ((start = doc.find("\n| `", start)) != std::string::npos && start < to) {
+        const std::size_t end = doc.find('\n', start + 1);
+        const std::vector<std::string> cells = tableCells(doc.substr(start + 1, end - start - 1));
+        ASSERT_EQ(cells.size(), 4u) << doc.substr(start + 1, end - start - 1);
+        documented.push_back(cells[0] + " | " + cells[1] + " | " + cells[2]);
+        start = end;
+    }
+    std::vector<std::string> table;
+    for (const OptionRow<HostOptions>& row : hostOptionRows()) {
+        table.push_back(row.term() + " | " + row.value.defaultText + " | " + row.value.range);
+    }
+    EXPECT_EQ(documented, table) << HOST_DOC << "'s options (option | default | range) differ from the table's";
 }
 
 TEST(CommandLine, TheSessionLanguageDocQuotesTheLanguageAsHelpPrintsIt)
