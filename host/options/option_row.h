@@ -3,7 +3,7 @@
 // name, its argument, its help, its default and range, how its value is
 // stored, what it needs to have an effect, and the rule it keeps with the
 // others. The parser, --help, the no-effect warnings and the docs' test all
-// read the same rows (option_parsing.h, option_help.h, option_warnings_of.h).
+// read the same rows (option_parsing.h, option_help.h, option_needs.h).
 
 #include <functional>
 #include <set>
