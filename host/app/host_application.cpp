@@ -33,7 +33,6 @@
 #include "host/session/work_folder.h"
 #include "host/surface/headless_surface.h"
 #include "host/text/counted_noun.h"
-#include "host/text/listed_text.h"
 #include "host/window/window_surface.h"
 
 namespace {
@@ -85,29 +84,6 @@ std::string exactFile(const std::string& path)
     return path.empty() || path.find('/') != std::string::npos ? path : "./" + path;
 }
 
-// The outputs the command line asks for; "--trace -" writes `standardOutput`.
-OutputRequest outputRequest(const HostOptions& options, int standardOutput)
-{
-    OutputRequest request;
-    request.standardOutput = standardOutput;
-    request.gif = options.gif;
-    request.gifEvery = options.gifEvery;
-    request.video = options.video;
-    request.videoFps = options.videoFps;
-    request.sheet = options.sheet;
-    request.sheetCount = options.sheetCount;
-    request.sheetColumns = options.sheetColumns;
-    request.framesDir = options.framesDir;
-    request.overwriteFrames = options.overwriteFrames;
-    request.trace = options.trace;
-    request.screenshot = options.screenshot;
-    request.record = options.record;
-    request.progress = options.progress;
-    request.firstFrame = options.firstFrame;
-    request.lastFrame = options.lastFrame;
-    return request;
-}
-
 bool headlessMode(HostOptions::Mode mode)
 {
     if (mode == HostOptions::Mode::Automatic) {
@@ -155,8 +131,6 @@ private:
     // The run ends here and now, though no step is over (the window's
     // display went away): the outputs are closed whole with the frames drawn.
     [[noreturn]] void endNow(const std::string& line);
-    // "a.gif, t.csv and r.session": the outputs asked for, by path.
-    std::string outputsAsked() const;
     // A session refused after the work folder got its files: they are put
     // back as they were, so that a refused session changes no file.
     bool refuseSession(const std::string& line);
@@ -196,10 +170,10 @@ HostRun::HostRun(const HostOptions& options)
     : options_(options),
       headless_(headlessMode(options.mode)),
       start_(currentDirectory()),
-      report_(options.trace == "-" ? stderr : stdout),
-      traceOutput_(options.trace == "-" ? takeStandardOutputForTrace(&traceOutputError_) : STDOUT_FILENO),
+      report_(options.outputs.trace == "-" ? stderr : stdout),
+      traceOutput_(options.outputs.trace == "-" ? takeStandardOutputForTrace(&traceOutputError_) : STDOUT_FILENO),
       workFolder_(options.workdir, options.demo),
-      outputs_(outputRequest(options, traceOutput_), start_)
+      outputs_(options.outputs, start_, traceOutput_)
 {
     const std::string builtDirectory = executableDirectory() + "/../lib";
     pluginPath_ = options_.plugin.empty() ? builtDirectory + "/" MODELER_HOST_PLUGIN_FILE : exactFile(options_.plugin);
@@ -242,18 +216,6 @@ void HostRun::endNow(const std::string& line)
         outputs_.close([this] { return surface_->screenshot(); }, true, report_, say);
     }
     std::exit(kExitRuntimeFailure);
-}
-
-std::string HostRun::outputsAsked() const
-{
-    std::vector<std::string> paths;
-    for (const std::string& path : {options_.gif, options_.video, options_.sheet, options_.framesDir, options_.trace,
-                                    options_.screenshot, options_.record}) {
-        if (!path.empty()) {
-            paths.push_back(path == "-" ? "the trace to stdout" : path);
-        }
-    }
-    return listedText(paths);
 }
 
 bool HostRun::keepStandardOutput() { return traceOutput_ >= 0 || fail(kExitRuntimeFailure, traceOutputError_); }
@@ -375,11 +337,13 @@ bool HostRun::openSurface()
         made = HeadlessSurface::create(options_.width, options_.height, options_.samples, host_->panel(), &error_);
     } else {
         WindowOptions window;
-        window.width = options_.sizeGiven ? options_.width : 1280;
-        window.height = options_.sizeGiven ? options_.height : 720;
+        if (options_.sizeGiven) {
+            window.width = options_.width;
+            window.height = options_.height;
+        }
         window.samples = options_.samples;
         window.closeAfterSession = options_.close;
-        window.keepScreenshot = !options_.screenshot.empty();
+        window.keepScreenshot = !options_.outputs.screenshot.empty();
         window.listWidgets = options_.listControls;
         window.warn = [](const std::string& line) { say("warning: " + line); };
         window.displayLost = [this] {
@@ -465,7 +429,7 @@ bool HostRun::openOutputs()
                        runner_ ? &runner_->cameraMove() : nullptr, &error_)) {
         return fail(kExitRuntimeFailure, error_);
     }
-    const std::string asked = outputsAsked();
+    const std::string asked = outputs_.askedNames();
     setLeftIncompleteAtOnce(
         asked.empty() ? "" : asked + (asked.find(" and ") != std::string::npos ? " are" : " is") + " left incomplete");
     return true;

@@ -34,7 +34,8 @@
 struct WindowOptions {
     int width = 1280;
     int height = 720;
-    int samples = 4;                 // multisampling; 1: none
+    // multisampling; 1: none
+    int samples = HostSetup::kDefaultSamples;
     bool closeAfterSession = false;  // end the loop once the session is over
     bool keepScreenshot = false;     // read back every shown frame for screenshot()
     bool listWidgets = false;        // print the panel's and the timeline's widgets once they are laid out
