@@ -1,11 +1,31 @@
 #include "host/abi/host_callbacks.h"
 
+#include <pthread.h>
+
 #include <cassert>
 #include <cmath>
+#include <string>
 
 namespace {
 
 CallbackState* bound = nullptr;
+pthread_t boundThread{};  // the thread that bound them: the one that calls the plug-in
+
+// Bound, and called on the thread that calls the plug-in; a call from
+// another thread is reported and refused (the boundary promises the
+// plug-in's calls come on the thread of its entry points, and the panel is
+// not made for two threads).
+bool serving(const char* callback)
+{
+    if (bound == nullptr) {
+        return false;
+    }
+    if (pthread_equal(pthread_self(), boundThread) == 0) {
+        bound->monitor->calledFromAnotherThread(callback);
+        return false;
+    }
+    return true;
+}
 
 // A null label is reported and registered as empty.
 const char* checkedLabel(int id, const char* label)
@@ -19,7 +39,7 @@ const char* checkedLabel(int id, const char* label)
 
 void addSlider(int id, const char* label, float minimum, float maximum, float step, float initial)
 {
-    if (bound == nullptr) {
+    if (!serving("addSlider")) {
         return;
     }
     label = checkedLabel(id, label);
@@ -38,7 +58,7 @@ void addSlider(int id, const char* label, float minimum, float maximum, float st
 
 void addButton(int id, const char* label, int /*zero*/)
 {
-    if (bound == nullptr) {
+    if (!serving("addButton")) {
         return;
     }
     label = checkedLabel(id, label);
@@ -59,7 +79,7 @@ void checkModelId(int modelId)
 
 double getSliderValue(int modelId, int controlId)
 {
-    if (bound == nullptr) {
+    if (!serving("getSliderValue")) {
         return 0.0;
     }
     checkModelId(modelId);
@@ -73,7 +93,7 @@ double getSliderValue(int modelId, int controlId)
 
 bool getButtonState(int modelId, int controlId)
 {
-    if (bound == nullptr) {
+    if (!serving("getButtonState")) {
         return false;
     }
     checkModelId(modelId);
@@ -85,13 +105,14 @@ bool getButtonState(int modelId, int controlId)
     return c->pressed;
 }
 
-double getAnimationTime() { return bound != nullptr ? bound->clock->time() : 0.0; }
+double getAnimationTime() { return serving("getAnimationTime") ? bound->clock->time() : 0.0; }
 
 // One stub per reserved position, so the report can name the position.
 template <int Position>
 void reservedCallback()
 {
-    if (bound != nullptr) {
+    static const std::string name = "reserved callback " + std::to_string(Position);
+    if (serving(name.c_str())) {
         bound->monitor->reservedCallbackCalled(Position);
     }
 }
@@ -103,6 +124,7 @@ CallbackBinding::CallbackBinding(CallbackState& state)
     assert(bound == nullptr && "one host session per process");
     assert(state.panel != nullptr && state.clock != nullptr && state.monitor != nullptr);
     bound = &state;
+    boundThread = pthread_self();
 }
 
 CallbackBinding::~CallbackBinding() { bound = nullptr; }

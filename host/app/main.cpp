@@ -1,11 +1,62 @@
 // modeler-host: the stand-in modeler host. See --help.
 
+#include <pthread.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <thread>
 
+#include "host/abi/left_behind.h"
+#include "host/abi/plugin_exit.h"
 #include "host/app/command_line.h"
 #include "host/app/host_application.h"
+
+namespace {
+
+// What the drawing libraries' set-up and the host's threads need: a small
+// `ulimit -s` (64 KiB, say) would crash them at start-up.
+constexpr rlim_t kRoomyStack = 8u << 20;
+
+// Threads get their stacks mapped, whatever the limit; the main thread's
+// grows up to the limit, raised as far as the hard limit lets it. False
+// when it stays short, and the run needs a thread of its own.
+bool roomyMainStack()
+{
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) == 0) {
+        pthread_attr_setstacksize(&attributes, kRoomyStack);
+        pthread_setattr_default_np(&attributes);
+        pthread_attr_destroy(&attributes);
+    }
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kRoomyStack) {
+        return true;
+    }
+    const rlim_t wanted = limit.rlim_max == RLIM_INFINITY ? kRoomyStack : std::min(limit.rlim_max, kRoomyStack);
+    limit.rlim_cur = wanted;
+    return setrlimit(RLIMIT_STACK, &limit) == 0 && wanted >= kRoomyStack;
+}
+
+// Every size the user controls is bounded before anything is allocated;
+// should memory still run out, the user gets a line naming what is left,
+// not an abort.
+int runGuarded(const HostOptions& options)
+{
+    try {
+        return runHost(options);
+    } catch (const std::bad_alloc&) {
+        const std::string left = leftBehindText();
+        std::fprintf(stderr,
+                     "modeler-host: out of memory in the host's own code (std::bad_alloc); the run ends here%s\n",
+                     left.empty() ? "" : ("; " + left).c_str());
+        return kExitRuntimeFailure;
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,12 +66,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "modeler-host: %s\n", error.c_str());
         return kExitBadInput;
     }
-    // Every size the user controls is bounded before anything is allocated;
-    // should memory still run out, the user gets a line, not an abort.
-    try {
-        return runHost(options);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "modeler-host: out of memory\n");
-        return kExitRuntimeFailure;
+    int status = kExitRuntimeFailure;
+    if (roomyMainStack()) {
+        status = runGuarded(options);
+    } else {
+        std::thread run([&] { status = runGuarded(options); });
+        run.join();
     }
+    // From here an exit with another status is not the host's (plugin_exit.h).
+    hostEnds(status);
+    return status;
 }

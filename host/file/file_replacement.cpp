@@ -296,3 +296,14 @@ bool replaceFiles(const std::vector<FileReplacement>& files, ReplacedFiles* repl
     *replaced = written;
     return true;
 }
+
+std::vector<std::string> ReplacedFiles::keptPaths() const
+{
+    std::vector<std::string> kept;
+    for (const ReplacedFile& file : files_) {
+        if (file.existed) {
+            kept.push_back(file.kept);
+        }
+    }
+    return kept;
+}

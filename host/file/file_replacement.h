@@ -43,6 +43,8 @@ public:
     // The new files stand: the files kept for restore() are removed. False
     // with `error` naming every one left behind.
     bool discard(std::string* error);
+    // Where each file replaced keeps what was there, while it may be put back.
+    std::vector<std::string> keptPaths() const;
 
 private:
     friend bool replaceFiles(const std::vector<FileReplacement>&, ReplacedFiles*, std::string*);
