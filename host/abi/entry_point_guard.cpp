@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <exception>
 
 #include "host/abi/left_behind.h"
 
@@ -15,7 +16,8 @@ namespace {
 // only on the drawing thread that calls the plug-in.
 const char* volatile running = nullptr;
 volatile double runningSince = 0;  // monotonic seconds
-void (*afterEntryPoint)() = nullptr;
+void (*afterEntryPoint)(const char*) = nullptr;
+const char* escapedFrom = nullptr;
 
 // Initial-exec: read in a signal handler, which must not allocate.
 __attribute__((tls_model("initial-exec"))) thread_local bool drawingThread = false;
@@ -133,9 +135,10 @@ bool onPluginThread() { return pluginThread; }
 
 bool startingPluginThread() { return pluginThread || (drawingThread && running != nullptr); }
 
-void setAfterEntryPoint(void (*restore)()) { afterEntryPoint = restore; }
+void setAfterEntryPoint(void (*restore)(const char*)) { afterEntryPoint = restore; }
 
-EntryPointCall::EntryPointCall(const char* name) : previous_(running), previousStart_(runningSince)
+EntryPointCall::EntryPointCall(const char* name)
+    : name_(name), previous_(running), previousStart_(runningSince), exceptionsBefore_(std::uncaught_exceptions())
 {
     runningSince = now();
     running = name;
@@ -145,13 +148,18 @@ EntryPointCall::~EntryPointCall()
 {
     running = previous_;
     runningSince = previousStart_;
+    if (escapedFrom == nullptr && std::uncaught_exceptions() > exceptionsBefore_) {
+        escapedFrom = name_;
+    }
     if (previous_ == nullptr && afterEntryPoint != nullptr) {
-        afterEntryPoint();
+        afterEntryPoint(name_);
     }
 }
 
 const char* runningEntryPoint() { return running; }
 
 double runningEntryPointSeconds() { return running != nullptr ? now() - runningSince : 0.0; }
+
+const char* exceptionEscapedFrom() { return escapedFrom; }
 
 void forgetRunningEntryPoint() { running = nullptr; }

@@ -22,9 +22,10 @@ bool onPluginThread();
 // Whether a thread started now, from the calling thread, is the plug-in's.
 bool startingPluginThread();
 
-// Run after each outermost entry point returns: the host takes back what a
-// plug-in may have changed of the process (its signal handling). Null: none.
-void setAfterEntryPoint(void (*restore)());
+// Run after each outermost entry point returns, with its name: the host
+// takes back what a plug-in may have changed of the process (its signal
+// handling, its standard streams). Null: none.
+void setAfterEntryPoint(void (*restore)(const char* entryPoint));
 
 // Marks an entry point as running for as long as the object lives.
 class EntryPointCall {
@@ -35,14 +36,20 @@ public:
     EntryPointCall& operator=(const EntryPointCall&) = delete;
 
 private:
+    const char* name_;
     const char* previous_;
     double previousStart_;
+    int exceptionsBefore_;
 };
 
 // The entry point running now ("redraw_driver"), or null, and for how many
 // seconds it has run. Both may be called from a signal handler.
 const char* runningEntryPoint();
 double runningEntryPointSeconds();
+
+// The entry point an exception first left, which the boundary forbids (it
+// then reaches the top of the run), or null.
+const char* exceptionEscapedFrom();
 
 // The plug-in's entry point is over, though it did not return (it ended the
 // process): nothing is running from here on.

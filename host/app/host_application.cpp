@@ -21,6 +21,7 @@
 #include "host/app/forked_children.h"
 #include "host/app/frame_loop.h"
 #include "host/app/option_warnings.h"
+#include "host/app/standard_streams.h"
 #include "host/app/stop_signals.h"
 #include "host/app/trace_standard_output.h"
 #include "host/controls/apply_action.h"
@@ -235,6 +236,8 @@ void HostRun::endNow(const std::string& line)
 
 void HostRun::keepDescriptorsFromChildren(std::vector<int> descriptors) const
 {
+    const std::vector<int> spares = standardStreamSpares();
+    descriptors.insert(descriptors.end(), spares.begin(), spares.end());
     if (traceOutput_ > STDERR_FILENO) {
         descriptors.push_back(traceOutput_);
     }
@@ -327,8 +330,12 @@ bool HostRun::checkOutputs()
 bool HostRun::loadPlugin()
 {
     catchStopSignals();
-    // A plug-in may change the process's signal handling in any entry point.
-    setAfterEntryPoint(restoreHostSignals);
+    // A plug-in may change the process's signal handling, or close its
+    // standard streams, in any entry point.
+    setAfterEntryPoint([](const char* entryPoint) {
+        restoreStandardStreams(entryPoint);
+        restoreHostSignals();
+    });
     keepDescriptorsFromChildren({});
     setPluginExitHandler([this](const PluginEnd& end) { return pluginEndedProcess(end); });
     HostSetup setup;
@@ -500,6 +507,11 @@ int HostRun::finish()
             "; the run ends here, and the outputs hold every frame drawn before");
         return kExitBoundaryBroken;
     }
+    if (const char* entryPoint = standardStreamsClosedIn()) {
+        say(std::string("the plug-in closed the host's standard input, output or error in its entry point ") +
+            entryPoint + "; the host put them back, but the plug-in broke the process it runs in");
+        return kExitBoundaryBroken;
+    }
     if (host_->reservedCalls() > 0) {
         say("the plug-in broke the boundary: " + countedNoun(host_->reservedCalls(), "call") +
             " of reserved callbacks");
@@ -591,5 +603,6 @@ int withPluginEnd(int status)
 int runHost(const HostOptions& options)
 {
     ignoreFileSizeSignal();
+    keepStandardStreams();
     return withPluginEnd(checkStdout(runOnce(options)));
 }

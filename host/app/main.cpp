@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <string>
 #include <thread>
 
+#include "host/abi/entry_point_guard.h"
 #include "host/abi/left_behind.h"
 #include "host/abi/plugin_exit.h"
 #include "host/app/command_line.h"
@@ -40,6 +42,19 @@ bool roomyMainStack()
     return setrlimit(RLIMIT_STACK, &limit) == 0 && wanted >= kRoomyStack;
 }
 
+// The line of a run an exception ended: whose it was, and what is left.
+int endedByException(const std::string& what)
+{
+    const char* entryPoint = exceptionEscapedFrom();
+    const std::string whose = entryPoint != nullptr ? std::string("the plug-in's entry point ") + entryPoint + " let " +
+                                                          what + " escape, which the boundary forbids"
+                                                    : what + " in the host's own code";
+    const std::string left = leftBehindText();
+    std::fprintf(stderr, "modeler-host: %s; the run ends here%s\n", whose.c_str(),
+                 left.empty() ? "" : ("; " + left).c_str());
+    return entryPoint != nullptr ? kExitBoundaryBroken : kExitRuntimeFailure;
+}
+
 // Every size the user controls is bounded before anything is allocated;
 // should memory still run out, the user gets a line naming what is left,
 // not an abort.
@@ -48,11 +63,11 @@ int runGuarded(const HostOptions& options)
     try {
         return runHost(options);
     } catch (const std::bad_alloc&) {
-        const std::string left = leftBehindText();
-        std::fprintf(stderr,
-                     "modeler-host: out of memory in the host's own code (std::bad_alloc); the run ends here%s\n",
-                     left.empty() ? "" : ("; " + left).c_str());
-        return kExitRuntimeFailure;
+        return endedByException("std::bad_alloc (out of memory)");
+    } catch (const std::exception& exception) {
+        return endedByException(std::string("an exception (") + exception.what() + ")");
+    } catch (...) {
+        return endedByException("an exception");
     }
 }
 
