@@ -54,6 +54,21 @@ int afterHostEnd(const char* how, int status)
     return 3;
 }
 
+// The end as the thread asked for it, said with what is left; no output is
+// closed, as the drawing thread may be writing one.
+[[noreturn]] void endAtOnce(const char* how, int status, const std::string& why)
+{
+    PluginEnd end;
+    end.source = PluginEndSource::AnotherThread;
+    end.how = how;
+    end.status = status;
+    end.pluginThread = onPluginThread();
+    put("modeler-host: " + pluginEndText(end) + why + "; ended at once");
+    putLeftBehind();
+    put("\n");
+    endGroup(3);
+}
+
 // Waits for the drawing thread to take the end; never returns.
 [[noreturn]] void handToDrawingThread(const char* how, int status)
 {
@@ -64,6 +79,11 @@ int afterHostEnd(const char* how, int status)
         pending.status = status;
         pending.pluginThread = onPluginThread();
         endPending.store(true);
+    }
+    // A thread of the host's own or of a library's (an output's worker, say)
+    // may be one the drawing thread waits for: it ends the process itself.
+    if (!onPluginThread()) {
+        endAtOnce(how, status, "");
     }
     const double asked = now();
     for (;;) {
@@ -76,12 +96,9 @@ int afterHostEnd(const char* how, int status)
         }
         // The drawing thread finishes its frame and ends the run; an entry
         // point that keeps it is not waited for long.
-        if (runningEntryPoint() != nullptr && now() - asked > kEntryPointWaitSeconds) {
-            put("modeler-host: " + pluginEndText(pending) + " while its entry point " + runningEntryPoint() +
-                " held the drawing thread; ended at once");
-            putLeftBehind();
-            put("\n");
-            endGroup(3);
+        const char* entryPoint = runningEntryPoint();
+        if (entryPoint != nullptr && now() - asked > kEntryPointWaitSeconds) {
+            endAtOnce(how, status, std::string(" while its entry point ") + entryPoint + " held the drawing thread");
         }
         usleep(10000);
     }

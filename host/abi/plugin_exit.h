@@ -44,10 +44,12 @@ void hostEnds(int status);
 
 // The status to end the process with: `status` itself, unless a handler is
 // set in the host's own process and the call is not the host's, which is
-// then handled, once. A call from a thread other than the drawing thread
-// does not return: the thread waits for the drawing thread to end the run
+// then handled, once. A call from a thread of the plug-in's does not
+// return: the thread waits for the drawing thread to end the run
 // (pendingPluginEnd), or, when the plug-in's entry point holds that thread,
-// ends the process at once after a short while, naming what is left.
+// ends the process at once after a short while, naming what is left. A
+// call from any other thread (one the drawing thread may wait for) ends
+// the process at once, naming what is left.
 int exitStatusFor(const char* how, int status);
 
 // A thread's end waiting for the drawing thread, or null.

@@ -498,7 +498,9 @@ bool HostRun::drawFrames()
 
 int HostRun::finish()
 {
-    if (!outputs_.close([this] { return surface_->screenshot(); }, cutShort_, report_, say)) {
+    // A thread of the plug-in's that ended the process cut the run short too.
+    const bool cutShort = cutShort_ || pendingPluginEnd() != nullptr;
+    if (!outputs_.close([this] { return surface_->screenshot(); }, cutShort, report_, say)) {
         status_ = kExitRuntimeFailure;
     }
     flushStdout();

@@ -66,6 +66,7 @@ std::vector<std::string> hostEnvironment(const HostProgram& program, const Injec
             env.push_back(entry);
         }
     }
+    env.insert(env.end(), fault.environment.begin(), fault.environment.end());
     env.push_back("LD_PRELOAD=" + program.library);
     env.push_back("FAULT_UNDER=" + folder);
     env.push_back("FAULT_LOG=" + side + "/injected");
@@ -95,6 +96,13 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
 
 std::string InjectedFault::describe() const
 {
+    if (hostile()) {
+        std::string text = shell;
+        for (const std::string& variable : environment) {
+            text += (text.empty() ? "" : " ") + variable;
+        }
+        return text;
+    }
     if (function.empty()) {
         return "no fault";
     }
@@ -121,8 +129,16 @@ bool runHost(const HostProgram& program, const FaultScenario& scenario, const In
         }
     }
 
-    std::vector<std::string> argv = {program.host};
+    // A limit is set by the shell the host is exec'd from, as a user sets it.
+    std::vector<std::string> argv;
+    if (!fault.shell.empty()) {
+        argv = {"/bin/sh", "-c", fault.shell + "; exec \"$@\"", "sh"};
+    }
+    argv.push_back(program.host);
     argv.insert(argv.end(), scenario.arguments.begin(), scenario.arguments.end());
+    if (!scenario.plugin.empty()) {
+        argv.push_back(scenario.plugin);
+    }
     std::vector<std::string> env = hostEnvironment(program, fault, folder, side);
     std::vector<char*> argvPointers = pointers(argv);
     std::vector<char*> envPointers = pointers(env);
@@ -135,7 +151,7 @@ bool runHost(const HostProgram& program, const FaultScenario& scenario, const In
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.host.c_str(), &actions, nullptr, argvPointers.data(),
+    const int spawned = posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, argvPointers.data(),
                                     envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {

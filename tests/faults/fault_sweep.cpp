@@ -28,6 +28,7 @@
 #include "tests/faults/fault_plan.h"
 #include "tests/faults/fault_run.h"
 #include "tests/faults/fault_scenario.h"
+#include "tests/faults/hostile_ends.h"
 
 namespace fs = std::filesystem;
 
@@ -43,6 +44,8 @@ struct Figures {
     long runs = 0;
     long fired = 0;
     long brokenRuns = 0;
+    long hostileRuns = 0;
+    long hostileBroken = 0;
     long broken[kInvariantCount] = {};
     std::map<std::string, long> brokenByScenario;
     std::vector<std::string> examples[kInvariantCount];
@@ -83,7 +86,11 @@ int main(int argc, char** argv)
     std::atomic<long> serial{0};
     const auto nextFolder = [&] { return scratch + "/run-" + std::to_string(serial++); };
 
-    const std::vector<FaultScenario>& scenarios = faultScenarios();
+    // The hostile plug-in's scenario is run for the hostile ends alone.
+    std::vector<FaultScenario> scenarios = faultScenarios();
+    scenarios.push_back(hostilePluginScenario());
+    const int hostile = static_cast<int>(scenarios.size()) - 1;
+    int everyOutput = 0;
     std::vector<HostRun> cleanRuns(scenarios.size());
     std::vector<PlannedRun> runs;
     std::set<std::string> allSites, allKinds;
@@ -102,6 +109,12 @@ int main(int argc, char** argv)
                          scenarios[s].name.c_str(), cleanRuns[s].status, again.status, cleanRuns[s].errors.c_str());
             return 2;
         }
+        if (scenarios[s].outputs.size() > 1 && !scenarios[s].rejected && scenarios[s].plugin.empty()) {
+            everyOutput = static_cast<int>(s);
+        }
+        if (static_cast<int>(s) == hostile) {
+            continue;
+        }
         const std::vector<CallSite> sites = callSites(cleanRuns[s].counts, folder);
         for (const CallSite& site : sites) {
             allSites.insert(std::to_string(s) + " " + site.function + " " + site.path);
@@ -114,6 +127,9 @@ int main(int argc, char** argv)
     for (const PlannedRun& r : runs) {
         allKinds.insert(r.fault.error + (r.fault.repeats ? " on" : ""));
     }
+    const std::vector<PlannedRun> ends = hostileEnds(everyOutput, hostile);
+    runs.insert(runs.end(), ends.begin(), ends.end());
+    std::printf("hostile ends: %zu runs planned\n", ends.size());
     std::fflush(stdout);
 
     Figures figures;
@@ -139,6 +155,10 @@ int main(int argc, char** argv)
             ++figures.runs;
             figures.fired += run.fired ? 1 : 0;
             figures.brokenRuns += broken.empty() ? 0 : 1;
+            if (planned.fault.hostile()) {
+                ++figures.hostileRuns;
+                figures.hostileBroken += broken.empty() ? 0 : 1;
+            }
             if (!broken.empty()) {
                 ++figures.brokenByScenario[scenario.name];
             }
@@ -183,7 +203,9 @@ int main(int argc, char** argv)
         std::printf("%s%s", first ? "" : ", ", kind.c_str());
         first = false;
     }
-    std::printf(")\nruns with an invariant broken: %ld\n", figures.brokenRuns);
+    std::printf(")\nof them hostile ends (limits, hostile plug-in modes): %ld, %ld with an invariant broken\n",
+                figures.hostileRuns, figures.hostileBroken);
+    std::printf("runs with an invariant broken: %ld\n", figures.brokenRuns);
     for (int k = 0; k < kInvariantCount; ++k) {
         std::printf("  %6ld  %s\n", figures.broken[k], invariantName(static_cast<Invariant>(k)));
     }

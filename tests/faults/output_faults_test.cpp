@@ -65,9 +65,9 @@ std::vector<InjectedFault> plannedFaults(const FaultScenario& scenario, const st
         std::set<long> calls = {1, std::min(2L, site.calls), site.calls};
         for (const long call : calls) {
             for (const std::string& error : errorKinds(site.function)) {
-                faults.push_back({site.function, site.path, call, false, error});
+                faults.push_back(InjectedFault::failing(site.function, site.path, call, false, error));
                 if (error == "EIO" || error == "ENOSPC") {
-                    faults.push_back({site.function, site.path, call, true, error});
+                    faults.push_back(InjectedFault::failing(site.function, site.path, call, true, error));
                 }
             }
         }
