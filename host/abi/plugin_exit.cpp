@@ -24,6 +24,9 @@ PluginEnd pending;
 std::atomic<bool> endClaimed{false};
 std::atomic<bool> endPending{false};  // `pending` is written whole
 
+// The host's status for an end it did not decide (host/app/exit_status.h).
+constexpr int kBoundaryBroken = 3;
+
 // How long a thread's end waits for an entry point that holds the drawing
 // thread (one joining that very thread, say) before ending the process itself.
 constexpr double kEntryPointWaitSeconds = 2.0;
@@ -51,7 +54,7 @@ int afterHostEnd(const char* how, int status)
 {
     put("modeler-host: " + call(how, status) + " was called after the host had ended the run with status " +
         std::to_string(hostStatus) + " (by an exit handler of the plug-in's, say); the host exits 3\n");
-    return 3;
+    return kBoundaryBroken;
 }
 
 // The end as the thread asked for it, said with what is left; no output is
@@ -66,7 +69,7 @@ int afterHostEnd(const char* how, int status)
     put("modeler-host: " + pluginEndText(end) + why + "; ended at once");
     putLeftBehind();
     put("\n");
-    endGroup(3);
+    endGroup(kBoundaryBroken);
 }
 
 // Waits for the drawing thread to take the end; never returns.
@@ -87,7 +90,9 @@ int afterHostEnd(const char* how, int status)
     }
     const double asked = now();
     for (;;) {
-        if (hostEnded.load()) {
+        // The host is ending the process: with 3, it has told this end (or
+        // another of the same kind); otherwise this end came too late for it.
+        if (hostEnded.load() && hostStatus != kBoundaryBroken) {
             endGroup(status == hostStatus ? status : afterHostEnd(how, status));
         }
         if (!endPending.load()) {
