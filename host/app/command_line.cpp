@@ -14,6 +14,7 @@
 #include "host/text/number_parser.h"
 #include "host/text/number_text.h"
 #include "host/text/quoted_text.h"
+#include "host/wedge/wedge_product.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr const char* kSession = "Session";
 constexpr const char* kPictures = "Pictures and trace (headless or window; the view only, without the panel)";
 constexpr const char* kClock = "Clock";
 constexpr const char* kWindow = "Window";
+constexpr const char* kWedges = "Wedges (one session over a grid of slider values; see docs/wedges.md)";
 constexpr const char* kOther = "Other";
 
 // Stores an option's value into the options; false with `wants` saying what
@@ -35,6 +37,8 @@ struct OptionEntry {
     const char* argument;   // "WxH" for an option with a value; null for a flag
     const char* help;       // '\n' continues on a further line
     Store store;
+    OptionRole role = OptionRole::Plain;
+    bool repeatable = false;  // may be given more than once
 };
 
 // A whole number within low..high, as an int.
@@ -70,6 +74,29 @@ Store mode(HostOptions::Mode chosen)
         o.mode = chosen;
         return true;
     };
+}
+
+bool storeSetting(HostOptions& o, const std::string& value, std::string* wants)
+{
+    SliderSetting setting;
+    if (!parseSliderSetting(value, &setting, wants)) {
+        *wants = "LABEL=VALUE, a slider's label and a number, as in delay=3";
+        return false;
+    }
+    o.settings.push_back(setting);
+    return true;
+}
+
+bool storeWedge(HostOptions& o, const std::string& value, std::string* wants)
+{
+    WedgeAxis axis;
+    std::string problem;
+    if (!parseWedgeAxis(value, &axis, &problem)) {
+        *wants = "LABEL=VALUES (" + problem + ")";
+        return false;
+    }
+    o.wedge.push_back(axis);
+    return true;
 }
 
 Store wholeNumber(int HostOptions::*field, int low, int high)
@@ -173,21 +200,33 @@ std::string cameraHelp()
            ".\nIn a window, the mouse orbits and zooms from there";
 }
 
+std::string wedgeHelp()
+{
+    return "run the session once per value of the slider LABEL:\n"
+           "VALUES a list (0,0.5,1) or LOW:HIGH:COUNT (0:1:5);\n"
+           "repeatable, the variations are the cross product (at\n"
+           "most " +
+           std::to_string(kMaxWedgeVariations) +
+           "), each a headless run with --set; an\n"
+           "output path then holds {wedge}, the variation's name";
+}
+
 const std::vector<OptionEntry>& options()
 {
     static const std::string cameraHelpText = cameraHelp();
+    static const std::string wedgeHelpText = wedgeHelp();
     static const std::vector<OptionEntry> table = {
         {kModes, "--headless", nullptr, nullptr,
          "draw offscreen (EGL, Mesa's software renderer); needs\n"
          "no display; the default when DISPLAY is not set",
-         mode(HostOptions::Mode::Headless)},
+         mode(HostOptions::Mode::Headless), OptionRole::Wedge},
         {kModes, "--window", nullptr, nullptr,
          "open a window with the control panel; the default\n"
          "when DISPLAY is set",
-         mode(HostOptions::Mode::Window)},
+         mode(HostOptions::Mode::Window), OptionRole::Wedge},
 
         {kSession, "--session", nullptr, "FILE", "run the session in FILE ('-' reads stdin)",
-         text(&HostOptions::session)},
+         text(&HostOptions::session), OptionRole::Path},
         {kSession, "--demo", nullptr, nullptr,
          "run the built-in demo session; without --workdir in\n"
          "a new temporary work folder, whose path is printed",
@@ -198,7 +237,7 @@ const std::vector<OptionEntry>& options()
          "run the plug-in in DIR, the work folder, where it\n"
          "keeps its files and the session's files go; output\n"
          "paths stay relative to the starting directory",
-         text(&HostOptions::workdir)},
+         text(&HostOptions::workdir), OptionRole::Path},
 
         {kPictures, "--size", nullptr, "WxH",
          "the picture's size (default 640x480); in a window,\n"
@@ -207,20 +246,21 @@ const std::vector<OptionEntry>& options()
         {kPictures, "--samples", nullptr, "N", "anti-aliasing samples per pixel (default 4; 1: off)",
          wholeNumber(&HostOptions::samples, 1, 64)},
         {kPictures, "--camera", nullptr, "fit|YAW,PITCH,DISTANCE[,TX,TY,TZ]", cameraHelpText.c_str(), storeCamera},
-        {kPictures, "--gif", nullptr, "FILE", "animated GIF of the frames", text(&HostOptions::gif)},
+        {kPictures, "--gif", nullptr, "FILE", "animated GIF of the frames", text(&HostOptions::gif),
+         OptionRole::Output},
         {kPictures, "--gif-every", nullptr, "N", "keep every Nth frame in the GIF (default 2)",
          wholeNumber(&HostOptions::gifEvery, 1, 1000)},
         {kPictures, "--video", nullptr, "FILE",
          "video of the frames, the GIF's pictures in full colour:\n"
          ".mp4 or .mkv (H.264) or .webm (VP9)",
-         text(&HostOptions::video)},
+         text(&HostOptions::video), OptionRole::Output},
         {kPictures, "--video-fps", nullptr, "N",
          "the video's frames a second (default: the animation's,\n"
          "1 / --step); frames are dropped or repeated to match,\n"
          "so the video lasts as long as the animation",
          wholeNumber(&HostOptions::videoFps, 1, VideoWriter::kMaxFramesPerSecond)},
         {kPictures, "--sheet", nullptr, "FILE", "contact-sheet PNG of evenly spaced session frames",
-         text(&HostOptions::sheet)},
+         text(&HostOptions::sheet), OptionRole::Output},
         {kPictures, "--sheet-count", nullptr, "N", "frames on the sheet (default 12)",
          wholeNumber(&HostOptions::sheetCount, 1, 400)},
         {kPictures, "--sheet-columns", nullptr, "N", "frames per row of the sheet (default 4)",
@@ -228,7 +268,7 @@ const std::vector<OptionEntry>& options()
         {kPictures, "--frames-dir", nullptr, "DIR",
          "one PNG per frame: DIR/frame-00000.png, ...; a folder\n"
          "that holds frame-NNNNN.png files already is refused",
-         text(&HostOptions::framesDir)},
+         text(&HostOptions::framesDir), OptionRole::Output},
         {kPictures, "--overwrite-frames", nullptr, nullptr,
          "--frames-dir: remove the folder's frame-NNNNN.png\n"
          "files first (and nothing else)",
@@ -248,16 +288,22 @@ const std::vector<OptionEntry>& options()
          "its arguments (unused ones empty); x,y,z: the\n"
          "modelview's translation at the call; a frame with no\n"
          "call has one line, call empty",
-         text(&HostOptions::trace)},
+         text(&HostOptions::trace), OptionRole::Output},
         {kPictures, "--screenshot", nullptr, "FILE", "PNG of the last frame (window: the whole window)",
-         text(&HostOptions::screenshot)},
+         text(&HostOptions::screenshot), OptionRole::Output},
         {kPictures, "--no-progress", nullptr, nullptr, "no progress bar (it only shows on a terminal)",
-         setTo(&HostOptions::progress, false)},
+         setTo(&HostOptions::progress, false), OptionRole::Wedge},
 
         {kClock, "--step", nullptr, "SECONDS",
          "animation time per frame, a number or a fraction\n"
          "(default 1/60)",
          storeStep},
+
+        {kSession, "--set", nullptr, "LABEL=VALUE",
+         "set the slider LABEL to VALUE before the first frame,\n"
+         "as a set line at the top of the session would (a set\n"
+         "the session makes later still wins); repeatable",
+         storeSetting, OptionRole::Plain, true},
 
         {kWindow, "--close", nullptr, nullptr,
          "close the window once the session is over (else it\n"
@@ -275,12 +321,38 @@ const std::vector<OptionEntry>& options()
          "changed; --session FILE replays it frame for frame\n"
          "(the same plug-in and --step; the session's files go\n"
          "with it). Headless, it records the session it ran",
-         text(&HostOptions::record)},
+         text(&HostOptions::record), OptionRole::Output},
+
+        {kWedges, "--wedge", nullptr, "LABEL=VALUES", wedgeHelpText.c_str(), storeWedge, OptionRole::Wedge, true},
+        {kWedges, "--wedge-sheet", nullptr, "FILE",
+         "PNG of the variations side by side, each labelled\n"
+         "with its values, at the screenshot's frame (the last,\n"
+         "or --frames' LAST); columns follow the first --wedge,\n"
+         "rows the second",
+         text(&HostOptions::wedgeSheet), OptionRole::Wedge},
+        {kWedges, "--jobs", nullptr, "N",
+         "variations run at once, each a modeler-host process\n"
+         "(default: the cores this host may use)",
+         wholeNumber(&HostOptions::jobs, 1, 1024), OptionRole::Wedge},
+        {kWedges, "--wedge-list", nullptr, "FILE",
+         "run nothing: write one command line per variation\n"
+         "(absolute paths) for GNU parallel or any job runner;\n"
+         "the tiles and the manifest wedge.txt go in FILE's folder",
+         text(&HostOptions::wedgeList), OptionRole::Wedge},
+        {kWedges, "--wedge-slurm", nullptr, "FILE",
+         "run nothing: write a Slurm batch script, an array of\n"
+         "one task per variation (sbatch FILE); the tiles and\n"
+         "wedge.txt go in FILE's folder",
+         text(&HostOptions::wedgeSlurm), OptionRole::Wedge},
+        {kWedges, "--wedge-gather", nullptr, "DIR",
+         "run nothing: make --wedge-sheet from the tiles of a\n"
+         "wedge written by --wedge-list or --wedge-slurm in DIR",
+         text(&HostOptions::wedgeGather), OptionRole::Wedge},
 
         {kOther, "--modeler", nullptr, "FILE",
          "the drawing library (default: the one built with\n"
          "this host, else libmodeler.so on the library path)",
-         text(&HostOptions::modeler)},
+         text(&HostOptions::modeler), OptionRole::Path},
         {kOther, "--list-controls", nullptr, nullptr,
          "print the control panel after init; headless without\n"
          "a session, only that: no frame, no file; in a window,\n"
@@ -332,6 +404,7 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
                 return false;
             }
             options->plugin = arg;
+            options->arguments.push_back({"", arg, true, OptionRole::Path});
             continue;
         }
         // An option's value is the next argument or follows '='.
@@ -342,7 +415,7 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
             *error = "unknown option " + shownQuoted(arg) + " (see --help)";
             return false;
         }
-        if (!given.insert(option->name).second) {
+        if (!given.insert(option->name).second && !option->repeatable) {
             *error = "option " + std::string(option->name) + " is given twice";
             return false;
         }
@@ -368,6 +441,7 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
             *error += " wants " + wants + "; got " + shownQuoted(value);
             return false;
         }
+        options->arguments.push_back({option->name, value, option->argument != nullptr, option->role});
     }
     options->given = given;
     if (given.count("--headless") != 0 && given.count("--window") != 0) {

@@ -1,5 +1,7 @@
 #include "host/wedge/slider_setting.h"
 
+#include <algorithm>
+
 #include "host/text/number_parser.h"
 #include "host/text/number_text.h"
 #include "host/text/quoted_text.h"
@@ -40,8 +42,12 @@ bool checkSliderSettings(const std::vector<SliderSetting>& settings, const Contr
     return true;
 }
 
-void prependSliderSettings(const std::vector<SliderSetting>& settings, Session* session)
+void insertSliderSettings(const std::vector<SliderSetting>& settings, Session* session)
 {
+    const auto drawsFrames = [](const SessionCommand& command) {
+        return command.kind == CommandKind::Edit || command.kind == CommandKind::Play ||
+               command.kind == CommandKind::Seek;
+    };
     std::vector<SessionCommand> sets;
     for (const SliderSetting& setting : settings) {
         SessionCommand command;
@@ -51,5 +57,6 @@ void prependSliderSettings(const std::vector<SliderSetting>& settings, Session* 
         command.valueText = setting.text;
         sets.push_back(command);
     }
-    session->commands.insert(session->commands.begin(), sets.begin(), sets.end());
+    const auto first = std::find_if(session->commands.begin(), session->commands.end(), drawsFrames);
+    session->commands.insert(first, sets.begin(), sets.end());
 }

@@ -1,7 +1,9 @@
 #pragma once
-// A slider set by the command line before a session's first frame
+// A slider set by the command line just before a session's first frame
 // (`--set LABEL=VALUE`, and each variation of a wedge): the same as a `set`
-// line at the top of the session, so a `set` the session makes later wins.
+// line put in front of the session's first line that draws a frame. It wins
+// over the session's own settings before that frame (a demo's starting
+// values, say); a `set` the session makes once frames are drawn wins over it.
 
 #include <string>
 #include <vector>
@@ -23,5 +25,6 @@ bool parseSliderSetting(const std::string& text, SliderSetting* setting, std::st
 // only after the plug-in's init, and checked before the first frame.
 bool checkSliderSettings(const std::vector<SliderSetting>& settings, const ControlPanel& panel, std::string* error);
 
-// The settings as `set` commands before every command of `session`.
-void prependSliderSettings(const std::vector<SliderSetting>& settings, Session* session);
+// The settings as `set` commands in front of the first `edit`, `play` or
+// `seek` of `session` (at its end when it has none).
+void insertSliderSettings(const std::vector<SliderSetting>& settings, Session* session);

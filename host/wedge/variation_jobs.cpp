@@ -225,13 +225,16 @@ void JobsLoop::finished(const Running& running, int status)
     }
     if (!ok) {
         outcome_.failed.push_back(job.name);
-        say_("variation " + job.name + " failed (" + howItEnded(status) + ")" + (errors.empty() ? "" : ":"));
+        // One report, its standard error indented under it.
+        std::string report = "variation " + job.name + " failed (" + howItEnded(status) + ")" +
+                             (errors.empty() ? "" : ", its standard error:");
         if (before > 0) {
-            say_("  (" + countedNoun(static_cast<long long>(before), "line") + " before these)");
+            report += "\n    (" + countedNoun(static_cast<long long>(before), "line") + " before these)";
         }
         for (const std::string& line : errors) {
-            say_("  " + line);
+            report += "\n    " + line;
         }
+        say_(report);
     }
     progress(job.name);
 }

@@ -30,6 +30,7 @@ struct JobsOutcome {
     bool allDone() const { return failed.empty() && incomplete.empty() && stoppedBy == 0; }
 };
 
-// `say` takes each line of the report (without the program's name).
+// `say` takes each report (without the program's name); a failure's
+// report goes on over further lines, its standard error indented.
 JobsOutcome runVariationJobs(const std::vector<VariationJob>& jobs, const JobsSetup& setup,
                              const std::function<void(const std::string&)>& say);

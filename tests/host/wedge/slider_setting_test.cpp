@@ -53,22 +53,35 @@ TEST(SliderSetting, IsCheckedAgainstThePanelsSlidersAndRanges)
     }
 }
 
-// The settings come first, so the session's own `set` of the same slider,
-// before the first frame or after, is the one that stands.
-TEST(SliderSetting, GoesBeforeTheSessionsOwnCommands)
+// The settings go just before the first frame: over the session's own
+// starting values, and under a `set` it makes once frames are drawn.
+TEST(SliderSetting, GoesInFrontOfTheFirstLineThatDrawsAFrame)
 {
-    Session session;
-    std::string error;
-    ASSERT_TRUE(parseSession("set \"delay\" 4\nplay 2\n", "s", &session, &error)) << error;
-    prependSliderSettings({{"delay", 1, "1"}, {"cease", 0.5, "0.5"}}, &session);
-    ASSERT_EQ(session.commands.size(), 4u);
-    EXPECT_EQ(session.commands[0].kind, CommandKind::Set);
-    EXPECT_EQ(session.commands[0].control.label, "delay");
-    EXPECT_EQ(session.commands[0].value, 1);
-    EXPECT_EQ(session.commands[1].control.label, "cease");
-    EXPECT_EQ(session.commands[2].kind, CommandKind::Set);
-    EXPECT_EQ(session.commands[2].value, 4);
-    EXPECT_EQ(session.commands[3].kind, CommandKind::Play);
+    struct Case {
+        const char* session;
+        std::vector<std::string> order;  // each command's slider label, or its kind
+    };
+    const Case cases[] = {
+        {"set delay 4\nclick save\nedit 2\nset delay 1\n",
+         {"delay=4", "click", "delay=1", "cease=0.5", "edit", "delay=1"}},
+        {"set delay 4\nplay 2\n", {"delay=4", "delay=1", "cease=0.5", "play"}},
+        {"camera 10 20 30\nseek 5\nedit 1\n", {"camera", "delay=1", "cease=0.5", "seek", "edit"}},
+        {"set delay 4\n", {"delay=4", "delay=1", "cease=0.5"}},
+    };
+    for (const Case& c : cases) {
+        Session session;
+        std::string error;
+        ASSERT_TRUE(parseSession(c.session, "s", &session, &error)) << error;
+        insertSliderSettings({{"delay", 1, "1"}, {"cease", 0.5, "0.5"}}, &session);
+        std::vector<std::string> order;
+        for (const SessionCommand& command : session.commands) {
+            const char* kinds[] = {"set",  "press", "release", "click", "edit",
+                                   "play", "pause", "rewind",  "seek",  "camera"};
+            order.push_back(command.kind == CommandKind::Set ? command.control.label + "=" + command.valueText
+                                                             : kinds[static_cast<int>(command.kind)]);
+        }
+        EXPECT_EQ(order, c.order) << c.session;
+    }
 }
 
 }  // namespace

@@ -81,11 +81,11 @@ TEST(VariationJobs, AFailureIsNamedWithItsStatusAndErrorsAndTheOthersGoOn)
     EXPECT_TRUE(outcome.incomplete.empty());
     EXPECT_TRUE(fileExists(dir.file("good1")));
     EXPECT_TRUE(fileExists(dir.file("good5")));
-    EXPECT_TRUE(said.has("variation bad=2 failed (exit status 1):"));
-    EXPECT_TRUE(said.has("  modeler-host: cannot write x.gif"));
+    EXPECT_TRUE(said.has("variation bad=2 failed (exit status 1), its standard error:\n"
+                         "    modeler-host: cannot write x.gif"));
     EXPECT_FALSE(said.has("noise"));  // its standard output is not an error
     EXPECT_TRUE(said.has("variation crash=3 failed (signal "));
-    EXPECT_TRUE(said.has("variation missing=4 failed (exit status 127):"));
+    EXPECT_TRUE(said.has("variation missing=4 failed (exit status 127), its standard error:"));
     EXPECT_TRUE(said.has("cannot run " + dir.file("no-such-program")));
 }
 
