@@ -509,7 +509,9 @@ missing or not a function, the plug-in's init returning false); 3 the
 plug-in called a callback it must never call (arguments 1, 4, 6, 9, 10 of
 patchControl); 130 or 143 stopped by SIGINT or SIGTERM, after finishing the
 frame being drawn and closing every output; a plug-in that crashes ends the
-host by its signal, after one line naming the entry point.
+host by its signal, after one line naming the entry point. With --wedge: 0
+every variation succeeded; 1 one or more failed, each named; 2 the wedge
+was refused before any variation ran.
 )";
     return text;
 }
