@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -158,6 +159,7 @@ private:
     void stop();
     void waitForEvent();
     void progress(const std::string& finishedName);
+    std::vector<std::string> names(std::vector<std::size_t> indices) const;
 
     const std::vector<VariationJob>& jobs_;
     const JobsSetup& setup_;
@@ -168,8 +170,21 @@ private:
     std::size_t done_ = 0;
     int forwarded_ = 0;  // stops handed to the children
     std::chrono::steady_clock::time_point killAt_;
+    // By index, named in the wedge's order at the end, whatever order they ended in.
+    std::vector<std::size_t> failed_;
+    std::vector<std::size_t> incomplete_;
     JobsOutcome outcome_;
 };
+
+std::vector<std::string> JobsLoop::names(std::vector<std::size_t> indices) const
+{
+    std::sort(indices.begin(), indices.end());
+    std::vector<std::string> listed;
+    for (const std::size_t index : indices) {
+        listed.push_back(jobs_[index].name);
+    }
+    return listed;
+}
 
 void JobsLoop::start(std::size_t job)
 {
@@ -199,7 +214,7 @@ void JobsLoop::start(std::size_t job)
     }
     if (child < 0) {
         say_("cannot start the variation " + jobs_[job].name + ": " + std::strerror(errno));
-        outcome_.failed.push_back(jobs_[job].name);
+        failed_.push_back(job);
         close(running.output);
         close(running.errors);
         ++done_;
@@ -220,11 +235,11 @@ void JobsLoop::finished(const Running& running, int status)
     close(running.errors);
     ++done_;
     if (stopped) {
-        outcome_.incomplete.push_back(job.name);
+        incomplete_.push_back(running.job);
         return;
     }
     if (!ok) {
-        outcome_.failed.push_back(job.name);
+        failed_.push_back(running.job);
         // One report, its standard error indented under it.
         std::string report = "variation " + job.name + " failed (" + howItEnded(status) + ")" +
                              (errors.empty() ? "" : ", its standard error:");
@@ -320,8 +335,10 @@ JobsOutcome JobsLoop::run()
         }
     }
     for (; next_ < jobs_.size(); ++next_) {
-        outcome_.incomplete.push_back(jobs_[next_].name);
+        incomplete_.push_back(next_);
     }
+    outcome_.failed = names(failed_);
+    outcome_.incomplete = names(incomplete_);
     outcome_.stoppedBy = static_cast<int>(stopAsked);
     if (outcome_.stoppedBy != 0) {
         if (terminal_ && setup_.progress) {

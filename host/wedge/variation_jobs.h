@@ -24,7 +24,8 @@ struct JobsSetup {
 };
 
 struct JobsOutcome {
-    std::vector<std::string> failed;      // variations that ended badly, by name
+    // By name, in the wedge's order.
+    std::vector<std::string> failed;      // variations that ended badly
     std::vector<std::string> incomplete;  // stopped while running, or never started
     int stoppedBy = 0;                    // the signal that stopped the wedge, or 0
     bool allDone() const { return failed.empty() && incomplete.empty() && stoppedBy == 0; }

@@ -75,9 +75,7 @@ TEST(VariationJobs, AFailureIsNamedWithItsStatusAndErrorsAndTheOthersGoOn)
     const JobsOutcome outcome = runVariationJobs(jobs, setup, said.sink());
     EXPECT_FALSE(outcome.allDone());
     const std::vector<std::string> failed = {"bad=2", "crash=3", "missing=4"};
-    std::vector<std::string> got = outcome.failed;
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, failed);
+    EXPECT_EQ(outcome.failed, failed);
     EXPECT_TRUE(outcome.incomplete.empty());
     EXPECT_TRUE(fileExists(dir.file("good1")));
     EXPECT_TRUE(fileExists(dir.file("good5")));
