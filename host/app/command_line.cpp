@@ -387,6 +387,96 @@ std::string helpEntry(const OptionEntry& option)
     return helpColumns(term, option.help);
 }
 
+// The plug-in, the one argument that is not an option.
+bool readPlugin(const std::string& arg, HostOptions* options, std::string* error)
+{
+    if (arg.empty()) {
+        *error = "an empty plug-in name";
+        return false;
+    }
+    if (!options->plugin.empty()) {
+        *error = "one plug-in at a time: " + shownQuoted(options->plugin) + " and " + shownQuoted(arg);
+        return false;
+    }
+    options->plugin = arg;
+    options->arguments.push_back({"", arg, true, OptionRole::Path});
+    return true;
+}
+
+// The option at argv[*i], and its value; *i moves past what it read.
+bool readOption(int argc, const char* const* argv, int* i, std::set<std::string>* given, HostOptions* options,
+                std::string* error)
+{
+    const std::string arg = argv[*i];
+    // An option's value is the next argument or follows '='.
+    const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+    const std::string name = arg.substr(0, equals);
+    const OptionEntry* option = findOption(name);
+    if (option == nullptr) {
+        *error = "unknown option " + shownQuoted(arg) + " (see --help)";
+        return false;
+    }
+    if (!given->insert(option->name).second && !option->repeatable) {
+        *error = "option " + std::string(option->name) + " is given twice";
+        return false;
+    }
+    std::string value;
+    if (option->argument == nullptr && equals != std::string::npos) {
+        *error = "option " + name + " takes no value";
+        return false;
+    }
+    if (option->argument != nullptr) {
+        if (equals == std::string::npos && *i + 1 >= argc) {
+            *error = "option " + name + " needs a value";
+            return false;
+        }
+        value = equals != std::string::npos ? arg.substr(equals + 1) : argv[++*i];
+        if (value.empty()) {
+            *error = "option " + name + " needs a value; got an empty one";
+            return false;
+        }
+    }
+    std::string wants;
+    if (!option->store(*options, value, &wants)) {
+        *error = name;
+        *error += " wants " + wants + "; got " + shownQuoted(value);
+        return false;
+    }
+    options->arguments.push_back({option->name, value, option->argument != nullptr, option->role});
+    return true;
+}
+
+// The rules between options, once all are read.
+bool checkCrossOptions(const HostOptions& options, std::string* error)
+{
+    const std::set<std::string>& given = options.given;
+    if (given.count("--headless") != 0 && given.count("--window") != 0) {
+        *error = "--headless and --window both choose the mode; give one";
+        return false;
+    }
+    if (options.demo && !options.session.empty()) {
+        *error = "--demo and --session both name a session; give one";
+        return false;
+    }
+    // A GIF frame shows for at most 65535 centiseconds.
+    const double gifFrameSeconds = options.gifEvery * options.step;
+    if (!options.gif.empty() && gifFrameSeconds > kMaxGifFrameSeconds) {
+        *error = "--gif-every " + std::to_string(options.gifEvery) + " with this --step shows each GIF frame for " +
+                 numberText(gifFrameSeconds) + " s, longer than a GIF frame can show (" +
+                 numberText(kMaxGifFrameSeconds) + " s)";
+        return false;
+    }
+    // Without --video-fps the video runs at the animation's own rate.
+    const double animationRate = 1 / options.step;
+    if (!options.video.empty() && options.videoFps == 0 && animationRate > VideoWriter::kMaxFramesPerSecond) {
+        *error = "--video at this --step's rate, " + numberText(animationRate) +
+                 " frames a second, is more than a video takes (" + std::to_string(VideoWriter::kMaxFramesPerSecond) +
+                 "): give --video-fps";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, std::string* error)
@@ -394,81 +484,13 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
     std::set<std::string> given;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.size() < 2 || arg[0] != '-') {
-            if (arg.empty()) {
-                *error = "an empty plug-in name";
-                return false;
-            }
-            if (!options->plugin.empty()) {
-                *error = "one plug-in at a time: " + shownQuoted(options->plugin) + " and " + shownQuoted(arg);
-                return false;
-            }
-            options->plugin = arg;
-            options->arguments.push_back({"", arg, true, OptionRole::Path});
-            continue;
-        }
-        // An option's value is the next argument or follows '='.
-        const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
-        const std::string name = arg.substr(0, equals);
-        const OptionEntry* option = findOption(name);
-        if (option == nullptr) {
-            *error = "unknown option " + shownQuoted(arg) + " (see --help)";
+        const bool isOption = arg.size() >= 2 && arg[0] == '-';
+        if (!(isOption ? readOption(argc, argv, &i, &given, options, error) : readPlugin(arg, options, error))) {
             return false;
         }
-        if (!given.insert(option->name).second && !option->repeatable) {
-            *error = "option " + std::string(option->name) + " is given twice";
-            return false;
-        }
-        std::string value;
-        if (option->argument == nullptr && equals != std::string::npos) {
-            *error = "option " + name + " takes no value";
-            return false;
-        }
-        if (option->argument != nullptr) {
-            if (equals == std::string::npos && i + 1 >= argc) {
-                *error = "option " + name + " needs a value";
-                return false;
-            }
-            value = equals != std::string::npos ? arg.substr(equals + 1) : argv[++i];
-            if (value.empty()) {
-                *error = "option " + name + " needs a value; got an empty one";
-                return false;
-            }
-        }
-        std::string wants;
-        if (!option->store(*options, value, &wants)) {
-            *error = name;
-            *error += " wants " + wants + "; got " + shownQuoted(value);
-            return false;
-        }
-        options->arguments.push_back({option->name, value, option->argument != nullptr, option->role});
     }
     options->given = given;
-    if (given.count("--headless") != 0 && given.count("--window") != 0) {
-        *error = "--headless and --window both choose the mode; give one";
-        return false;
-    }
-    if (options->demo && !options->session.empty()) {
-        *error = "--demo and --session both name a session; give one";
-        return false;
-    }
-    // A GIF frame shows for at most 65535 centiseconds.
-    const double gifFrameSeconds = options->gifEvery * options->step;
-    if (!options->gif.empty() && gifFrameSeconds > kMaxGifFrameSeconds) {
-        *error = "--gif-every " + std::to_string(options->gifEvery) + " with this --step shows each GIF frame for " +
-                 numberText(gifFrameSeconds) + " s, longer than a GIF frame can show (" +
-                 numberText(kMaxGifFrameSeconds) + " s)";
-        return false;
-    }
-    // Without --video-fps the video runs at the animation's own rate.
-    const double animationRate = 1 / options->step;
-    if (!options->video.empty() && options->videoFps == 0 && animationRate > VideoWriter::kMaxFramesPerSecond) {
-        *error = "--video at this --step's rate, " + numberText(animationRate) +
-                 " frames a second, is more than a video takes (" + std::to_string(VideoWriter::kMaxFramesPerSecond) +
-                 "): give --video-fps";
-        return false;
-    }
-    return true;
+    return checkCrossOptions(*options, error);
 }
 
 std::string usageLine() { return "Usage: modeler-host [options] [PLUGIN.so]"; }

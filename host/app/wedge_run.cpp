@@ -189,30 +189,30 @@ std::vector<std::string> baseCommand(const HostOptions& options, const std::stri
 // The sliders' labels and ranges are the plug-in's, known after its init:
 // a host lists its controls with every value the wedge will set (each
 // axis's lowest and highest), and refuses them as a variation would.
-int checkSliders(const HostOptions& options, const WedgePlan& plan)
+std::vector<std::string> sliderCheckCommand(const HostOptions& options)
 {
     std::vector<std::string> check = {executablePath(), "--headless", "--list-controls"};
     for (const GivenOption& given : options.arguments) {
-        if (given.name.empty() || given.name == "--modeler" || given.name == "--set") {
-            if (!given.name.empty()) {
-                check.push_back(given.name);
-            }
+        if (given.name.empty()) {
+            check.push_back(absolute(currentDirectory(), given.value));
+        } else if (given.name == "--modeler" || given.name == "--set") {
+            check.push_back(given.name);
             check.push_back(given.name == "--set" ? given.value : absolute(currentDirectory(), given.value));
         }
     }
-    for (const SliderSetting& setting : plan.wedge.variations.front().settings) {
-        double low = setting.value, high = setting.value;
-        for (const Variation& variation : plan.wedge.variations) {
-            for (const SliderSetting& other : variation.settings) {
-                low = other.label == setting.label ? std::min(low, other.value) : low;
-                high = other.label == setting.label ? std::max(high, other.value) : high;
-            }
-        }
-        for (const double value : {low, high}) {
+    for (const WedgeAxis& axis : options.wedge) {
+        const auto extremes = std::minmax_element(axis.values.begin(), axis.values.end());
+        for (const double value : {*extremes.first, *extremes.second}) {
             check.push_back("--set");
-            check.push_back(setting.label + "=" + numberText(value));
+            check.push_back(axis.label + "=" + numberText(value));
         }
     }
+    return check;
+}
+
+int checkSliders(const HostOptions& options)
+{
+    const std::vector<std::string> check = sliderCheckCommand(options);
     std::string errors;
     const int status = runQuietly(check, kCheckSeconds, &errors);
     if (status != 0) {
@@ -406,7 +406,7 @@ int runWedge(const HostOptions& options)
         say(error);
         return kExitBadInput;
     }
-    if (const int status = checkSliders(options, plan)) {
+    if (const int status = checkSliders(options)) {
         return status;
     }
     plan.base = baseCommand(options, start);

@@ -30,6 +30,7 @@ std::string readBack(int fd)
 [[noreturn]] void becomeChild(const std::vector<std::string>& command, int errors)
 {
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string& word : command) {
         argv.push_back(const_cast<char*>(word.c_str()));
     }

@@ -5,6 +5,7 @@
 std::vector<std::string> variationCommand(const std::vector<std::string>& base, const Variation& variation)
 {
     std::vector<std::string> command;
+    command.reserve(base.size() + 2 * variation.settings.size());
     for (const std::string& word : base) {
         command.push_back(withWedge(word, variation.name));
     }

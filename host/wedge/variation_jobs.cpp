@@ -180,6 +180,7 @@ std::vector<std::string> JobsLoop::names(std::vector<std::size_t> indices) const
 {
     std::sort(indices.begin(), indices.end());
     std::vector<std::string> listed;
+    listed.reserve(indices.size());
     for (const std::size_t index : indices) {
         listed.push_back(jobs_[index].name);
     }

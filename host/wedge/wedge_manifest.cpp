@@ -81,7 +81,8 @@ bool readWedgeManifest(const std::string& path, WedgeManifest* manifest, std::st
     std::string problem;
     for (int number = 2; std::getline(in, line); ++number) {
         if (!readLine(line, manifest, &problem)) {
-            *error = path + ":" + std::to_string(number) + ": " + problem;
+            *error = path;
+            *error += ":" + std::to_string(number) + ": " + problem;
             return false;
         }
     }
