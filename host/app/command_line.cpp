@@ -325,9 +325,10 @@ const std::vector<OptionEntry>& options()
 
         {kWedges, "--wedge", nullptr, "LABEL=VALUES", wedgeHelpText.c_str(), storeWedge, OptionRole::Wedge, true},
         {kWedges, "--wedge-sheet", nullptr, "FILE",
-         "PNG of the variations side by side, each labelled\n"
-         "with its values, at the screenshot's frame (the last,\n"
-         "or --frames' LAST); columns follow the first --wedge,\n"
+         "the variations side by side, each labelled with its\n"
+         "values: a PNG at the screenshot's frame (the last, or\n"
+         "--frames' LAST), or .gif, .mp4, .mkv or .webm: every\n"
+         "frame of --frames; columns follow the first --wedge,\n"
          "rows the second",
          text(&HostOptions::wedgeSheet), OptionRole::Wedge},
         {kWedges, "--jobs", nullptr, "N",

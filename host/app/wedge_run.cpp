@@ -9,6 +9,7 @@
 
 #include "host/app/executable_path.h"
 #include "host/app/exit_status.h"
+#include "host/output/video_writer.h"
 #include "host/session/demo_session.h"
 #include "host/session/session_parser.h"
 #include "host/session/session_reading.h"
@@ -24,6 +25,7 @@
 #include "host/wedge/text_file_writing.h"
 #include "host/wedge/variation_command.h"
 #include "host/wedge/variation_jobs.h"
+#include "host/wedge/wedge_animation.h"
 #include "host/wedge/wedge_gather.h"
 #include "host/wedge/wedge_list.h"
 #include "host/wedge/wedge_path.h"
@@ -60,6 +62,7 @@ struct WedgePlan {
     std::string tileFolder;         // where the tiles go (and the manifest), or "" for none
     std::string tilePattern;        // each tile's path, {wedge} in it
     bool ownTiles = false;          // the tiles are the wedge's, in a folder of its own, removed after
+    WedgeFrames frames;             // an animated sheet's frames: each tile a folder of frame files
     long long framesEach = 0;
 };
 
@@ -138,8 +141,13 @@ bool checkWedgeRun(const HostOptions& options, const Wedge& wedge, std::string* 
     if (!options.wedgeList.empty() && !options.wedgeSlurm.empty()) {
         return refuse("--wedge-list and --wedge-slurm: give one at a time");
     }
-    if (!options.wedgeSheet.empty() && !endsWith(options.wedgeSheet, ".png")) {
-        return refuse("--wedge-sheet makes a PNG picture: give a FILE ending in .png");
+    if (!options.wedgeSheet.empty() && !endsWith(options.wedgeSheet, ".png") && !isAnimatedSheet(options.wedgeSheet)) {
+        return refuse("--wedge-sheet makes a picture (.png) or an animation (.gif, .mp4, .mkv or .webm); got " +
+                      shownQuoted(options.wedgeSheet));
+    }
+    if (isAnimatedSheet(options.wedgeSheet) && !endsWith(options.wedgeSheet, ".gif") &&
+        !VideoWriter::checkPath("--wedge-sheet", options.wedgeSheet, error)) {
+        return false;
     }
     for (const SliderSetting& setting : options.settings) {
         for (const WedgeAxis& axis : options.wedge) {
@@ -165,6 +173,12 @@ bool sessionFrames(const HostOptions& options, long long* frames, std::string* e
         return false;
     }
     *frames = steps.frames;
+    // Every variation would refuse it; the wedge does, once, before they run.
+    if (options.lastFrame >= steps.frames) {
+        *error = "--frames asks for frames up to " + std::to_string(options.lastFrame) + ", but the session draws " +
+                 countedNoun(steps.frames, "frame") + ", 0-" + std::to_string(steps.frames - 1);
+        return false;
+    }
     return true;
 }
 
@@ -229,6 +243,7 @@ WedgeManifest manifestOf(const WedgePlan& plan)
 {
     WedgeManifest manifest;
     manifest.columns = plan.wedge.columns;
+    manifest.frames = plan.frames;
     for (const Variation& variation : plan.wedge.variations) {
         ManifestTile tile;
         tile.path = withWedge(plan.tilePattern, variation.name);
@@ -259,14 +274,22 @@ bool planTiles(const HostOptions& options, const std::string& start, WedgePlan* 
             return false;
         }
         plan->tileFolder = folder;
-        plan->ownTiles = options.screenshot.empty();
+        plan->ownTiles = true;
     }
-    if (!options.screenshot.empty()) {
-        plan->tilePattern = absolute(start, options.screenshot);
+    // An animated sheet's tiles are the variations' frame files.
+    const bool animated = isAnimatedSheet(options.wedgeSheet);
+    const std::string& own = animated ? options.framesDir : options.screenshot;
+    if (animated) {
+        plan->frames = {options.firstFrame, options.lastFrame >= 0 ? options.lastFrame : plan->framesEach - 1,
+                        options.step, options.gifEvery, options.videoFps};
+    }
+    if (!own.empty()) {
+        plan->tilePattern = absolute(start, own);
+        plan->ownTiles = false;
         return true;
     }
-    plan->tilePattern = plan->tileFolder + "/" + kWedgePlaceholder + ".png";
-    plan->base.push_back("--screenshot");
+    plan->tilePattern = plan->tileFolder + "/" + kWedgePlaceholder + (animated ? "" : ".png");
+    plan->base.push_back(animated ? "--frames-dir" : "--screenshot");
     plan->base.push_back(plan->tilePattern);
     return true;
 }
@@ -280,7 +303,11 @@ void removeOwnTiles(const WedgePlan& plan)
         return;
     }
     for (const Variation& variation : plan.wedge.variations) {
-        unlink(withWedge(plan.tilePattern, variation.name).c_str());
+        const std::string tile = withWedge(plan.tilePattern, variation.name);
+        for (long long frame = plan.frames.first; frame <= plan.frames.last; ++frame) {
+            unlink(tileFramePath(tile, frame).c_str());
+        }
+        (plan.frames.animated() ? rmdir : unlink)(tile.c_str());
     }
     rmdir(plan.tileFolder.c_str());
 }

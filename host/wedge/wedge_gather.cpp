@@ -3,16 +3,23 @@
 #include "host/output/png_file.h"
 #include "host/text/listed_text.h"
 #include "host/wedge/tile_reading.h"
+#include "host/wedge/wedge_animation.h"
 #include "host/wedge/wedge_sheet.h"
 
 bool writeWedgeSheet(const WedgeManifest& manifest, const std::string& sheetPath, std::string* error)
 {
+    if (isAnimatedSheet(sheetPath)) {
+        return writeWedgeAnimation(manifest, sheetPath, error);
+    }
     std::vector<WedgeTile> tiles;
     std::vector<std::string> problems;
     for (const ManifestTile& entry : manifest.tiles) {
         WedgeTile tile;
         std::string problem;
-        if (!readTile(entry.path, &tile.picture, &problem)) {
+        // An animation's tiles are folders of frames: the picture is its last.
+        const std::string picture = manifest.frames.animated() ? tileFramePath(entry.path, manifest.frames.last)
+                                                               : entry.path;
+        if (!readTile(picture, &tile.picture, &problem)) {
             problems.push_back(problem);
         }
         tile.lines = entry.lines;

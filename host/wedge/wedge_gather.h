@@ -6,8 +6,9 @@
 
 #include "host/wedge/wedge_manifest.h"
 
-// Reads every tile the manifest names and writes the sheet, a PNG. False with
-// `error` naming every tile that is missing or unreadable.
+// Reads every tile the manifest names and writes the sheet: a PNG, or an
+// animation (wedge_animation.h). False with `error` naming every tile that
+// is missing or unreadable.
 bool writeWedgeSheet(const WedgeManifest& manifest, const std::string& sheetPath, std::string* error);
 
 // The same, the manifest read from `folder`.

@@ -5,7 +5,10 @@
 // alone. It is DIR/wedge.txt, a text file:
 //   modeler-host wedge
 //   columns 3
+//   frames FIRST LAST STEP GIF_EVERY VIDEO_FPS   only for an animated sheet
 //   tile PATH<TAB>LINE<TAB>LINE...    one per variation, in grid order
+// A tile's PATH is its picture (a PNG), or for an animated sheet the
+// folder of its frames (frame-NNNNN.png, session frames FIRST to LAST).
 
 #include <string>
 #include <vector>
@@ -15,8 +18,19 @@ struct ManifestTile {
     std::vector<std::string> lines;  // the tile's label
 };
 
+// The frames an animated sheet shows, and how fast.
+struct WedgeFrames {
+    long long first = 0;
+    long long last = -1;  // -1: no animation, each tile one picture
+    double step = 1.0 / 60;
+    int gifEvery = 2;
+    int videoFps = 0;  // 0: the animation's own rate, 1 / step
+    bool animated() const { return last >= 0; }
+};
+
 struct WedgeManifest {
     int columns = 1;
+    WedgeFrames frames;
     std::vector<ManifestTile> tiles;
 };
 

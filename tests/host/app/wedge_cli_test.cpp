@@ -7,6 +7,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/host/support/host_process.h"
+#include "tests/host/support/video_reading.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -67,7 +69,7 @@ TEST_F(WedgeCli, WhatCannotRunIsRefusedBeforeAnythingRuns)
         {{"--wedge", "delay=1,2", "--set", "delay=3"}, "--set and --wedge both set the slider \"delay\""},
         {{"--wedge", "delay=1,2", "--window"}, "--window does not go with it"},
         {{"--wedge", "delay=1,2", "--trace", "-"}, "--trace - in a wedge"},
-        {{"--wedge", "delay=1,2", "--wedge-sheet", "s.gif"}, "a FILE ending in .png"},
+        {{"--wedge", "delay=1,2", "--wedge-sheet", "s.bmp"}, "a picture (.png) or an animation (.gif, .mp4"},
         {{"--wedge", "delay=1", "--wedge-list", "l.txt", "--wedge-slurm", "s.sh"}, "give one at a time"},
         {{"--wedge-sheet", "s.png"}, "--wedge-sheet needs --wedge"},
         {{"--jobs", "2"}, "--jobs needs --wedge"},
@@ -161,6 +163,33 @@ TEST_F(WedgeCli, AStopEndsEveryVariationWithWholeOutputsAndNamesThem)
         EXPECT_EQ(trace.back(), '\n') << name << " is not whole";
     }
     EXPECT_TRUE(file("out/delay=1,cease=0.5.csv").empty()) << "a variation started after the stop";
+}
+
+// An animated sheet: the grid anew for every frame of --frames, and the
+// variations' frame files it was made from cleared away after.
+TEST_F(WedgeCli, AVideoSheetHasAGridForEveryFrameOfTheRange)
+{
+    mkdir(dir_.file("tmp").c_str(), 0755);
+    HostInvocation invocation = call(
+        {"--wedge", "rotation=0,90,180", "--frames", "20-31", "--wedge-sheet", "grid.mp4", "--jobs", "3"});
+    invocation.setEnv = {"TMPDIR=" + dir_.file("tmp")};
+    const HostRun result = runProcess(invocation);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(contains(result.out, "wrote grid.mp4 (3 by 1 variations)")) << result.out;
+    VideoContents video;
+    std::string error;
+    ASSERT_TRUE(readVideo(dir_.file("grid.mp4"), &video, &error)) << error;
+    EXPECT_EQ(video.frames.size(), 12u);
+    EXPECT_EQ(video.width, 4 + 3 * (64 + 4));
+    ASSERT_FALSE(video.frames.empty());
+    // The three tiles differ: each is its own variation's picture.
+    const Image& last = video.frames.back();
+    const auto centre = [&](int tile) {
+        const std::uint8_t* p = last.pixel(4 + tile * 68 + 32, last.height - 4 - 24);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_TRUE(centre(0) != centre(1) || centre(1) != centre(2)) << "the tiles are one picture";
+    EXPECT_EQ(rmdir(dir_.file("tmp").c_str()), 0) << "the wedge's own frame files are left behind";
 }
 
 // --wedge-list writes command lines that run as they stand, from anywhere.

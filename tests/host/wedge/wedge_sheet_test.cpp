@@ -145,7 +145,8 @@ TEST(WedgeManifest, ReadsBackWhatIsWrittenAndRefusesOtherFiles)
         {"", "not a wedge's manifest"},
         {"a wedge\n", "not a wedge's manifest"},
         {"modeler-host wedge\ncolumns 0\ntile /x.png\n", "wedge.txt:2: wants columns N"},
-        {"modeler-host wedge\ncolumns 2\nfile /x.png\n", "wedge.txt:3: wants columns N or tile"},
+        {"modeler-host wedge\ncolumns 2\nfile /x.png\n", "wedge.txt:3: wants columns N, frames ... or tile"},
+        {"modeler-host wedge\nframes 5 4 0.1 2 0\ntile /x\n", "wedge.txt:2: wants frames FIRST LAST"},
         {"modeler-host wedge\ncolumns 2\n", "no tile"},
     };
     for (const Case& c : cases) {
