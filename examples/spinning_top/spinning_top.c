@@ -12,6 +12,11 @@
 #include <boundary/host_boundary.h>
 #include <boundary/modeler.h>
 
+/* The boundary version this top was built against, exported as
+ * jellyBoundaryVersion: a host of another boundary refuses it at load with
+ * one line rather than running it. Optional; once, at file scope. */
+JELLY_DEFINE_BOUNDARY_VERSION;
+
 enum { SPEED = 1, WOBBLE = 2 };
 
 static AddSliderFn addSlider;

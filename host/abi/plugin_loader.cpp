@@ -15,18 +15,34 @@ std::string lastDlError()
     return text != nullptr ? text : "unknown error";
 }
 
-// Whether the symbol table calls the symbol at `address` a function.
-bool isFunction(void* address)
+// The symbol table's entry for the symbol at `address`, or null.
+const ElfW(Sym) * symbolEntry(void* address)
 {
     Dl_info info{};
     void* entry = nullptr;
-    if (dladdr1(address, &info, &entry, RTLD_DL_SYMENT) == 0 || entry == nullptr) {
+    if (dladdr1(address, &info, &entry, RTLD_DL_SYMENT) == 0) {
+        return nullptr;
+    }
+    return static_cast<const ElfW(Sym)*>(entry);
+}
+
+// Whether the symbol table calls the symbol at `address` a function.
+bool isFunction(void* address)
+{
+    const ElfW(Sym)* symbol = symbolEntry(address);
+    if (symbol == nullptr) {
         return false;
     }
-    const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
     const int type = ELF64_ST_TYPE(symbol->st_info);
     return type == STT_FUNC || type == STT_GNU_IFUNC;
 }
+
+std::string versionText(const BoundaryVersion& version)
+{
+    return std::to_string(version.major) + "." + std::to_string(version.minor);
+}
+
+constexpr const char* kVersionSymbol = "jellyBoundaryVersion";
 
 template <typename Fn>
 EntryPointSymbol resolve(void* handle, const char* name, Fn* out)
@@ -42,6 +58,44 @@ EntryPointSymbol resolve(void* handle, const char* name, Fn* out)
 }  // namespace
 
 const char* const kEntryPointNames[5] = {"patchControl", "getExportModelName", "assignID", "init", "redraw_driver"};
+
+bool speaks(const BoundaryVersion& host, const BoundaryVersion& plugin)
+{
+    if (plugin.major != host.major) {
+        return false;
+    }
+    return host.major == 0 ? plugin.minor == host.minor : plugin.minor <= host.minor;
+}
+
+VersionDeclaration declaredVersion(void* handle)
+{
+    using Kind = VersionDeclaration::Kind;
+    dlerror();
+    void* address = dlsym(handle, kVersionSymbol);
+    if (address == nullptr) {
+        return {Kind::Absent, {}, "declares no version"};
+    }
+    // Read only what is there: a symbol of that name that is not the version's
+    // data (a function, a shorter object) is named, not read past.
+    const ElfW(Sym)* symbol = symbolEntry(address);
+    if (symbol == nullptr || ELF64_ST_TYPE(symbol->st_info) != STT_OBJECT) {
+        return {Kind::Unreadable, {}, std::string("exports ") + kVersionSymbol + ", but not as data"};
+    }
+    if (symbol->st_size != sizeof(JellyBoundaryVersion)) {
+        return {Kind::Unreadable,
+                {},
+                std::string("exports ") + kVersionSymbol + " of " + std::to_string(symbol->st_size) +
+                    " bytes, not the " + std::to_string(sizeof(JellyBoundaryVersion)) + " of a JellyBoundaryVersion"};
+    }
+    const auto* declared = static_cast<const JellyBoundaryVersion*>(address);
+    const BoundaryVersion version{declared->majorVersion, declared->minorVersion};
+    if (!speaks(kHostBoundaryVersion, version)) {
+        return {Kind::NotSpoken, version,
+                "declares boundary " + versionText(version) + ", which this host (boundary " +
+                    versionText(kHostBoundaryVersion) + ") does not speak"};
+    }
+    return {Kind::Spoken, version, "declares boundary " + versionText(version)};
+}
 
 EntryPointSymbol entryPointSymbol(void* handle, const char* name)
 {
@@ -65,6 +119,13 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::s
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         *error = "plug-in " + path + ": cannot load: " + lastDlError();
+        return nullptr;
+    }
+    // The version first: a plug-in for another boundary may lack entry points
+    // for reasons the version explains.
+    const VersionDeclaration version = declaredVersion(handle);
+    if (!version.acceptable()) {
+        *error = "plug-in " + path + ": " + version.text;
         return nullptr;
     }
     std::unique_ptr<LoadedPlugin> plugin(new LoadedPlugin());

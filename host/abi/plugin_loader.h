@@ -1,6 +1,7 @@
 #pragma once
 // Loading a model plug-in: any shared library that exports the five entry
-// points of the boundary under their plain names.
+// points of the boundary under their plain names, and declares a boundary
+// version this host speaks or none.
 
 #include <memory>
 #include <string>
@@ -23,10 +24,36 @@ extern const char* const kEntryPointNames[5];
 enum class EntryPointSymbol { Function, Missing, NotAFunction };
 EntryPointSymbol entryPointSymbol(void* handle, const char* name);
 
+// A boundary version, major.minor.
+struct BoundaryVersion {
+    int major = 0;
+    int minor = 0;
+};
+
+// This host's: the header's.
+constexpr BoundaryVersion kHostBoundaryVersion{JELLY_BOUNDARY_VERSION_MAJOR, JELLY_BOUNDARY_VERSION_MINOR};
+
+// Whether a host of boundary `host` runs a plug-in built for `plugin`: the
+// same major version; before 1.0 the same minor one too, from 1.0 on the
+// plug-in's minor version no later than the host's.
+bool speaks(const BoundaryVersion& host, const BoundaryVersion& plugin);
+
+// What a loaded library declares of its boundary version (the optional
+// object jellyBoundaryVersion), and the words for it: "declares boundary
+// 0.5", "declares no version", or why this host will not run it.
+struct VersionDeclaration {
+    enum class Kind { Absent, Spoken, NotSpoken, Unreadable } kind = Kind::Absent;
+    BoundaryVersion version;  // when declared
+    std::string text;
+    bool acceptable() const { return kind == Kind::Absent || kind == Kind::Spoken; }
+};
+VersionDeclaration declaredVersion(void* handle);
+
 class LoadedPlugin {
 public:
-    // Opens `path` and resolves the five entry points. On failure returns null
-    // and sets `error` to one line naming the file and what is missing.
+    // Opens `path`, reads its declared version and resolves the five entry
+    // points. On failure returns null and sets `error` to one line naming the
+    // file and what is missing or refused.
     static std::unique_ptr<LoadedPlugin> load(const std::string& path, std::string* error);
 
     // The library stays mapped until the process exits: a plug-in's state

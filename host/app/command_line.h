@@ -1,7 +1,9 @@
 #pragma once
 // modeler-host's command line: the options and their defaults. Every option
-// is one row of a table (name, argument, help text, how it is stored) from
-// which both the parser and --help are made.
+// is one row of a table (host/options/option_row.h: name, argument, help,
+// default, range, what it needs, its rule with the others) from which the
+// parser, --help, the no-effect warnings and the docs' test are all made;
+// the outputs' rows are host/output's own.
 
 #include <set>
 #include <string>
@@ -9,6 +11,9 @@
 
 #include "host/controls/animation_clock.h"
 #include "host/controls/camera_text.h"
+#include "host/core/modeler_host.h"
+#include "host/options/option_row.h"
+#include "host/output/output_options.h"
 #include "host/wedge/slider_setting.h"
 #include "host/wedge/wedge_axis.h"
 
@@ -42,26 +47,12 @@ struct HostOptions {
 
     int width = 640;
     int height = 480;
-    bool sizeGiven = false;  // without --size a window opens at 1280x720
-    int samples = 4;         // anti-aliasing samples per pixel; 1: none
+    bool sizeGiven = false;                    // without --size a window opens at its own size (WindowOptions)
+    int samples = HostSetup::kDefaultSamples;  // anti-aliasing samples per pixel; 1: none
     double step = AnimationClock::kDefaultStep;
     CameraChoice camera;  // the view the run starts from (the window's orbit too); default fit
 
-    std::string gif;
-    int gifEvery = 2;
-    std::string video;  // .mp4, .webm or .mkv
-    int videoFps = 0;   // 0: the animation's own rate, 1 / step
-    std::string sheet;
-    int sheetCount = 12;
-    int sheetColumns = 4;
-    std::string framesDir;
-    bool overwriteFrames = false;  // --frames-dir may replace frame files already there
-    std::string trace;             // "-" is stdout
-    std::string screenshot;
-    long long firstFrame = 0;             // --frames: the session frames the pictures keep
-    long long lastFrame = -1;             // -1: every frame
-    std::string record;                   // the run's actions written as a session
-    bool progress = true;                 // only ever shown on a terminal
+    OutputSettings outputs;
     std::vector<SliderSetting> settings;  // --set: sliders set before the first frame
 
     std::vector<WedgeAxis> wedge;  // --wedge, in order: the first two are the sheet's columns and rows
@@ -78,8 +69,11 @@ struct HostOptions {
     bool version = false;
 
     std::set<std::string> given;         // the options on the command line, by their long names
-    std::vector<GivenOption> arguments;  // the command line, option by option
+    std::vector<GivenOption> arguments;  // the command line, option by option, for a wedge's variations
 };
+
+// Every option, in --help's order.
+const OptionRows<HostOptions>& hostOptionRows();
 
 // False with `error` (one line, without the program name) on a bad option.
 bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, std::string* error);

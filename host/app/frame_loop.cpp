@@ -2,37 +2,77 @@
 
 #include "host/app/stop_signals.h"
 
+namespace {
+
+// Measured before the session's first commands touch the panel, and only
+// when the run shows it: a session that sets its own view first draws
+// exactly the frames it would without it.
+void measureFittedView(ModelerHost& host, FrameSurface& surface, SessionRunner* session)
+{
+    const bool startsFromFit = host.startsFromFittedView();
+    if (session != nullptr ? !session->needsFittedView(startsFromFit) : !startsFromFit) {
+        return;
+    }
+    const DrawArea area = surface.drawArea();
+    host.fitCamera(area.width, area.height);
+    if (session != nullptr) {
+        session->useFittedView(host.fittedCamera());
+    }
+}
+
+// Which frames are the session's, and its end told to the surface once
+// (and to `sessionOver` when the surface stays open past it).
+class SessionProgress {
+public:
+    SessionProgress(SessionRunner* session, FrameSurface& surface, const std::function<void()>& sessionOver)
+        : session_(session), surface_(surface), sessionOver_(sessionOver)
+    {
+        if (session_ == nullptr) {
+            surface_.sessionEnded();
+        }
+    }
+
+    // Applies the session's commands for the next frame, and whether there
+    // is one; false from the session's end on.
+    bool nextFrame()
+    {
+        if (session_ == nullptr) {
+            return false;
+        }
+        if (session_->nextFrame()) {
+            return true;
+        }
+        session_ = nullptr;
+        surface_.sessionEnded();
+        if (surface_.staysOpen() && sessionOver_) {
+            sessionOver_();
+        }
+        return false;
+    }
+
+private:
+    SessionRunner* session_;  // null once it is over
+    FrameSurface& surface_;
+    const std::function<void()>& sessionOver_;
+};
+
+// The model's frame, in turn or (`seekTo` 0 or more) the one a seek asked for.
+FrameRecord drawFrame(ModelerHost& host, const DrawArea& area, long long seekTo)
+{
+    return seekTo >= 0 ? host.drawFrameAt(seekTo, area.width, area.height, area.x, area.y)
+                       : host.drawFrame(area.width, area.height, area.x, area.y);
+}
+
+}  // namespace
+
 LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs,
-                        const std::function<void()>& sessionOver)
+                        ActionTargets& userActions, const std::function<void()>& sessionOver)
 {
     LoopResult result;
-    // Measured before the session's first commands touch the panel, and only
-    // when the run shows it: a session that sets its own view first draws
-    // exactly the frames it would without it.
-    const bool startsFromFit = host.startsFromFittedView();
-    if (session != nullptr ? session->needsFittedView(startsFromFit) : startsFromFit) {
-        const DrawArea area = surface.drawArea();
-        host.fitCamera(area.width, area.height);
-        if (session != nullptr) {
-            session->useFittedView(host.fittedCamera());
-        }
-    }
-    bool sessionRunning = session != nullptr;
-    if (!sessionRunning) {
-        surface.sessionEnded();
-    }
+    measureFittedView(host, surface, session);
+    SessionProgress progress(session, surface, sessionOver);
     while (true) {
-        bool fromSession = false;
-        if (sessionRunning) {
-            fromSession = session->nextFrame();
-            if (!fromSession) {
-                sessionRunning = false;
-                surface.sessionEnded();
-                if (surface.staysOpen() && sessionOver) {
-                    sessionOver();
-                }
-            }
-        }
+        const bool fromSession = progress.nextFrame();
         if (!fromSession && !surface.staysOpen()) {
             break;
         }
@@ -40,10 +80,9 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
             break;
         }
         outputs.beforeFrame();
-        const DrawArea area = surface.drawArea();
-        const long long seekTo = fromSession ? session->seekTo() : surface.takeSeek();
-        const FrameRecord record = seekTo >= 0 ? host.drawFrameAt(seekTo, area.width, area.height, area.x, area.y)
-                                               : host.drawFrame(area.width, area.height, area.x, area.y);
+        // A seek of the user's waits while the session's frames are drawn.
+        const long long seekTo = fromSession ? session->seekTo() : takeSeek(userActions);
+        const FrameRecord record = drawFrame(host, surface.drawArea(), seekTo);
         result.ok = outputs.addFrame(
             record, fromSession, [&surface] { return surface.capture(); }, &result.error);
         surface.finishFrame(record);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "host/controls/apply_action.h"
 #include "host/core/modeler_host.h"
 #include "host/output/run_outputs.h"
 #include "host/session/session_runner.h"
@@ -23,7 +24,9 @@ struct LoopResult {
 // and the surface does not stay open, until the surface closes, or until a
 // stop signal comes (then after the frame being drawn, so at least one
 // frame is drawn). Every frame drawn goes to `outputs`, which count them.
+// `userActions` is what the surface's actions (FrameSurface::handActionsTo)
+// are applied to: a frame that is not the session's draws the seek it holds.
 // `sessionOver` is called once when the session ends and the surface stays
 // open past it.
 LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs,
-                        const std::function<void()>& sessionOver = {});
+                        ActionTargets& userActions, const std::function<void()>& sessionOver = {});

@@ -21,7 +21,9 @@
 #include "host/app/stop_signals.h"
 #include "host/app/trace_standard_output.h"
 #include "host/app/wedge_run.h"
+#include "host/controls/apply_action.h"
 #include "host/core/modeler_host.h"
+#include "host/file/path_from_start.h"
 #include "host/output/control_list.h"
 #include "host/output/output_paths.h"
 #include "host/output/run_outputs.h"
@@ -33,7 +35,6 @@
 #include "host/session/work_folder.h"
 #include "host/surface/headless_surface.h"
 #include "host/text/counted_noun.h"
-#include "host/text/listed_text.h"
 #include "host/wedge/slider_setting.h"
 #include "host/window/window_surface.h"
 
@@ -71,29 +72,6 @@ bool exists(const std::string& path)
 std::string exactFile(const std::string& path)
 {
     return path.empty() || path.find('/') != std::string::npos ? path : "./" + path;
-}
-
-// The outputs the command line asks for; "--trace -" writes `standardOutput`.
-OutputRequest outputRequest(const HostOptions& options, int standardOutput)
-{
-    OutputRequest request;
-    request.standardOutput = standardOutput;
-    request.gif = options.gif;
-    request.gifEvery = options.gifEvery;
-    request.video = options.video;
-    request.videoFps = options.videoFps;
-    request.sheet = options.sheet;
-    request.sheetCount = options.sheetCount;
-    request.sheetColumns = options.sheetColumns;
-    request.framesDir = options.framesDir;
-    request.overwriteFrames = options.overwriteFrames;
-    request.trace = options.trace;
-    request.screenshot = options.screenshot;
-    request.record = options.record;
-    request.progress = options.progress;
-    request.firstFrame = options.firstFrame;
-    request.lastFrame = options.lastFrame;
-    return request;
 }
 
 bool headlessMode(HostOptions::Mode mode)
@@ -143,8 +121,6 @@ private:
     // The run ends here and now, though no step is over (the window's
     // display went away): the outputs are closed whole with the frames drawn.
     [[noreturn]] void endNow(const std::string& line);
-    // "a.gif, t.csv and r.session": the outputs asked for, by path.
-    std::string outputsAsked() const;
     // A session refused after the work folder got its files: they are put
     // back as they were, so that a refused session changes no file.
     bool refuseSession(const std::string& line);
@@ -171,6 +147,8 @@ private:
     std::unique_ptr<ModelerHost> host_;
     WorkFolder workFolder_;
     FrameSurface* surface_ = nullptr;
+    // What the user's actions on the surface act on, applied as they come.
+    std::unique_ptr<ActionTargets> userActions_;
     std::unique_ptr<SessionRunner> runner_;
     RunOutputs outputs_;
     bool outputsOpen_ = false;
@@ -182,10 +160,10 @@ HostRun::HostRun(const HostOptions& options)
     : options_(options),
       headless_(headlessMode(options.mode)),
       start_(currentDirectory()),
-      report_(options.trace == "-" ? stderr : stdout),
-      traceOutput_(options.trace == "-" ? takeStandardOutputForTrace(&traceOutputError_) : STDOUT_FILENO),
+      report_(options.outputs.trace == "-" ? stderr : stdout),
+      traceOutput_(options.outputs.trace == "-" ? takeStandardOutputForTrace(&traceOutputError_) : STDOUT_FILENO),
       workFolder_(options.workdir, options.demo),
-      outputs_(outputRequest(options, traceOutput_), start_)
+      outputs_(options.outputs, start_, traceOutput_)
 {
     const std::string builtDirectory = executableDirectory() + "/../lib";
     pluginPath_ = options_.plugin.empty() ? builtDirectory + "/" MODELER_HOST_PLUGIN_FILE : exactFile(options_.plugin);
@@ -228,18 +206,6 @@ void HostRun::endNow(const std::string& line)
         outputs_.close([this] { return surface_->screenshot(); }, true, report_, say);
     }
     std::exit(kExitRuntimeFailure);
-}
-
-std::string HostRun::outputsAsked() const
-{
-    std::vector<std::string> paths;
-    for (const std::string& path : {options_.gif, options_.video, options_.sheet, options_.framesDir, options_.trace,
-                                    options_.screenshot, options_.record}) {
-        if (!path.empty()) {
-            paths.push_back(path == "-" ? "the trace to stdout" : path);
-        }
-    }
-    return listedText(paths);
 }
 
 bool HostRun::keepStandardOutput() { return traceOutput_ >= 0 || fail(kExitRuntimeFailure, traceOutputError_); }
@@ -361,11 +327,13 @@ bool HostRun::openSurface()
         made = HeadlessSurface::create(options_.width, options_.height, options_.samples, host_->panel(), &error_);
     } else {
         WindowOptions window;
-        window.width = options_.sizeGiven ? options_.width : 1280;
-        window.height = options_.sizeGiven ? options_.height : 720;
+        if (options_.sizeGiven) {
+            window.width = options_.width;
+            window.height = options_.height;
+        }
         window.samples = options_.samples;
         window.closeAfterSession = options_.close;
-        window.keepScreenshot = !options_.screenshot.empty();
+        window.keepScreenshot = !options_.outputs.screenshot.empty();
         window.listWidgets = options_.listControls;
         window.warn = [](const std::string& line) { say("warning: " + line); };
         window.displayLost = [this] {
@@ -382,6 +350,11 @@ bool HostRun::openSurface()
     // allocations as lost); the system reclaims it all at exit.
     surfaceKeptUntilExit = made.release();
     surface_ = surfaceKeptUntilExit;
+    // Handed before init's beginFrame, which already takes the keys pressed by then.
+    userActions_ = std::make_unique<ActionTargets>(
+        ActionTargets{host_->panel(), host_->clock(), surface_->buttons(), host_->camera()});
+    surface_->handActionsTo(
+        [targets = userActions_.get()](const UserAction& action) { applyAction(action, *targets); });
     return true;
 }
 
@@ -454,7 +427,7 @@ bool HostRun::openOutputs()
                        runner_ ? &runner_->cameraMove() : nullptr, &error_)) {
         return fail(kExitRuntimeFailure, error_);
     }
-    const std::string asked = outputsAsked();
+    const std::string asked = outputs_.askedNames();
     setLeftIncompleteAtOnce(
         asked.empty() ? "" : asked + (asked.find(" and ") != std::string::npos ? " are" : " is") + " left incomplete");
     return true;
@@ -464,7 +437,7 @@ bool HostRun::drawFrames()
 {
     // A window stays open past its session: the session's outputs are
     // closed whole then, the recording goes on until the window closes.
-    const LoopResult result = runFrameLoop(*host_, *surface_, runner_.get(), outputs_,
+    const LoopResult result = runFrameLoop(*host_, *surface_, runner_.get(), outputs_, *userActions_,
                                            [this] { outputs_.closeSessionOutputs(report_, say); });
     stoppedBy_ = result.stoppedBy;
     cutShort_ = !result.ok;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "host/options/option_needs.h"
 #include "host/output/gif_schedule.h"
 #include "host/text/number_text.h"
 
@@ -14,49 +15,15 @@ std::string rateText(double perSecond) { return numberText(std::round(perSecond 
 
 std::vector<std::string> optionWarnings(const HostOptions& options, bool headless)
 {
-    std::vector<std::string> warnings;
-    const auto given = [&](const char* name) { return options.given.count(name) != 0; };
-    const auto idle = [&](const char* name, const std::string& why) {
-        if (given(name)) {
-            warnings.push_back(std::string(name) + " has no effect " + why);
-        }
-    };
-    // Headless --list-controls without a session stops after init.
-    const bool drawsNoFrame = headless && options.session.empty() && !options.demo && options.listControls;
-    if (drawsNoFrame) {
-        for (const char* name : {"--size", "--samples", "--camera", "--step"}) {
-            idle(name, "here: --list-controls without a session draws no frame");
-        }
-    }
-    if (options.gif.empty()) {
-        idle("--gif-every", "without --gif");
-    }
-    if (options.video.empty()) {
-        idle("--video-fps", "without --video");
-    }
-    if (options.sheet.empty()) {
-        idle("--sheet-count", "without --sheet");
-        idle("--sheet-columns", "without --sheet");
-    }
-    if (options.framesDir.empty()) {
-        idle("--overwrite-frames", "without --frames-dir");
-    }
-    if (options.gif.empty() && options.video.empty() && options.sheet.empty() && options.framesDir.empty() &&
-        options.screenshot.empty()) {
-        idle("--frames", "without a picture output (--gif, --video, --sheet, --frames-dir or --screenshot)");
-    }
-    if (!headless) {
-        idle("--no-progress", "in a window: the progress bar only shows headless");
-    } else if (drawsNoFrame) {
-        idle("--no-progress", "here: --list-controls without a session draws no frame");
-    }
-    if (headless) {
-        idle("--close", "headless: it closes the window once the session is over");
-    }
-    if (!options.gif.empty()) {
-        const GifSchedule schedule(options.step, options.gifEvery);
+    // The options' needs are read with the mode settled.
+    HostOptions run = options;
+    run.mode = headless ? HostOptions::Mode::Headless : HostOptions::Mode::Window;
+    std::vector<std::string> warnings = optionsWithoutEffect(hostOptionRows(), run, options.given);
+    const OutputSettings& outputs = options.outputs;
+    if (!outputs.gif.empty()) {
+        const GifSchedule schedule(options.step, outputs.gifEvery);
         if (schedule.drops()) {
-            warnings.push_back("--gif-every " + std::to_string(options.gifEvery) + " at this --step asks for " +
+            warnings.push_back("--gif-every " + std::to_string(outputs.gifEvery) + " at this --step asks for " +
                                rateText(schedule.askedRate()) + " GIF frames a second; a GIF shows at most " +
                                std::to_string(100 / GifSchedule::kShortestDelayCs) +
                                " (shorter delays play slowly): " + "it shows " + rateText(schedule.shownRate()) +

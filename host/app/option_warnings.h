@@ -8,5 +8,6 @@
 
 #include "host/app/command_line.h"
 
-// The warnings, without "warning: ", in the order of the options' table.
+// The warnings, without "warning: ": each option without effect, in the
+// order of the options' table (the needs of its row), then the GIF's rate.
 std::vector<std::string> optionWarnings(const HostOptions& options, bool headless);

@@ -9,12 +9,12 @@
 
 #include "host/app/executable_path.h"
 #include "host/app/exit_status.h"
+#include "host/file/path_from_start.h"
 #include "host/output/video_writer.h"
 #include "host/session/demo_session.h"
 #include "host/session/session_parser.h"
 #include "host/session/session_reading.h"
 #include "host/session/session_steps.h"
-#include "host/session/work_folder.h"
 #include "host/text/counted_noun.h"
 #include "host/text/listed_text.h"
 #include "host/text/number_text.h"
@@ -174,9 +174,10 @@ bool sessionFrames(const HostOptions& options, long long* frames, std::string* e
     }
     *frames = steps.frames;
     // Every variation would refuse it; the wedge does, once, before they run.
-    if (options.lastFrame >= steps.frames) {
-        *error = "--frames asks for frames up to " + std::to_string(options.lastFrame) + ", but the session draws " +
-                 countedNoun(steps.frames, "frame") + ", 0-" + std::to_string(steps.frames - 1);
+    if (options.outputs.lastFrame >= steps.frames) {
+        *error = "--frames asks for frames up to " + std::to_string(options.outputs.lastFrame) +
+                 ", but the session draws " + countedNoun(steps.frames, "frame") + ", 0-" +
+                 std::to_string(steps.frames - 1);
         return false;
     }
     return true;
@@ -278,10 +279,11 @@ bool planTiles(const HostOptions& options, const std::string& start, WedgePlan* 
     }
     // An animated sheet's tiles are the variations' frame files.
     const bool animated = isAnimatedSheet(options.wedgeSheet);
-    const std::string& own = animated ? options.framesDir : options.screenshot;
+    const std::string& own = animated ? options.outputs.framesDir : options.outputs.screenshot;
     if (animated) {
-        plan->frames = {options.firstFrame, options.lastFrame >= 0 ? options.lastFrame : plan->framesEach - 1,
-                        options.step, options.gifEvery, options.videoFps};
+        plan->frames = {options.outputs.firstFrame,
+                        options.outputs.lastFrame >= 0 ? options.outputs.lastFrame : plan->framesEach - 1, options.step,
+                        options.outputs.gifEvery, options.outputs.videoFps};
     }
     if (!own.empty()) {
         plan->tilePattern = absolute(start, own);
@@ -358,7 +360,7 @@ int runHere(const HostOptions& options, const WedgePlan& plan)
     JobsSetup setup;
     setup.jobs = std::min<int>(options.jobs > 0 ? options.jobs : machineCores(), static_cast<int>(jobs.size()));
     setup.framesEach = plan.framesEach;
-    setup.progress = options.progress;
+    setup.progress = options.outputs.progress;
     const JobsOutcome outcome = runVariationJobs(jobs, setup, say);
     int status = kExitOk;
     if (outcome.stoppedBy != 0) {

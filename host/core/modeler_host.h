@@ -33,7 +33,8 @@ struct HostSetup {
     double step = AnimationClock::kDefaultStep;
     int modelId = 1;      // handed to assignID and to every redraw_driver
     CameraChoice camera;  // the view the run starts from; default fit
-    int samples = 4;      // anti-aliasing samples per pixel; 1 draws without
+    static constexpr int kDefaultSamples = 4;
+    int samples = kDefaultSamples;  // anti-aliasing samples per pixel; 1 draws without
 };
 
 class ModelerHost {

@@ -30,6 +30,147 @@ EGLDisplay surfacelessDisplay()
     return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
 }
 
+// What the arguments alone rule out, or null.
+const char* argumentError(int width, int height, const Antialiasing& antialiasing)
+{
+    if (width <= 0 || height <= 0) {
+        return "framebuffer size must be positive";
+    }
+    if (antialiasing.samples < 1) {
+        return "anti-aliasing needs at least 1 sample per pixel";
+    }
+    return nullptr;
+}
+
+// We render into our own framebuffer object, so the context needs no config
+// when the driver allows that; otherwise take any config at all.
+bool chooseConfig(EGLDisplay display, EGLConfig* config)
+{
+    *config = EGL_NO_CONFIG_KHR;
+    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+    if (extensions != nullptr && std::strstr(extensions, "EGL_KHR_no_config_context") != nullptr) {
+        return true;
+    }
+    const EGLint configAttributes[] = {EGL_NONE};
+    EGLint configCount = 0;
+    return eglChooseConfig(display, configAttributes, config, 1, &configCount) && configCount >= 1;
+}
+
+struct EglContext {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+};
+
+const char* makeInitialisedDisplay(EglContext* egl)
+{
+    egl->display = surfacelessDisplay();
+    if (egl->display == EGL_NO_DISPLAY) {
+        return "EGL: no surfaceless display (is Mesa's libegl-mesa0 installed?)";
+    }
+    if (!eglInitialize(egl->display, nullptr, nullptr)) {
+        return "EGL: eglInitialize failed on the surfaceless display";
+    }
+    return nullptr;
+}
+
+const char* makeCurrentContext(EglContext* egl)
+{
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        return "EGL: desktop OpenGL is not available";
+    }
+    EGLConfig config = EGL_NO_CONFIG_KHR;
+    if (!chooseConfig(egl->display, &config)) {
+        return "EGL: no config on the surfaceless display";
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                        EGL_NONE};
+    egl->context = eglCreateContext(egl->display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (egl->context == EGL_NO_CONTEXT) {
+        return "EGL: could not create a compatibility-profile OpenGL context";
+    }
+    if (!eglMakeCurrent(egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl->context)) {
+        eglDestroyContext(egl->display, egl->context);
+        egl->context = EGL_NO_CONTEXT;
+        return "EGL: could not make the surfaceless context current";
+    }
+    return nullptr;
+}
+
+// A compatibility-profile context, current, on the initialised surfaceless
+// display; or the reason there is none, with nothing left open.
+const char* openContext(EglContext* egl)
+{
+    if (const char* message = makeInitialisedDisplay(egl)) {
+        return message;
+    }
+    if (const char* message = makeCurrentContext(egl)) {
+        eglTerminate(egl->display);
+        return message;
+    }
+    return nullptr;
+}
+
+// How the picture is anti-aliased: samples per pixel of a multisampled
+// framebuffer, or the scale of a supersampled one (1 and 1: neither).
+struct Sampling {
+    int samples = 1;
+    int scale = 1;
+};
+
+// The smallest k with k x k samples per pixel, within the driver's largest
+// renderbuffer.
+int supersampleScale(int samples, int width, int height)
+{
+    int scale = 1;
+    while (scale * scale < samples) {
+        ++scale;
+    }
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    while (scale > 1 && (width * scale > maxSize || height * scale > maxSize)) {
+        --scale;
+    }
+    return scale;
+}
+
+Sampling chooseSampling(FramebufferFunctions& api, const Antialiasing& antialiasing, int width, int height)
+{
+    Sampling sampling;
+    if (antialiasing.samples <= 1) {
+        return sampling;
+    }
+    GLint maxSamples = 0;
+    if (!antialiasing.supersampleOnly && api.multisampled()) {
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    }
+    if (maxSamples >= antialiasing.samples) {
+        sampling.samples = antialiasing.samples;
+    } else {
+        sampling.scale = supersampleScale(antialiasing.samples, width, height);
+    }
+    return sampling;
+}
+
+// Storage for the renderbuffer bound now: multisampled or not.
+void storeRenderbuffer(FramebufferFunctions& api, int samples, GLenum format, int width, int height)
+{
+    if (samples > 1) {
+        api.renderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+    } else {
+        api.renderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    }
+}
+
+// A new renderbuffer of `format` attached to the bound framebuffer.
+void attachRenderbuffer(FramebufferFunctions& api, GLenum attachment, GLenum format, int samples, int width, int height,
+                        unsigned* renderbuffer)
+{
+    api.genRenderbuffers(1, renderbuffer);
+    api.bindRenderbuffer(GL_RENDERBUFFER, *renderbuffer);
+    storeRenderbuffer(api, samples, format, width, height);
+    api.framebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, *renderbuffer);
+}
+
 }  // namespace
 
 std::unique_ptr<HeadlessContext> HeadlessContext::create(int width, int height, std::string* error)
@@ -46,114 +187,48 @@ std::unique_ptr<HeadlessContext> HeadlessContext::create(int width, int height, 
         }
         return nullptr;
     };
-    if (width <= 0 || height <= 0) {
-        return fail("framebuffer size must be positive");
-    }
-    if (antialiasing.samples < 1) {
-        return fail("anti-aliasing needs at least 1 sample per pixel");
+    if (const char* message = argumentError(width, height, antialiasing)) {
+        return fail(message);
     }
 
     // Rendering must not depend on whatever GPU the machine may have, so the
     // pictures (and the tests that check them) are the same everywhere.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
 
-    EGLDisplay display = surfacelessDisplay();
-    if (display == EGL_NO_DISPLAY) {
-        return fail("EGL: no surfaceless display (is Mesa's libegl-mesa0 installed?)");
+    EglContext egl;
+    if (const char* message = openContext(&egl)) {
+        return fail(message);
     }
-    if (!eglInitialize(display, nullptr, nullptr)) {
-        return fail("EGL: eglInitialize failed on the surfaceless display");
-    }
-    if (!eglBindAPI(EGL_OPENGL_API)) {
-        eglTerminate(display);
-        return fail("EGL: desktop OpenGL is not available");
-    }
-    // We render into our own framebuffer object, so the context needs no
-    // config when the driver allows that; otherwise take any config at all.
-    EGLConfig config = EGL_NO_CONFIG_KHR;
-    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
-    if (extensions == nullptr || std::strstr(extensions, "EGL_KHR_no_config_context") == nullptr) {
-        const EGLint configAttributes[] = {EGL_NONE};
-        EGLint configCount = 0;
-        if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1) {
-            eglTerminate(display);
-            return fail("EGL: no config on the surfaceless display");
-        }
-    }
-    const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
-                                        EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
-    if (context == EGL_NO_CONTEXT) {
-        eglTerminate(display);
-        return fail("EGL: could not create a compatibility-profile OpenGL context");
-    }
-    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-        eglDestroyContext(display, context);
-        eglTerminate(display);
-        return fail("EGL: could not make the surfaceless context current");
-    }
-
+    // From here on the context is the new object's, and its destructor ends it.
     std::unique_ptr<HeadlessContext> self(new HeadlessContext());
     self->width_ = width;
     self->height_ = height;
-    self->display_ = display;
-    self->context_ = context;
+    self->display_ = egl.display;
+    self->context_ = egl.context;
 
     FramebufferFunctions& api = fbo();
     if (!api.load(eglGetProcAddress)) {
         return fail("OpenGL: framebuffer objects are not available");
     }
-    GLint maxSamples = 0;
-    if (antialiasing.samples > 1 && !antialiasing.supersampleOnly && api.multisampled()) {
-        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    }
-    if (antialiasing.samples > 1 && maxSamples >= antialiasing.samples) {
-        self->samples_ = antialiasing.samples;
-    } else if (antialiasing.samples > 1) {
-        // The smallest k with k x k samples per pixel, within the driver's
-        // largest renderbuffer.
-        int scale = 1;
-        while (scale * scale < antialiasing.samples) {
-            ++scale;
-        }
-        GLint maxSize = 0;
-        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
-        while (scale > 1 && (width * scale > maxSize || height * scale > maxSize)) {
-            --scale;
-        }
-        self->scale_ = scale;
-    }
+    const Sampling sampling = chooseSampling(api, antialiasing, width, height);
+    self->samples_ = sampling.samples;
+    self->scale_ = sampling.scale;
 
     const int drawWidth = self->drawWidth();
     const int drawHeight = self->drawHeight();
-    // Storage for the renderbuffer bound now: multisampled or not.
-    const auto storage = [&](GLenum format) {
-        if (self->samples_ > 1) {
-            api.renderbufferStorageMultisample(GL_RENDERBUFFER, self->samples_, format, drawWidth, drawHeight);
-        } else {
-            api.renderbufferStorage(GL_RENDERBUFFER, format, drawWidth, drawHeight);
-        }
-    };
     api.genFramebuffers(1, &self->framebuffer_);
     api.bindFramebuffer(GL_FRAMEBUFFER, self->framebuffer_);
-    api.genRenderbuffers(1, &self->colorBuffer_);
-    api.bindRenderbuffer(GL_RENDERBUFFER, self->colorBuffer_);
-    storage(GL_RGBA8);
-    api.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, self->colorBuffer_);
-    api.genRenderbuffers(1, &self->depthBuffer_);
-    api.bindRenderbuffer(GL_RENDERBUFFER, self->depthBuffer_);
-    storage(GL_DEPTH_COMPONENT24);
-    api.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, self->depthBuffer_);
+    attachRenderbuffer(api, GL_COLOR_ATTACHMENT0, GL_RGBA8, self->samples_, drawWidth, drawHeight, &self->colorBuffer_);
+    attachRenderbuffer(api, GL_DEPTH_ATTACHMENT, GL_DEPTH_COMPONENT24, self->samples_, drawWidth, drawHeight,
+                       &self->depthBuffer_);
     if (api.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         return fail("OpenGL: the offscreen framebuffer is incomplete");
     }
     if (self->samples_ > 1) {
+        // The multisampled picture resolves into a plain one of the picture's size.
         api.genFramebuffers(1, &self->resolveFramebuffer_);
         api.bindFramebuffer(GL_FRAMEBUFFER, self->resolveFramebuffer_);
-        api.genRenderbuffers(1, &self->resolveBuffer_);
-        api.bindRenderbuffer(GL_RENDERBUFFER, self->resolveBuffer_);
-        api.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        api.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, self->resolveBuffer_);
+        attachRenderbuffer(api, GL_COLOR_ATTACHMENT0, GL_RGBA8, 1, width, height, &self->resolveBuffer_);
         if (api.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             return fail("OpenGL: the framebuffer the multisampled picture resolves into is incomplete");
         }

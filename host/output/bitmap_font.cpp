@@ -52,32 +52,45 @@ int textWidth(const std::string& text, int scale)
     return text.empty() ? 0 : (static_cast<int>(text.size()) * kAdvance - 1) * scale;
 }
 
+namespace {
+
+// One dot of a glyph, `scale` pixels square, clipped to the image.
+void fillDot(Image& image, int left, int top, int scale, const std::uint8_t (&rgb)[3])
+{
+    for (int dy = 0; dy < scale; ++dy) {
+        for (int dx = 0; dx < scale; ++dx) {
+            const int px = left + dx, py = top + dy;
+            if (px >= 0 && py >= 0 && px < image.width && py < image.height) {
+                std::uint8_t* p = image.pixel(px, py);
+                p[0] = rgb[0];
+                p[1] = rgb[1];
+                p[2] = rgb[2];
+                p[3] = 255;
+            }
+        }
+    }
+}
+
+void drawGlyph(Image& image, int left, int top, const std::array<std::uint8_t, kGlyphHeight>& rows, int scale,
+               const std::uint8_t (&rgb)[3])
+{
+    for (int row = 0; row < kGlyphHeight; ++row) {
+        for (int column = 0; column < kGlyphWidth; ++column) {
+            if ((rows[row] >> (kGlyphWidth - 1 - column) & 1) != 0) {
+                fillDot(image, left + column * scale, top + row * scale, scale, rgb);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void drawText(Image& image, int x, int y, const std::string& text, int scale, const std::uint8_t (&rgb)[3])
 {
     for (std::size_t k = 0; k < text.size(); ++k) {
         const auto* rows = glyph(text[k]);
-        if (rows == nullptr) {
-            continue;
-        }
-        const int left = x + static_cast<int>(k) * kAdvance * scale;
-        for (int row = 0; row < kGlyphHeight; ++row) {
-            for (int column = 0; column < kGlyphWidth; ++column) {
-                if (((*rows)[row] >> (kGlyphWidth - 1 - column) & 1) == 0) {
-                    continue;
-                }
-                for (int dy = 0; dy < scale; ++dy) {
-                    for (int dx = 0; dx < scale; ++dx) {
-                        const int px = left + column * scale + dx, py = y + row * scale + dy;
-                        if (px >= 0 && py >= 0 && px < image.width && py < image.height) {
-                            std::uint8_t* p = image.pixel(px, py);
-                            p[0] = rgb[0];
-                            p[1] = rgb[1];
-                            p[2] = rgb[2];
-                            p[3] = 255;
-                        }
-                    }
-                }
-            }
+        if (rows != nullptr) {
+            drawGlyph(image, x + static_cast<int>(k) * kAdvance * scale, y, *rows, scale, rgb);
         }
     }
 }

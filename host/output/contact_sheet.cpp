@@ -75,44 +75,64 @@ ContactSheet::Cell ContactSheet::labelPlate(int slot, const std::string& text) c
     return plate;
 }
 
+namespace {
+
+// The average of the shrink x shrink block of `frame` whose top left corner is
+// (x0, y0), rounded to nearest; the frame's last row and column stand in for
+// those past its edge.
+void averageBlock(const Image& frame, int x0, int y0, int shrink, std::uint8_t* out)
+{
+    int sum[3] = {0, 0, 0};
+    for (int dy = 0; dy < shrink; ++dy) {
+        for (int dx = 0; dx < shrink; ++dx) {
+            const std::uint8_t* p = frame.pixel(std::min(frame.width - 1, x0 + dx),
+                                                std::min(frame.height - 1, y0 + dy));
+            sum[0] += p[0];
+            sum[1] += p[1];
+            sum[2] += p[2];
+        }
+    }
+    const int blockArea = shrink * shrink;
+    for (int k = 0; k < 3; ++k) {
+        out[k] = static_cast<std::uint8_t>((sum[k] + blockArea / 2) / blockArea);
+    }
+    out[3] = 255;
+}
+
+void shrinkInto(Image& sheet, const ContactSheet::Cell& c, const Image& frame, int shrink)
+{
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            averageBlock(frame, x * shrink, y * shrink, shrink, sheet.pixel(c.x + x, c.y + y));
+        }
+    }
+}
+
+// The label's plate, dark behind its text; its alpha is the cell's own.
+void fillPlate(Image& sheet, const ContactSheet::Cell& plate)
+{
+    for (int y = 0; y < plate.height; ++y) {
+        for (int x = 0; x < plate.width; ++x) {
+            std::uint8_t* out = sheet.pixel(plate.x + x, plate.y + y);
+            out[0] = 16;
+            out[1] = 16;
+            out[2] = 18;
+        }
+    }
+}
+
+}  // namespace
+
 void ContactSheet::add(long long index, const Image& frame, double seconds)
 {
     for (std::size_t slot = 0; slot < frames_.size(); ++slot) {
         if (frames_[slot] != index) {
             continue;
         }
-        const Cell c = cell(static_cast<int>(slot));
-        const int blockArea = shrink_ * shrink_;
-        for (int y = 0; y < c.height; ++y) {
-            for (int x = 0; x < c.width; ++x) {
-                int sum[3] = {0, 0, 0};
-                for (int dy = 0; dy < shrink_; ++dy) {
-                    for (int dx = 0; dx < shrink_; ++dx) {
-                        const int sx = std::min(frame.width - 1, x * shrink_ + dx);
-                        const int sy = std::min(frame.height - 1, y * shrink_ + dy);
-                        const std::uint8_t* p = frame.pixel(sx, sy);
-                        sum[0] += p[0];
-                        sum[1] += p[1];
-                        sum[2] += p[2];
-                    }
-                }
-                std::uint8_t* out = sheet_.pixel(c.x + x, c.y + y);
-                for (int k = 0; k < 3; ++k) {
-                    out[k] = static_cast<std::uint8_t>((sum[k] + blockArea / 2) / blockArea);
-                }
-                out[3] = 255;
-            }
-        }
+        shrinkInto(sheet_, cell(static_cast<int>(slot)), frame, shrink_);
         const std::string text = label(index, seconds);
         const Cell plate = labelPlate(static_cast<int>(slot), text);
-        for (int y = 0; y < plate.height; ++y) {
-            for (int x = 0; x < plate.width; ++x) {
-                std::uint8_t* out = sheet_.pixel(plate.x + x, plate.y + y);
-                out[0] = 16;
-                out[1] = 16;
-                out[2] = 18;
-            }
-        }
+        fillPlate(sheet_, plate);
         if (plate.width > 0) {
             const int scale = labelScale();
             const std::uint8_t ink[3] = {235, 235, 235};

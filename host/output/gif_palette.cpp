@@ -77,20 +77,21 @@ std::uint8_t nearest(const std::vector<Colour>& palette, int r, int g, int b)
     return static_cast<std::uint8_t>(best);
 }
 
-}  // namespace
+// The part of the picture being indexed, and its pixel at (x, y) within it.
+struct Area {
+    const Image& image;
+    int x0, y0, width, height;
+    const std::uint8_t* pixel(int x, int y) const { return image.pixel(x0 + x, y0 + y); }
+};
 
-IndexedPicture indexColours(const Image& image, int x0, int y0, int width, int height)
+// Every colour of the area with its pixel count, most pixels first; ties by
+// colour, so the result never depends on the hash map's order.
+std::vector<Counted> coloursByCount(const Area& area)
 {
-    IndexedPicture out;
-    out.width = width;
-    out.height = height;
-    const std::size_t count = static_cast<std::size_t>(width) * height;
-    out.indices.resize(count);
-
     std::unordered_map<unsigned, long long> histogram;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            ++histogram[key(image.pixel(x0 + x, y0 + y))];
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            ++histogram[key(area.pixel(x, y))];
         }
     }
     std::vector<Counted> colours;
@@ -98,53 +99,96 @@ IndexedPicture indexColours(const Image& image, int x0, int y0, int width, int h
     for (const auto& entry : histogram) {
         colours.push_back({entry.first, entry.second});
     }
-    // Most pixels first; ties by colour, so the result never depends on the
-    // hash map's order.
     std::sort(colours.begin(), colours.end(), [](const Counted& a, const Counted& b) {
         return a.count != b.count ? a.count > b.count : a.colour < b.colour;
     });
+    return colours;
+}
 
+using ExactEntries = std::unordered_map<unsigned, std::uint8_t>;
+
+// The palette: exact entries for the most common colours, the farthest of the
+// rest after them. Returns the colours that have an exact entry.
+ExactEntries choosePalette(const std::vector<Counted>& colours, std::vector<Colour>* palette)
+{
     const std::size_t exactCount = colours.size() <= kPaletteSize ? colours.size() : kPaletteSize - kSharedEntries;
-    std::unordered_map<unsigned, std::uint8_t> exact;
+    ExactEntries exact;
     for (std::size_t i = 0; i < exactCount; ++i) {
-        exact[colours[i].colour] = static_cast<std::uint8_t>(out.palette.size());
-        out.palette.push_back(colourOf(colours[i].colour));
+        exact[colours[i].colour] = static_cast<std::uint8_t>(palette->size());
+        palette->push_back(colourOf(colours[i].colour));
     }
     if (colours.size() > exactCount) {
         addFarthestColours(std::vector<Counted>(colours.begin() + static_cast<long>(exactCount), colours.end()),
-                           &out.palette);
+                           palette);
+    }
+    return exact;
+}
+
+// Floyd-Steinberg over the pixels without an exact entry only: their error
+// goes on to neighbours that have none either.
+class Ditherer {
+public:
+    Ditherer(const Area& area, const ExactEntries& exact, IndexedPicture* out)
+        : area_(area), exact_(exact), out_(*out), error_(out->indices.size() * 3, 0)
+    {}
+
+    void indexPixel(int x, int y)
+    {
+        const std::size_t i = at(x, y);
+        const std::uint8_t* p = area_.pixel(x, y);
+        const auto found = exact_.find(key(p));
+        if (found != exact_.end()) {
+            out_.indices[i] = found->second;
+            return;
+        }
+        int wanted[3];
+        for (int c = 0; c < 3; ++c) {
+            wanted[c] = std::clamp(int(p[c]) + error_[i * 3 + c] / 16, 0, 255);
+        }
+        const std::uint8_t index = nearest(out_.palette, wanted[0], wanted[1], wanted[2]);
+        out_.indices[i] = index;
+        spreadError(x, y, wanted, out_.palette[index]);
     }
 
-    // Floyd-Steinberg over the pixels without an exact entry only: their
-    // error goes on to neighbours that have none either.
-    std::vector<int> error(count * 3, 0);  // in 1/16ths
-    const auto isExact = [&](int x, int y) { return exact.count(key(image.pixel(x0 + x, y0 + y))) != 0; };
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * width + x;
-            const std::uint8_t* p = image.pixel(x0 + x, y0 + y);
-            const auto found = exact.find(key(p));
-            if (found != exact.end()) {
-                out.indices[i] = found->second;
+private:
+    std::size_t at(int x, int y) const { return static_cast<std::size_t>(y) * area_.width + x; }
+    bool isExact(int x, int y) const { return exact_.count(key(area_.pixel(x, y))) != 0; }
+
+    void spreadError(int x, int y, const int (&wanted)[3], const Colour& given)
+    {
+        const int shares[4][3] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};  // dx, dy, sixteenths
+        for (const auto& share : shares) {
+            const int nx = x + share[0], ny = y + share[1];
+            if (nx < 0 || nx >= area_.width || ny >= area_.height || isExact(nx, ny)) {
                 continue;
             }
-            int wanted[3];
+            const std::size_t n = at(nx, ny);
             for (int c = 0; c < 3; ++c) {
-                wanted[c] = std::clamp(int(p[c]) + error[i * 3 + c] / 16, 0, 255);
+                error_[n * 3 + c] += (wanted[c] - given[c]) * share[2];
             }
-            const std::uint8_t index = nearest(out.palette, wanted[0], wanted[1], wanted[2]);
-            out.indices[i] = index;
-            const int shares[4][3] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};  // dx, dy, sixteenths
-            for (const auto& share : shares) {
-                const int nx = x + share[0], ny = y + share[1];
-                if (nx < 0 || nx >= width || ny >= height || isExact(nx, ny)) {
-                    continue;
-                }
-                const std::size_t n = static_cast<std::size_t>(ny) * width + nx;
-                for (int c = 0; c < 3; ++c) {
-                    error[n * 3 + c] += (wanted[c] - out.palette[index][c]) * share[2];
-                }
-            }
+        }
+    }
+
+    const Area& area_;
+    const ExactEntries& exact_;
+    IndexedPicture& out_;
+    std::vector<int> error_;  // in 1/16ths
+};
+
+}  // namespace
+
+IndexedPicture indexColours(const Image& image, int x0, int y0, int width, int height)
+{
+    IndexedPicture out;
+    out.width = width;
+    out.height = height;
+    out.indices.resize(static_cast<std::size_t>(width) * height);
+    const Area area{image, x0, y0, width, height};
+    const ExactEntries exact = choosePalette(coloursByCount(area), &out.palette);
+    Ditherer ditherer(area, exact, &out);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            ditherer.indexPixel(x, y);
         }
     }
     return out;

@@ -48,20 +48,12 @@ bool writable(const OutputPath& output, std::string* error)
 
 }  // namespace
 
-bool checkOutputPaths(const std::vector<OutputPath>& outputs, const std::vector<KeptFile>& kept, std::string* error)
+namespace {
+
+// An output over a file the run reads or keeps, or over another output.
+bool checkNoOverlap(const std::vector<OutputPath>& outputs, const std::vector<FileIdentity>& ids,
+                    const std::vector<KeptFile>& kept, const std::vector<FileIdentity>& keptIds, std::string* error)
 {
-    std::vector<FileIdentity> ids;
-    for (const OutputPath& output : outputs) {
-        if (!writable(output, error)) {
-            return false;
-        }
-        ids.push_back(fileIdentity(output.opened));
-    }
-    std::vector<FileIdentity> keptIds;
-    keptIds.reserve(kept.size());
-    for (const KeptFile& file : kept) {
-        keptIds.push_back(fileIdentity(file.path));
-    }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const OutputPath& output = outputs[i];
         for (std::size_t k = 0; k < kept.size(); ++k) {
@@ -79,26 +71,54 @@ bool checkOutputPaths(const std::vector<OutputPath>& outputs, const std::vector<
             }
         }
     }
-    // The frames replace (and with --overwrite-frames first remove) every
-    // frame-NNNNN.png of their folder, whatever else was meant to be there.
+    return true;
+}
+
+// The frames replace (and with --overwrite-frames first remove) every
+// frame-NNNNN.png of their folder `f`, whatever else was meant to be there.
+bool checkFrameNames(std::size_t f, const std::vector<OutputPath>& outputs, const std::vector<FileIdentity>& ids,
+                     const std::vector<KeptFile>& kept, const std::vector<FileIdentity>& keptIds, std::string* error)
+{
+    const std::string where = outputs[f].option + " " + outputs[f].path;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (i != f && !outputs[i].folder && directlyIn(ids[i], ids[f]) && isFrameFileName(ids[i].name)) {
+            *error = outputs[i].option + " " + outputs[i].path + ": a name " + where +
+                     " writes; the frames would overwrite it";
+            return false;
+        }
+    }
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        if (directlyIn(keptIds[k], ids[f]) && isFrameFileName(keptIds[k].name)) {
+            *error = where + ": it would write over " + kept[k].what + " (" + keptIds[k].name +
+                     "); pick another folder";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool checkOutputPaths(const std::vector<OutputPath>& outputs, const std::vector<KeptFile>& kept, std::string* error)
+{
+    std::vector<FileIdentity> ids;
+    for (const OutputPath& output : outputs) {
+        if (!writable(output, error)) {
+            return false;
+        }
+        ids.push_back(fileIdentity(output.opened));
+    }
+    std::vector<FileIdentity> keptIds;
+    keptIds.reserve(kept.size());
+    for (const KeptFile& file : kept) {
+        keptIds.push_back(fileIdentity(file.path));
+    }
+    if (!checkNoOverlap(outputs, ids, kept, keptIds, error)) {
+        return false;
+    }
     for (std::size_t f = 0; f < outputs.size(); ++f) {
-        if (!outputs[f].folder) {
-            continue;
-        }
-        const std::string where = outputs[f].option + " " + outputs[f].path;
-        for (std::size_t i = 0; i < outputs.size(); ++i) {
-            if (i != f && !outputs[i].folder && directlyIn(ids[i], ids[f]) && isFrameFileName(ids[i].name)) {
-                *error = outputs[i].option + " " + outputs[i].path + ": a name " + where +
-                         " writes; the frames would overwrite it";
-                return false;
-            }
-        }
-        for (std::size_t k = 0; k < kept.size(); ++k) {
-            if (directlyIn(keptIds[k], ids[f]) && isFrameFileName(keptIds[k].name)) {
-                *error = where + ": it would write over " + kept[k].what + " (" + keptIds[k].name +
-                         "); pick another folder";
-                return false;
-            }
+        if (outputs[f].folder && !checkFrameNames(f, outputs, ids, kept, keptIds, error)) {
+            return false;
         }
     }
     return true;

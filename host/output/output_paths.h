@@ -4,14 +4,14 @@
 // session, the plug-in, the files the session writes into the work folder),
 // the same file as another output, or a name --frames-dir writes; and checked
 // again after the plug-in's init: none may be a file the plug-in holds open.
-// Files are compared by identity (host/session/file_identity.h: links
+// Files are compared by identity (host/file/file_identity.h: links
 // followed to where the file is or would be made), not by how their paths
 // are spelled.
 
 #include <string>
 #include <vector>
 
-#include "host/session/file_identity.h"
+#include "host/file/file_identity.h"
 
 struct OutputPath {
     std::string option;   // "--gif"

@@ -1,6 +1,7 @@
 #pragma once
 // A parsed session: what the parser makes of a session's text and the runner
-// plays. The language itself is described in session_language.h.
+// plays. Its commands are described, parsed, expanded and written back by
+// their rows in session_commands.h.
 
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct ControlName {
     std::string describe() const;
 };
 
+// One per row of the command table (session_commands.h) that makes commands.
 enum class CommandKind { Set, Press, Release, Click, Edit, Play, Pause, Rewind, Seek, Camera };
 
 struct SessionCommand {
@@ -28,7 +30,7 @@ struct SessionCommand {
     ControlName control;    // Set, Press, Release, Click
     double value = 0;       // Set
     std::string valueText;  // Set: the value as written, for messages
-    int frames = 0;         // Edit; Play (0: start the clock only); Seek: the frame sought, 0 or more;
+    long long frames = 0;   // Edit; Play (0: start the clock only); Seek: the frame sought, 0 or more;
                             // Camera: the frames its move takes (0: at once)
     double seconds = 0;     // Play, Camera with a T s count, converted to frames by the runner
     bool inSeconds = false;

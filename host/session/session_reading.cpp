@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/file/retried_calls.h"
-#include "host/session/whole_file_reading.h"
+#include "host/file/whole_file_reading.h"
 
 bool readSessionText(const std::string& path, std::string* text, std::string* error)
 {

@@ -2,19 +2,9 @@
 
 #include <utility>
 
-#include "host/controls/camera_text.h"
-#include "host/text/number_text.h"
-#include "host/text/quoted_text.h"
+#include "host/session/session_commands.h"
 
 namespace {
-
-// A file name as a `file` line reads it back: bare when it is one plain
-// word, else quoted (a blank would split it, a # end the line).
-std::string fileName(const std::string& name)
-{
-    const bool bare = name.find_first_of(" \t\r#\"\\") == std::string::npos;
-    return bare ? name : quotedText(name);
-}
 
 bool sameView(const Camera& a, const Camera& b)
 {
@@ -22,13 +12,27 @@ bool sameView(const Camera& a, const Camera& b)
            a.target == b.target;
 }
 
-std::string cameraLine(const Camera& c)
+SessionCommand command(CommandKind kind)
 {
-    std::string line = "camera";
-    for (const std::string& word : cameraWords(c)) {
-        line += " " + word;
-    }
-    return line;
+    SessionCommand made;
+    made.kind = kind;
+    return made;
+}
+
+SessionCommand counted(CommandKind kind, long long frames)
+{
+    SessionCommand made = command(kind);
+    made.frames = frames;
+    return made;
+}
+
+// A camera line: to `view` at once, or over `frames` frames.
+std::string cameraLine(const Camera& view, long long frames = 0)
+{
+    SessionCommand made = counted(CommandKind::Camera, frames);
+    made.camera.form = CameraChoice::Form::Whole;
+    made.camera.view = view;
+    return commandLine(made);
 }
 
 }  // namespace
@@ -59,14 +63,8 @@ std::unique_ptr<SessionRecorder> SessionRecorder::open(const std::string& path, 
     recorder->line("# (the same plug-in and --step).");
     if (session != nullptr) {
         for (const SessionFile& f : session->files) {
-            if (f.text.empty()) {
-                recorder->line("file " + fileName(f.name));
-            }
-            std::size_t start = 0;
-            while (start < f.text.size()) {
-                const std::size_t end = f.text.find('\n', start);
-                recorder->line("file " + fileName(f.name) + " " + quotedText(f.text.substr(start, end - start)));
-                start = end + 1;
+            for (const std::string& fileLine : fileLines(f)) {
+                recorder->line(fileLine);
             }
         }
     }
@@ -83,7 +81,8 @@ void SessionRecorder::line(const std::string& text) { lines_ += text + "\n"; }
 
 std::string SessionRecorder::runLine() const
 {
-    return runFrames_ > 0 ? std::string(runPlaying_ ? "play " : "edit ") + std::to_string(runFrames_) + "\n" : "";
+    return runFrames_ > 0 ? commandLine(counted(runPlaying_ ? CommandKind::Play : CommandKind::Edit, runFrames_)) + "\n"
+                          : "";
 }
 
 void SessionRecorder::endFrameRun()
@@ -113,7 +112,7 @@ bool SessionRecorder::sync(std::string* error)
     return true;
 }
 
-std::string SessionRecorder::controlName(const Control& control) const
+SessionCommand SessionRecorder::onControl(CommandKind kind, const Control& control) const
 {
     bool plain = !control.label.empty() && panel_.findByLabel(control.label) != nullptr &&
                  panel_.findByLabel(control.label)->id == control.id;
@@ -122,7 +121,11 @@ std::string SessionRecorder::controlName(const Control& control) const
         // better not hidden in a file meant to be read.
         plain = plain && static_cast<unsigned char>(c) >= 0x20;
     }
-    return plain ? quotedText(control.label) : std::to_string(control.id);
+    SessionCommand made = command(kind);
+    made.control.byId = !plain;
+    made.control.id = control.id;
+    made.control.label = control.label;
+    return made;
 }
 
 void SessionRecorder::cameraChanges(std::vector<std::string>* changes)
@@ -137,7 +140,7 @@ void SessionRecorder::cameraChanges(std::vector<std::string>* changes)
         if (!cameraWritten_) {
             changes->push_back(cameraLine(move_->from()));
         }
-        changes->push_back(cameraLine(move_->to()) + " over " + std::to_string(move_->frames()));
+        changes->push_back(cameraLine(move_->to(), move_->frames()));
         moveWritten_ = true;
     } else if (moveWritten_ && moveView) {
         // The move's own next view: its line says so already.
@@ -156,15 +159,17 @@ void SessionRecorder::beforeFrame()
     std::vector<std::string> changes;
     cameraChanges(&changes);
     if (clock_.time() != seenTime_) {
-        changes.push_back("rewind");
+        changes.push_back(commandLine(command(CommandKind::Rewind)));
     }
     const std::vector<Control>& now = panel_.controls();
     for (std::size_t i = 0; i < now.size() && i < seen_.size(); ++i) {
         const Control& c = now[i];
         if (c.kind == ControlKind::Slider && c.value != seen_[i].value) {
-            changes.push_back("set " + controlName(c) + " " + numberText(c.value));
+            SessionCommand set = onControl(CommandKind::Set, c);
+            set.value = c.value;
+            changes.push_back(commandLine(set));
         } else if (c.kind == ControlKind::Button && c.pressed != seen_[i].pressed) {
-            changes.push_back((c.pressed ? "press " : "release ") + controlName(c));
+            changes.push_back(commandLine(onControl(c.pressed ? CommandKind::Press : CommandKind::Release, c)));
         }
     }
     if (!changes.empty() || seen_.size() != now.size()) {
@@ -184,7 +189,7 @@ bool SessionRecorder::afterFrame(const FrameRecord& record, std::string* error)
     if (record.soughtTo >= 0) {
         // A seek replays as one: the frames it replayed were never shown.
         endFrameRun();
-        line("seek " + std::to_string(record.soughtTo));
+        line(commandLine(counted(CommandKind::Seek, record.soughtTo)));
         return sync(error);
     }
     // A frame whose clock moved replays as played, a stopped one as edited.

@@ -3,7 +3,8 @@
 // the camera, written in the session language so that --session replays it
 // frame for frame. The recorder compares the state before each frame with
 // the state before the last one, so it sees a change the same whichever
-// path made it (a mouse press on the panel, a key, a session's line):
+// path made it (a mouse press on the panel, a key, a session's line), and
+// writes each as its command's row writes it (session_commands.h):
 //
 //   set, press, release   a slider's value or a button's state changed
 //   rewind                time went back (nothing else moves it back)
@@ -73,7 +74,9 @@ private:
     std::string runLine() const;  // the current run of frames, or empty
     // What is not in the file yet, to the file.
     bool sync(std::string* error);
-    std::string controlName(const Control& control) const;
+    // A command of `kind` on `control`: by its label where that label is
+    // the first control's with it, else by id.
+    SessionCommand onControl(CommandKind kind, const Control& control) const;
 
     const ControlPanel& panel_;
     const AnimationClock& clock_;

@@ -24,6 +24,24 @@ std::string knownLabels(const ControlPanel& panel, ControlKind kind)
     return labels.empty() ? "none" : labels;
 }
 
+// A step that acts on the run as the action it is (`controlId`: its
+// control's, once resolved); false for the steps that are the runner's own,
+// the frames drawn and a camera move over them.
+bool asAction(const SessionStep& step, int controlId, UserAction* action)
+{
+    switch (step.kind) {
+    case SessionStep::SetSlider: *action = UserAction::setSlider(controlId, step.value); return true;
+    case SessionStep::SetButton: *action = UserAction::button(controlId, step.pressed); return true;
+    case SessionStep::Play: *action = UserAction::of(UserAction::Kind::Play); return true;
+    case SessionStep::Pause: *action = UserAction::of(UserAction::Kind::Pause); return true;
+    case SessionStep::Rewind: *action = UserAction::of(UserAction::Kind::Rewind); return true;
+    case SessionStep::Seek: *action = UserAction::seek(step.frames); return true;
+    case SessionStep::Frames:
+    case SessionStep::MoveCamera: return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 SessionRunner::SessionRunner(const Session& session, SessionSteps steps, ControlPanel& panel, AnimationClock& clock,
@@ -76,26 +94,22 @@ bool SessionRunner::nextFrame()
     if (!valid()) {
         return false;
     }
-    seekTo_ = -1;
+    targets_.seekTo = -1;
     while (framesLeft_ == 0) {
         if (next_ == steps_.steps.size()) {
             return false;
         }
         const int id = controlIds_[next_];
         const SessionStep& step = steps_.steps[next_++];
-        switch (step.kind) {
-        case SessionStep::SetSlider: panel_.setSlider(id, step.value); break;
-        case SessionStep::SetButton: buttons_.setPressed(id, step.pressed); break;
-        case SessionStep::Play: clock_.play(); break;
-        case SessionStep::Pause: clock_.pause(); break;
-        case SessionStep::Rewind: clock_.rewind(); break;
-        case SessionStep::Seek: seekTo_ = step.frames; break;
-        case SessionStep::Frames: framesLeft_ = step.frames; break;
-        case SessionStep::MoveCamera:
+        UserAction action;
+        if (asAction(step, id, &action)) {
+            applyAction(action, targets_);
+        } else if (step.kind == SessionStep::Frames) {
+            framesLeft_ = step.frames;
+        } else if (step.kind == SessionStep::MoveCamera) {
             // A move starts from the view as it is, a camera line's or a user's.
             move_.start(camera_, step.camera.resolve(fitted_), step.frames);
             camera_ = step.frames == 0 ? move_.to() : camera_;
-            break;
         }
     }
     if (move_.underWay()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/controls/animation_clock.h"
+#include "host/controls/apply_action.h"
 #include "host/controls/button_presser.h"
 #include "host/controls/camera.h"
 #include "host/controls/camera_move.h"
@@ -35,7 +36,7 @@ public:
     bool nextFrame();
     // The frame nextFrame just handed out is a seek's: the frame N steps
     // from 0 (ModelerHost::drawFrameAt), or -1 for a frame drawn in turn.
-    long long seekTo() const { return seekTo_; }
+    long long seekTo() const { return targets_.seekTo; }
     // The camera lines' move, under way or done, for the recording to tell
     // it from a view moved by hand.
     const CameraMove& cameraMove() const { return move_; }
@@ -55,12 +56,14 @@ private:
     AnimationClock& clock_;
     ButtonPresser& buttons_;
     Camera& camera_;
+    // The same, for the steps that are actions: applied by the one
+    // applyAction the window's actions take too.
+    ActionTargets targets_{panel_, clock_, buttons_, camera_};
     SessionSteps steps_;
     std::vector<int> controlIds_;  // per step: its control's id in the panel, once resolved
     Camera fitted_;                // the view fitted to the scene, once measured
     std::size_t next_ = 0;
     long long framesLeft_ = 0;
-    long long seekTo_ = -1;
     CameraMove move_;
     std::string error_;
 };

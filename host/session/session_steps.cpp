@@ -4,67 +4,31 @@
 #include <cmath>
 #include <utility>
 
+#include "host/session/session_commands.h"
 #include "host/text/number_text.h"
 
-namespace {
+SessionStep& StepMaker::add(SessionStep::Kind kind)
+{
+    steps_->push_back(SessionStep{kind, command_, 0, false, 0, CameraChoice()});
+    return steps_->back();
+}
 
-// The frames a `play` draws; beyond kMaxSessionFrames, some count above it.
-long long playFrames(const SessionCommand& command, double step)
+void StepMaker::frames(long long count)
+{
+    if (count > 0) {
+        add(SessionStep::Frames).frames = count;
+    }
+}
+
+long long StepMaker::framesOf(const SessionCommand& command) const
 {
     if (!command.inSeconds) {
         return command.frames;
     }
-    const double frames = command.seconds / step;
+    const double frames = command.seconds / step_;
     return frames > static_cast<double>(kMaxSessionFrames) ? kMaxSessionFrames + 1
                                                            : std::max(1LL, std::llround(frames));
 }
-
-// Appends the steps of one command, its frames last.
-void addSteps(const SessionCommand& command, std::size_t index, double step, std::vector<SessionStep>* steps)
-{
-    const auto add = [&](SessionStep::Kind kind) -> SessionStep& {
-        steps->push_back(SessionStep{kind, index, 0, false, 0, CameraChoice()});
-        return steps->back();
-    };
-    const auto frames = [&](long long count) {
-        if (count > 0) {
-            add(SessionStep::Frames).frames = count;
-        }
-    };
-    switch (command.kind) {
-    case CommandKind::Set: add(SessionStep::SetSlider).value = command.value; break;
-    case CommandKind::Press:
-    case CommandKind::Release: add(SessionStep::SetButton).pressed = command.kind == CommandKind::Press; break;
-    case CommandKind::Click:
-        add(SessionStep::SetButton).pressed = true;
-        frames(1);
-        add(SessionStep::SetButton).pressed = false;
-        frames(1);
-        break;
-    case CommandKind::Edit:
-        add(SessionStep::Pause);
-        frames(command.frames);
-        break;
-    case CommandKind::Play:
-        add(SessionStep::Play);
-        frames(playFrames(command, step));
-        break;
-    case CommandKind::Pause: add(SessionStep::Pause); break;
-    case CommandKind::Rewind: add(SessionStep::Rewind); break;
-    case CommandKind::Seek:
-        add(SessionStep::Seek).frames = command.frames;
-        frames(1);
-        break;
-    case CommandKind::Camera: {
-        SessionStep& move = add(SessionStep::MoveCamera);
-        move.camera = command.camera;
-        move.frames = command.inSeconds || command.frames > 0 ? playFrames(command, step) : 0;
-        break;
-    }
-    }
-}
-
-}  // namespace
 
 bool sessionSteps(const Session& session, double step, SessionSteps* steps, std::string* error)
 {
@@ -72,7 +36,8 @@ bool sessionSteps(const Session& session, double step, SessionSteps* steps, std:
     for (std::size_t i = 0; i < session.commands.size(); ++i) {
         const SessionCommand& command = session.commands[i];
         const std::size_t first = made.steps.size();
-        addSteps(command, i, step, &made.steps);
+        StepMaker make(i, step, &made.steps);
+        sessionCommandRow(command.kind).steps(command, &make);
         long long frames = 0;
         long long replayed = 0;
         for (std::size_t k = first; k < made.steps.size(); ++k) {

@@ -21,16 +21,37 @@ struct SessionStep {
     CameraChoice camera;      // MoveCamera: a view, or one fitted to the scene
 };
 
+// Where a command's row (session_commands.h) appends the steps it plays.
+class StepMaker {
+public:
+    // For the session's command `command`, at `step` seconds per frame.
+    StepMaker(std::size_t command, double step, std::vector<SessionStep>* steps)
+        : command_(command), step_(step), steps_(steps)
+    {}
+    // A step of `kind`, for its other fields to be filled in.
+    SessionStep& add(SessionStep::Kind kind);
+    // A Frames step of `count` frames; none for 0.
+    void frames(long long count);
+    // The frames a command's count takes: N, or T seconds at the step
+    // (rounded, at least 1); beyond kMaxSessionFrames, some count above it.
+    long long framesOf(const SessionCommand& command) const;
+
+private:
+    std::size_t command_;
+    double step_;
+    std::vector<SessionStep>* steps_;
+};
+
 struct SessionSteps {
     std::vector<SessionStep> steps;
     long long frames = 0;    // the sum of the Frames steps: what the whole session draws
     long long replayed = 0;  // the frames its seeks replay unseen
 };
 
-// The steps of `session` at `step` seconds per frame: `edit N` draws N frames
-// paused, `click` holds the button for one frame and releases it for one,
-// `play Ts` draws T / step frames (rounded, at least 1), `seek N` replays N
-// frames unseen and draws one. False with `error`, "NAME:LINE: message", at
+// The steps of `session` at `step` seconds per frame, each command's from its
+// row: `edit N` draws N frames paused, `click` holds the button for one frame
+// and releases it for one, `play Ts` draws T / step frames (rounded, at least
+// 1), `seek N` replays N frames unseen and draws one. False with `error`, "NAME:LINE: message", at
 // the first command that takes the session beyond kMaxSessionFrames frames
 // (drawn and replayed), or "NAME: message" when it draws no frame at all.
 bool sessionSteps(const Session& session, double step, SessionSteps* steps, std::string* error);

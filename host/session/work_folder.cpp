@@ -3,26 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "host/file/path_from_start.h"
+#include "host/session/session_files.h"
 #include "host/text/printable_text.h"
-
-std::string currentDirectory()
-{
-    char path[PATH_MAX];
-    return getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string(".");
-}
-
-std::string pathFromStart(const std::string& start, const std::string& path)
-{
-    if (path.empty() || path[0] == '/') {
-        return path;
-    }
-    return start + "/" + path;
-}
 
 WorkFolder::WorkFolder(std::string given, bool ownFolder) : given_(std::move(given)), ownFolder_(ownFolder) {}
 

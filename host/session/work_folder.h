@@ -3,21 +3,16 @@
 // the folder given (--workdir), a new temporary folder of the run's own (the
 // demo, so that no run writes into the current folder unasked), or the
 // folder the host started in. Paths the user gave stay where they were given:
-// they are taken from the starting folder, even once the run has moved.
+// they are taken from the starting folder (host/file/path_from_start.h),
+// even once the run has moved.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "host/session/file_identity.h"
+#include "host/file/file_identity.h"
+#include "host/file/file_replacement.h"
 #include "host/session/session.h"
-#include "host/session/session_files.h"
-
-// The process's current folder ("." when it cannot be named).
-std::string currentDirectory();
-
-// `path` as given by a user who was in `start`.
-std::string pathFromStart(const std::string& start, const std::string& path);
 
 class WorkFolder {
 public:
@@ -46,7 +41,7 @@ public:
     // plug-in's init reads them; putFilesBack() undoes that, for a session
     // rejected after init, so that a rejected session changes no file;
     // keepFiles() lets them stand, for a session accepted. Until one of the
-    // two, what the files replaced is kept beside them (session_files.h);
+    // two, what the files replaced is kept beside them (file_replacement.h);
     // the folder left otherwise keeps the session's files.
     bool writeFiles(const Session& session, std::string* error);
     bool putFilesBack(std::string* error);
@@ -56,5 +51,5 @@ public:
 private:
     const std::string given_;
     const bool ownFolder_;
-    PreviousFiles previous_;
+    ReplacedFiles previous_;
 };

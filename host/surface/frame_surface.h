@@ -8,6 +8,7 @@
 // is wanted, finishFrame().
 
 #include "host/controls/button_presser.h"
+#include "host/controls/user_action.h"
 #include "host/frame/frame_record.h"
 #include "host/frame/image.h"
 
@@ -44,10 +45,12 @@ public:
     // The last frame as the user saw it: for the window, with its panel.
     virtual Image screenshot() = 0;
 
-    // A seek the user asked for (the window's scrub bar): the frame's steps
-    // from 0, drawn the way a session's `seek N` is; -1 for none. Taken
-    // after beginFrame for a frame that is not the session's.
-    virtual long long takeSeek() { return -1; }
+    // Where what the user does on the surface goes (the window's keys,
+    // widgets and mouse; headless, there is no user): each action is
+    // handed over the moment it is done and takes effect then, in the
+    // middle of a frame if that is where it is done. Given once, before the
+    // first beginFrame.
+    virtual void handActionsTo(const ActionSink& /*sink*/) {}
 
     // How sessions press buttons on this surface.
     virtual ButtonPresser& buttons() = 0;

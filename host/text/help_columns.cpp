@@ -1,20 +1,14 @@
 #include "host/text/help_columns.h"
 
-namespace {
-
-constexpr std::size_t kColumn = 24;
-
-}  // namespace
-
-std::string helpColumns(const std::string& term, const std::string& meaning)
+std::string helpColumns(const std::string& term, const std::string& meaning, std::size_t column)
 {
     std::string text = "  " + term;
     // At least two blanks between the columns.
-    text += text.size() + 2 > kColumn ? "\n" + std::string(kColumn, ' ') : std::string(kColumn - text.size(), ' ');
+    text += text.size() + 2 > column ? "\n" + std::string(column, ' ') : std::string(column - text.size(), ' ');
     for (char c : meaning) {
         text += c;
         if (c == '\n') {
-            text += std::string(kColumn, ' ');
+            text += std::string(column, ' ');
         }
     }
     return text + "\n";

@@ -121,6 +121,118 @@ std::string numberOfSeconds(double seconds)
     return out.str();
 }
 
+// What the parent heard from the child: its last progress line, its verdict
+// line, and why the parent stopped listening early, when it did.
+struct ChildReport {
+    std::string progress;  // "at redraw_driver 12 seed 3"
+    std::string verdict;   // "passed|failed|skipped reason"
+    std::string timeout;   // the timeout that ended the child, or empty
+};
+
+// Reads the child's lines until the pipe closes or a limit runs out, and
+// kills the child when one does.
+class ChildListener {
+public:
+    ChildListener(pid_t child, int fd, const ValidationCheck& check, const CheckLimits& limits)
+        : child_(child), fd_(fd), checkSeconds_(check.timeoutSeconds * limits.scale), stepSeconds_(limits.stepSeconds)
+    {}
+
+    ChildReport listen()
+    {
+        start_ = lastProgress_ = now();
+        while (listenOnce()) {}
+        return report_;
+    }
+
+private:
+    // One wait and one read; false once there is nothing more to listen for.
+    bool listenOnce()
+    {
+        const double t = now();
+        const double checkLeft = checkSeconds_ - (t - start_);
+        const double stepLeft = stepSeconds_ - (t - lastProgress_);
+        if (checkLeft <= 0 || stepLeft <= 0) {
+            report_.timeout = checkLeft <= 0 ? "the check took longer than " + numberOfSeconds(checkSeconds_) + " s"
+                                             : "no return within " + numberOfSeconds(stepSeconds_) + " s";
+            kill(child_, SIGKILL);
+            return false;
+        }
+        pollfd p{fd_, POLLIN, 0};
+        const double wait = checkLeft < stepLeft ? checkLeft : stepLeft;
+        const int ready = poll(&p, 1, static_cast<int>(wait * 1000) + 1);
+        if (ready < 0) {
+            return errno == EINTR;
+        }
+        return ready == 0 || readSome();
+    }
+
+    bool readSome()
+    {
+        char buffer[4096];
+        const ssize_t n = read(fd_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            return true;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        pending_.append(buffer, static_cast<size_t>(n));
+        size_t end;
+        while ((end = pending_.find('\n')) != std::string::npos) {
+            takeLine(pending_.substr(0, end));
+            pending_.erase(0, end + 1);
+        }
+        return true;
+    }
+
+    void takeLine(const std::string& line)
+    {
+        if (line.compare(0, 3, "at ") == 0) {
+            report_.progress = line;
+            lastProgress_ = now();
+        } else if (line.compare(0, 8, "verdict ") == 0) {
+            report_.verdict = line.substr(8);
+        }
+    }
+
+    pid_t child_;
+    int fd_;
+    double checkSeconds_;
+    double stepSeconds_;
+    double start_ = 0;
+    double lastProgress_ = 0;
+    std::string pending_;
+    ChildReport report_;
+};
+
+// The child's own verdict line read back: "passed|failed|skipped reason".
+CheckOutcome outcomeOfVerdict(const std::string& verdict)
+{
+    const size_t space = verdict.find(' ');
+    const std::string word = verdict.substr(0, space);
+    std::string reason = space == std::string::npos ? "" : verdict.substr(space + 1);
+    if (word == "passed") {
+        return {Verdict::Passed, std::move(reason)};
+    }
+    return word == "skipped" ? skipped(std::move(reason)) : failed(std::move(reason));
+}
+
+// The check's outcome from what the child said and how it ended.
+CheckOutcome outcomeOfChild(const ChildReport& report, int status)
+{
+    const std::string place = report.progress.empty() ? "" : " " + placeOf(report.progress);
+    if (!report.timeout.empty()) {
+        return failed(report.timeout + place);
+    }
+    if (!report.verdict.empty()) {
+        return outcomeOfVerdict(report.verdict);
+    }
+    if (WIFSIGNALED(status)) {
+        return failed(std::string("the plug-in crashed with ") + strsignal(WTERMSIG(status)) + place);
+    }
+    return failed("the plug-in ended the process with status " + std::to_string(WEXITSTATUS(status)) + place);
+}
+
 }  // namespace
 
 CheckOutcome runCheckInChild(const ValidationCheck& check, const CheckSettings& settings, const CheckLimits& limits)
@@ -140,75 +252,11 @@ CheckOutcome runCheckInChild(const ValidationCheck& check, const CheckSettings& 
         runChild(check, settings, fds[1]);
     }
     close(fds[1]);
-
-    const double start = now();
-    double lastProgress = start;
-    std::string pending, progress, verdict;
-    std::string timeout;
-    bool open = true;
-    while (open) {
-        const double t = now();
-        const double checkLeft = check.timeoutSeconds * limits.scale - (t - start);
-        const double stepLeft = limits.stepSeconds - (t - lastProgress);
-        if (checkLeft <= 0 || stepLeft <= 0) {
-            timeout = checkLeft <= 0
-                          ? "the check took longer than " + numberOfSeconds(check.timeoutSeconds * limits.scale) + " s"
-                          : "no return within " + numberOfSeconds(limits.stepSeconds) + " s";
-            kill(child, SIGKILL);
-            break;
-        }
-        pollfd p{fds[0], POLLIN, 0};
-        const double wait = checkLeft < stepLeft ? checkLeft : stepLeft;
-        const int ready = poll(&p, 1, static_cast<int>(wait * 1000) + 1);
-        if (ready < 0 && errno != EINTR) {
-            break;
-        }
-        if (ready <= 0) {
-            continue;
-        }
-        char buffer[4096];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            open = false;
-            break;
-        }
-        pending.append(buffer, static_cast<size_t>(n));
-        size_t end;
-        while ((end = pending.find('\n')) != std::string::npos) {
-            const std::string line = pending.substr(0, end);
-            pending.erase(0, end + 1);
-            if (line.compare(0, 3, "at ") == 0) {
-                progress = line;
-                lastProgress = now();
-            } else if (line.compare(0, 8, "verdict ") == 0) {
-                verdict = line.substr(8);
-            }
-        }
-    }
+    const ChildReport report = ChildListener(child, fds[0], check, limits).listen();
     close(fds[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-
-    const std::string place = progress.empty() ? "" : " " + placeOf(progress);
-    if (!timeout.empty()) {
-        return failed(timeout + place);
-    }
-    if (!verdict.empty()) {
-        const size_t space = verdict.find(' ');
-        const std::string word = verdict.substr(0, space);
-        const std::string reason = space == std::string::npos ? "" : verdict.substr(space + 1);
-        if (word == "passed") {
-            return passed();
-        }
-        return word == "skipped" ? skipped(reason) : failed(reason);
-    }
-    if (WIFSIGNALED(status)) {
-        return failed(std::string("the plug-in crashed with ") + strsignal(WTERMSIG(status)) + place);
-    }
-    return failed("the plug-in ended the process with status " + std::to_string(WEXITSTATUS(status)) + place);
+    return outcomeOfChild(report, status);
 }
 
 CheckOutcome runCheckInProcess(const ValidationCheck& check, const CheckSettings& settings)

@@ -23,6 +23,38 @@ bool loadDrawingLibrary(const CheckSettings& settings, std::string* error)
     return library != nullptr;
 }
 
+// The plug-in opened as the loader opens it, to look at its symbols without
+// the loader's verdict; null, with `why` the check's skip, when it will not.
+void* openForSymbols(const CheckSettings& settings, CheckOutcome* why)
+{
+    std::string error;
+    if (!loadDrawingLibrary(settings, &error)) {
+        *why = skipped("the drawing library will not load: " + error);
+        return nullptr;
+    }
+    void* handle = dlopen(settings.pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        *why = skipped(std::string("the plug-in will not load: ") + dlerror());
+    }
+    return handle;
+}
+
+// The version the plug-in declares, in its line either way: a plug-in without
+// one passes, as the host loads it.
+CheckOutcome boundaryVersion(const CheckSettings& settings)
+{
+    CheckOutcome why;
+    void* handle = openForSymbols(settings, &why);
+    if (!handle) {
+        return why;
+    }
+    VersionDeclaration declared = declaredVersion(handle);
+    if (!declared.acceptable()) {
+        return failed(std::move(declared.text));
+    }
+    return {Verdict::Passed, std::move(declared.text)};
+}
+
 CheckOutcome loads(const CheckSettings& settings)
 {
     std::string error;
@@ -38,13 +70,10 @@ CheckOutcome loads(const CheckSettings& settings)
 
 CheckOutcome entryPointsAreFunctions(const CheckSettings& settings)
 {
-    std::string error;
-    if (!loadDrawingLibrary(settings, &error)) {
-        return skipped("the drawing library will not load: " + error);
-    }
-    void* handle = dlopen(settings.pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    CheckOutcome why;
+    void* handle = openForSymbols(settings, &why);
     if (!handle) {
-        return skipped(std::string("the plug-in will not load: ") + dlerror());
+        return why;
     }
     for (const char* name : kEntryPointNames) {
         switch (entryPointSymbol(handle, name)) {
@@ -59,13 +88,10 @@ CheckOutcome entryPointsAreFunctions(const CheckSettings& settings)
 
 CheckOutcome nothingOfTheHostsInterposed(const CheckSettings& settings)
 {
-    std::string error;
-    if (!loadDrawingLibrary(settings, &error)) {
-        return skipped("the drawing library will not load: " + error);
-    }
-    void* handle = dlopen(settings.pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    CheckOutcome why;
+    void* handle = openForSymbols(settings, &why);
     if (!handle) {
-        return skipped(std::string("the plug-in will not load: ") + dlerror());
+        return why;
     }
     void* own = dlopen(nullptr, RTLD_NOW);
     for (const char* name : kHostSymbols) {
@@ -102,6 +128,9 @@ CheckOutcome modelName(const CheckSettings& settings)
 std::vector<ValidationCheck> libraryChecks()
 {
     return {
+        {"library.version",
+         "the boundary version the plug-in declares (jellyBoundaryVersion, optional) is one this host speaks", 30,
+         boundaryVersion},
         {"library.loads",
          "loads with RTLD_NOW | RTLD_LOCAL: every symbol it needs bound at once, by the drawing "
          "library or its own dependencies",

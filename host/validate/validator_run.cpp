@@ -3,9 +3,13 @@
 #include <fnmatch.h>
 
 #include <ostream>
+#include <set>
+#include <utility>
 
+#include "host/options/option_help.h"
+#include "host/options/option_parsing.h"
+#include "host/options/option_values.h"
 #include "host/text/counted_noun.h"
-#include "host/text/number_parser.h"
 #include "host/validate/check_families.h"
 
 namespace {
@@ -25,55 +29,85 @@ bool chosen(const ValidationCheck& check, const std::vector<std::string>& only)
 
 }  // namespace
 
+namespace {
+
+using Row = OptionRow<ValidatorOptions>;
+
+// The validator's help has a column of its own.
+constexpr std::size_t kValidatorHelpColumn = 22;
+
+Row row(const char* name, const char* argument, std::string help, OptionValue<ValidatorOptions> value)
+{
+    Row made;
+    made.name = name;
+    made.argument = argument;
+    made.help = std::move(help);
+    made.value = std::move(value);
+    // An option given again takes the place of the first, as it always has.
+    made.repeatable = true;
+    return made;
+}
+
+OptionRows<ValidatorOptions> makeRows()
+{
+    Row help = row("--help", "", "this text", flagValue(&ValidatorOptions::help));
+    help.shortName = "-h";
+    return {
+        row("--list", "", "describe the checks and exit", flagValue(&ValidatorOptions::list)),
+        row("--only", "NAME-GLOB",
+            "run only the checks whose name matches (repeatable;\n"
+            "a glob after PLUGIN.so does the same)",
+            listedValue(&ValidatorOptions::only)),
+        row("--only-failed", "", "print only the checks that failed", flagValue(&ValidatorOptions::onlyFailed)),
+        row("--in-process", "", "run the checks in this process, for a debugger",
+            flagValue(&ValidatorOptions::inProcess)),
+        row("--step-timeout", "S", "the longest one entry-point call may take (default {default})",
+            positiveValue(&ValidatorOptions::limits, &CheckLimits::stepSeconds)),
+        row("--timeout-scale", "F", "multiply every check's own timeout by F",
+            positiveValue(&ValidatorOptions::limits, &CheckLimits::scale)),
+        row("--modeler", "PATH",
+            "the drawing library (default: ../lib/libmodeler.so from\n"
+            "this program's folder, else the library path)",
+            textValue(&ValidatorOptions::modelerPath)),
+        help,
+    };
+}
+
+// The validator's own words for the faults it has always named so.
+std::string validatorFaultText(const OptionFault& fault)
+{
+    switch (fault.kind) {
+    case OptionFault::Kind::Unknown: return "unknown option " + fault.argument + " (see --help)";
+    case OptionFault::Kind::NeedsValue: return fault.name + " needs a value";
+    case OptionFault::Kind::BadValue: return fault.name + " needs " + fault.wants + ", not \"" + fault.value + "\"";
+    default: return optionFaultText(fault);
+    }
+}
+
+}  // namespace
+
+const OptionRows<ValidatorOptions>& validatorOptionRows()
+{
+    static const OptionRows<ValidatorOptions> rows = makeRows();
+    return rows;
+}
+
 bool parseValidatorOptions(int argc, char** argv, ValidatorOptions* options, std::string* error)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string* into) {
-            if (i + 1 >= argc) {
-                *error = arg + " needs a value";
-                return false;
-            }
-            *into = argv[++i];
-            return true;
-        };
-        std::string text;
-        if (arg == "--help" || arg == "-h") {
-            options->help = true;
-        } else if (arg == "--list") {
-            options->list = true;
-        } else if (arg == "--only-failed") {
-            options->onlyFailed = true;
-        } else if (arg == "--in-process") {
-            options->inProcess = true;
-        } else if (arg == "--only") {
-            if (!value(&text)) {
-                return false;
-            }
-            options->only.push_back(text);
-        } else if (arg == "--modeler") {
-            if (!value(&options->modelerPath)) {
-                return false;
-            }
-        } else if (arg == "--step-timeout" || arg == "--timeout-scale") {
-            double seconds = 0;
-            if (!value(&text)) {
-                return false;
-            }
-            if (!parseReal(text, &seconds) || !(seconds > 0)) {
-                *error = arg;
-                *error += " needs a positive number, not \"" + text + "\"";
-                return false;
-            }
-            (arg == "--step-timeout" ? options->limits.stepSeconds : options->limits.scale) = seconds;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            *error = "unknown option " + arg + " (see --help)";
-            return false;
-        } else if (options->pluginPath.empty()) {
-            options->pluginPath = arg;
+    // The first plain argument is the plug-in, the rest are name globs.
+    const PlainArgument plain = [options](const std::string& argument, std::string*) {
+        if (options->pluginPath.empty()) {
+            options->pluginPath = argument;
         } else {
-            options->only.push_back(arg);
+            options->only.push_back(argument);
         }
+        return true;
+    };
+    std::set<std::string> given;
+    OptionFault fault;
+    if (!parseOptions(validatorOptionRows(), argc, argv, plain, options, &given, &fault)) {
+        *error = validatorFaultText(fault);
+        return false;
     }
     if (!options->help && !options->list && options->pluginPath.empty()) {
         *error = "no plug-in given: modeler-validate PLUGIN.so (see --help)";
@@ -88,15 +122,7 @@ void printValidatorHelp(std::ostream& out)
            "Runs named checks of a model plug-in, each in a process of its own with a\n"
            "timeout, and prints each as passed, failed (with the reason) or skipped.\n"
            "Exit status: 0 when no check failed, 1 when one did, 2 for bad usage.\n\n"
-           "  --list              describe the checks and exit\n"
-           "  --only NAME-GLOB    run only the checks whose name matches (repeatable;\n"
-           "                      a glob after PLUGIN.so does the same)\n"
-           "  --only-failed       print only the checks that failed\n"
-           "  --in-process        run the checks in this process, for a debugger\n"
-           "  --step-timeout S    the longest one entry-point call may take (default 10)\n"
-           "  --timeout-scale F   multiply every check's own timeout by F\n"
-           "  --modeler PATH      the drawing library (default: ../lib/libmodeler.so from\n"
-           "                      this program's folder, else the library path)\n";
+        << optionHelp(validatorOptionRows(), kValidatorHelpColumn);
 }
 
 int runValidator(const ValidatorOptions& options, std::ostream& out, std::ostream& err)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/options/option_row.h"
 #include "host/validate/check_process.h"
 
 struct ValidatorOptions {
@@ -20,7 +21,11 @@ struct ValidatorOptions {
     CheckLimits limits;
 };
 
-// False with `error` for an option it does not know or a missing value.
+// Every option, in --help's order (host/options/option_row.h).
+const OptionRows<ValidatorOptions>& validatorOptionRows();
+
+// False with `error` for an option it does not know, a missing or bad value,
+// or no plug-in.
 bool parseValidatorOptions(int argc, char** argv, ValidatorOptions* options, std::string* error);
 void printValidatorHelp(std::ostream& out);
 

@@ -9,6 +9,7 @@
 #include "host/text/number_parser.h"
 #include "host/text/number_text.h"
 #include "host/text/quoted_text.h"
+#include "host/window/window_help.h"
 
 namespace {
 
@@ -99,9 +100,10 @@ void ControlPanelView::draw(const std::string& modelName, const std::string& cam
         width_ = ImGui::GetWindowWidth();  // the user dragged the column's edge
     }
 
-    ImGui::TextDisabled("Space play/pause, R rewind, S step, L loop;\n"
-                        "drag to orbit, middle or Shift drag to pan,\n"
-                        "wheel to zoom, Home resets, F fits;\nEsc or Ctrl+Q quits");
+    static const std::string help = windowInputHelp();
+    ImGui::PushTextWrapPos(0.0f);  // at the column's edge
+    ImGui::TextDisabled("%s", help.c_str());
+    ImGui::PopTextWrapPos();
     ImGui::TextUnformatted(camera.c_str());
     ImGui::SameLine();
     if (ImGui::SmallButton("Copy")) {
@@ -118,7 +120,7 @@ void ControlPanelView::draw(const std::string& modelName, const std::string& cam
             const double high = control.high();
             const std::string format = formatFor(control.step);
             if (ImGui::SliderScalar(control.label.c_str(), ImGuiDataType_Double, &value, &low, &high, format.c_str())) {
-                panel_.setSlider(control.id, keptAsTyped(control, value));
+                act_(UserAction::setSlider(control.id, keptAsTyped(control, value)));
             }
             widgets_[control.id] = lastItemRect();
         } else {
@@ -137,7 +139,7 @@ void ControlPanelView::draw(const std::string& modelName, const std::string& cam
             bool& wasHeld = mouseHeld_[control.id];
             if (held != wasHeld) {
                 wasHeld = held;
-                pressButton(control.id, held);
+                act_(UserAction::button(control.id, held));
             }
             widgets_[control.id] = lastItemRect();
         }

@@ -9,14 +9,18 @@
 // to make it wider or narrower. Call draw between ImGui::NewFrame and
 // ImGui::Render.
 //
-// A button of the plug-in's goes down and up through pressButton, whether a
-// mouse press on the panel or a session asked for it: the one path, and no
-// screen coordinates, so a press reaches its button however small the window.
+// What the user does on the panel (a slider moved, a button held or let
+// go) is handed to the host as an action, applied as a session's line is
+// (apply_action.h). A button of the plug-in's then goes down and up
+// through pressButton, whether a mouse press on the panel or a session
+// asked for it: the one path, and no screen coordinates, so a press
+// reaches its button however small the window.
 
 #include <map>
 #include <string>
 
 #include "host/controls/control_panel.h"
+#include "host/controls/user_action.h"
 
 struct WidgetRect {
     float x = 0, y = 0, width = 0, height = 0;  // window pixels, origin top left
@@ -30,15 +34,16 @@ public:
 
     static constexpr double kFeedbackSeconds = 2.0;  // how long a press stays named
 
-    explicit ControlPanelView(ControlPanel& panel) : panel_(panel) {}
+    // `act` takes what the user does on the panel (it outlives the view).
+    ControlPanelView(ControlPanel& panel, const ActionSink& act) : panel_(panel), act_(act) {}
 
     // The column's width for a window of `windowWidth`: as last set by the
     // user (or the default), held so the view keeps its share.
     float width(float windowWidth) const;
 
     // Draws the panel down the left of a window of windowWidth x
-    // windowHeight, titled with the model's name, and applies what the user
-    // did to it. `camera` is the view's --camera value.
+    // windowHeight, titled with the model's name, and hands on what the
+    // user did to it. `camera` is the view's --camera value.
     void draw(const std::string& modelName, const std::string& camera, float windowWidth, float windowHeight);
 
     // A button of the plug-in's goes down or up; the model sees it from its
@@ -57,6 +62,7 @@ public:
 
 private:
     ControlPanel& panel_;
+    const ActionSink& act_;
     float width_ = kDefaultWidth;
     std::map<int, WidgetRect> widgets_;
     std::map<int, bool> mouseHeld_;  // by id: the mouse holds the button down

@@ -29,13 +29,6 @@ bool TimelineView::wrapsAfter(long long frame) const
     return looping_ && clock_.playing() && loopEnd_ > 0 && frame >= loopEnd_;
 }
 
-long long TimelineView::takeSeek()
-{
-    const long long seek = seek_;
-    seek_ = -1;
-    return seek;
-}
-
 long long TimelineView::scrubFrameAt(double x, double barX, double barWidth, long long span)
 {
     if (barWidth <= 0 || span <= 0) {
@@ -57,17 +50,17 @@ void TimelineView::draw(long long frame, double time, float left, float windowWi
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
     // A fixed width, so the buttons after it stay put as it flips.
     if (ImGui::Button(clock_.playing() ? "Pause" : "Play", ImVec2(50, 0))) {
-        clock_.togglePlaying();
+        act_(UserAction::of(UserAction::Kind::TogglePlaying));
     }
     widgets_["play"] = lastItem();
     ImGui::SameLine();
     if (ImGui::Button("Rewind")) {
-        clock_.rewind();
+        act_(UserAction::of(UserAction::Kind::Rewind));
     }
     widgets_["rewind"] = lastItem();
     ImGui::SameLine();
     if (ImGui::Button("Step")) {
-        clock_.stepOnce();
+        act_(UserAction::of(UserAction::Kind::Step));
     }
     widgets_["step"] = lastItem();
     ImGui::SameLine();
@@ -89,7 +82,7 @@ void TimelineView::draw(long long frame, double time, float left, float windowWi
         const long long at = scrubFrameAt(ImGui::GetIO().MousePos.x, barMin.x, barSize.x, furthest_);
         // A press always seeks; a drag only once it reaches another frame.
         if (ImGui::IsItemActivated() || at != lastAsked_) {
-            seek_ = at;
+            act_(UserAction::seek(at));
             lastAsked_ = at;
         }
     } else {

@@ -2,24 +2,21 @@
 // Frames shown in a GLFW window: the Dear ImGui control panel as a column on
 // the left, the 3-D view in the rest of the window (its projection has the
 // view's own aspect) above the timeline (timeline_view.h). The view is drawn
-// multisampled and resolved (view_framebuffer.h). It orbits with a left
-// drag, pans with a middle or Shift+left drag and zooms with the wheel; a
-// drag moves the view only by the pointer's moves after its press, so a
-// click after a fast move leaves the view as it is. Keys come through
-// GLFW's key callback into a queue the frames consume, so a tap however
-// short is seen, and a frame takes at most one of the clock's keys, so each
-// tap of S is a step: Space plays or pauses, R rewinds, S steps once, L
-// turns the loop on or off, Home goes back to the view the run started
-// with, F fits the view to what is drawn now, Esc and Ctrl+Q close the
-// window. Frames are paced to the clock's step, so the animation plays at
-// its own speed. A press or drag on the timeline's scrub bar seeks, once the
-// session (if any) is over.
+// multisampled and resolved (view_framebuffer.h), moved by the mouse
+// (view_mouse.h) and by the keys of its table (key_bindings.h), queued as
+// they are pressed (key_queue.h). Frames are paced to the clock's step
+// (frame_pacer.h), so the animation plays at its own speed. A press or drag
+// on the timeline's scrub bar seeks, once the session (if any) is over.
+//
+// What the user does (a key, a widget, a drag) is handed to the host as an
+// action (FrameSurface::handActionsTo), applied by the one function a
+// session's steps go through (apply_action.h); the window keeps only what
+// is its own: the loop, the view it started with, a fit asked for, closing.
 //
 // Scripted button presses (sessions) go to the panel's button through the
 // same call a mouse press on it makes (ControlPanelView::pressButton), taking
 // effect for the next frame exactly as headless, whatever the window's size.
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,15 +24,18 @@
 #include "host/core/modeler_host.h"
 #include "host/surface/frame_surface.h"
 #include "host/window/control_panel_view.h"
+#include "host/window/frame_pacer.h"
+#include "host/window/glfw_window.h"
+#include "host/window/key_queue.h"
 #include "host/window/timeline_view.h"
 #include "host/window/view_framebuffer.h"
-
-struct GLFWwindow;
+#include "host/window/view_mouse.h"
 
 struct WindowOptions {
     int width = 1280;
     int height = 720;
-    int samples = 4;                 // multisampling; 1: none
+    // multisampling; 1: none
+    int samples = HostSetup::kDefaultSamples;
     bool closeAfterSession = false;  // end the loop once the session is over
     bool keepScreenshot = false;     // read back every shown frame for screenshot()
     bool listWidgets = false;        // print the panel's and the timeline's widgets once they are laid out
@@ -63,46 +63,39 @@ public:
     bool staysOpen() const override;
     Image screenshot() override { return screenshot_; }
     ButtonPresser& buttons() override { return *this; }
-    long long takeSeek() override;
+    void handActionsTo(const ActionSink& sink) override;
 
     // From now on staysOpen() follows closeAfterSession.
     void sessionEnded() override { sessionEnded_ = true; }
 
 private:
-    WindowSurface(ModelerHost& host, const WindowOptions& options);
+    WindowSurface(ModelerHost& host, const WindowOptions& options, std::unique_ptr<GlfwWindow> window);
     void setPressed(int controlId, bool pressed) override;
-    struct QueuedKey {
-        int key;
-        int mods;
-    };
-    static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
-    // Applies the queued keys up to and including the first that moves the clock.
-    void consumeKeys();
-    void handleViewMouse();
-    void listWidgets();
+    // What a key does: its action handed to the host, or the window's own.
+    void perform(const KeyBinding& key);
+    // The fitted view, measured now, when F asked for it.
+    void fitIfAsked(const DrawArea& view);
+    void drawGui(const FrameRecord& record);
     Image readBack(int x, int y, int width, int height) const;
     // Framebuffer pixels per window unit (above 1 on a scaled display).
     double pixelScale() const;
 
     ModelerHost& host_;
     WindowOptions options_;
-    GLFWwindow* window_ = nullptr;
-    bool imguiReady_ = false;
+    std::unique_ptr<GlfwWindow> window_;
+    ActionSink act_;  // the host's, once handed; until then nothing takes the actions
     ControlPanelView view_;
     TimelineView timeline_;
     std::unique_ptr<ViewFramebuffer> framebuffer_;
-    std::deque<QueuedKey> keys_;
+    KeyQueue keys_;
+    ViewMouse mouse_;
+    FramePacer pacer_;
     bool fitPending_ = false;
     bool homeKnown_ = false;
     Camera home_;               // the view of the run's first frame
     long long clockFrame_ = 0;  // the clock's frame in the frame last drawn
-    // A drag of the view: from the press on, by the pointer's moves since.
-    bool dragging_ = false;
-    bool panning_ = false;
-    double dragX_ = 0, dragY_ = 0;
     bool sessionEnded_ = false;
     bool widgetsListed_ = false;
     bool titled_ = false;
-    double nextFrameAt_ = 0;
     Image screenshot_;
 };

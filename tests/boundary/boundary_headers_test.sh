@@ -2,7 +2,10 @@
 # Compiles each boundary header, included alone into an empty translation
 # unit, as C99, C++11 and C++17 with -pedantic -Werror, once as a host sees it
 # and once with JELLY_BUILDING_PLUGIN; a header that needs another first, or
-# uses anything outside the standard, fails here.
+# uses anything outside the standard, fails here. Then defines the version
+# object with the header's macro, as C99 and C++ under hidden visibility:
+# it must come out one global, exported, unmangled data object (in C++ a
+# const object is internal unless declared extern first).
 # Usage: boundary_headers_test.sh C_COMPILER CXX_COMPILER BOUNDARY_DIR
 set -euo pipefail
 cc=$1 cxx=$2 boundary=$(cd "$3" && pwd)
@@ -27,5 +30,22 @@ for header in "${headers[@]}"; do
     done
   done
 done
-[ $failed = 0 ] && echo "${#headers[@]} boundary headers compile as C99, C++11 and C++17 with -pedantic -Werror"
+printf '#include "boundary/host_boundary.h"\nJELLY_DEFINE_BOUNDARY_VERSION;\n' >"$work/version.c"
+cp "$work/version.c" "$work/version.cpp"
+for run in "$cc -std=c99 $work/version.c" "$cxx -std=c++11 $work/version.cpp" "$cxx -std=c++17 $work/version.cpp"; do
+  # shellcheck disable=SC2086
+  if ! out=$($run -Wall -Wextra -pedantic -Werror -fvisibility=hidden -DJELLY_BUILDING_PLUGIN -I"$boundary/.." \
+    -c -o "$work/version.o" 2>&1); then
+    echo "FAIL: JELLY_DEFINE_BOUNDARY_VERSION with ${run%% *} ${run#* }:" >&2
+    echo "$out" >&2
+    failed=1
+  elif ! readelf -sW "$work/version.o" | awk '$8 == "jellyBoundaryVersion" && $4 == "OBJECT" && $5 == "GLOBAL" &&
+      $6 == "DEFAULT" && $7 != "UND" { found = 1 } END { exit !found }'; then
+    echo "FAIL: JELLY_DEFINE_BOUNDARY_VERSION with ${run%% *} ${run#* } exports no jellyBoundaryVersion object:" >&2
+    readelf -sW "$work/version.o" >&2
+    failed=1
+  fi
+done
+[ $failed = 0 ] && echo "${#headers[@]} boundary headers compile as C99, C++11 and C++17 with -pedantic -Werror," \
+  "and define an exported version object"
 exit $failed

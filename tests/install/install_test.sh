@@ -55,7 +55,14 @@ grep -qF 'model "spring": 13 sliders, 2 buttons' <<<"$listed" || fail "the insta
 # The installed validator finds the installed drawing library by itself.
 checked=$("$prefix/bin/modeler-validate" "$prefix/lib/libspring.so" 'library.*' 'lifecycle.*') \
   || fail "the installed validator fails the installed libspring.so: $checked"
-grep -qF '11 checks passed, 0 failed, 0 skipped' <<<"$checked" || fail "the installed validator ran: $checked"
+listed=$("$prefix/bin/modeler-validate" --list | grep -cE '^(library|lifecycle)\.') || fail "the validator lists no checks"
+grep -qF "$listed checks passed, 0 failed, 0 skipped" <<<"$checked" || fail "the installed validator ran: $checked"
+grep -qxF 'passed  library.version: declares no version' <<<"$checked" || fail "libspring.so declares a version: $checked"
+# The tiny plug-in defines the version object from C++ with the installed header's macro.
+checked=$("$prefix/bin/modeler-validate" "$work/tiny/tiny_plugin.so" library.version) \
+  || fail "the tiny plug-in's version is refused: $checked"
+grep -qxF "passed  library.version: declares boundary $major.$minor" <<<"$checked" \
+  || fail "the tiny plug-in does not export the version the installed header defines: $checked"
 [ -z "$(ls -A)" ] || fail "validating wrote into the current folder: $(ls -A)"
 
 # The author's guide: in an empty folder, the build and the session as the
@@ -81,4 +88,6 @@ grep -qF 'wrote top.gif (135 frames)' <<<"$rendered" || fail "the example's GIF 
 listed=$("$prefix/bin/modeler-host" --headless --list-controls build/spinning_top.so)
 grep -qF 'model "spinning top": 1 sliders, 1 buttons' <<<"$listed" || fail "the example's panel: $listed"
 checked=$("$prefix/bin/modeler-validate" build/spinning_top.so) || fail "the example fails the validator: $checked"
+grep -qxF "passed  library.version: declares boundary $major.$minor" <<<"$checked" \
+  || fail "the example does not declare the installed boundary's version: $checked"
 echo "installed and moved, versions checked, built a plug-in and the example against the package, ran them in the installed host"

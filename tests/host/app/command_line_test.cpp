@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/options/option_row.h"
+#include "host/session/session_commands.h"
 #include "host/session/session_language.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,8 +28,8 @@ TEST(CommandLine, DefaultsAreTheDocumentedOnes)
     EXPECT_EQ(o.width, 640);
     EXPECT_EQ(o.height, 480);
     EXPECT_DOUBLE_EQ(o.step, 1.0 / 60.0);
-    EXPECT_EQ(o.gifEvery, 2);
-    EXPECT_EQ(o.sheetCount, 12);
+    EXPECT_EQ(o.outputs.gifEvery, 2);
+    EXPECT_EQ(o.outputs.sheetCount, 12);
     EXPECT_EQ(o.samples, 4);
     EXPECT_FALSE(o.sizeGiven) << "a window then opens at its own default size";
     EXPECT_TRUE(o.plugin.empty());
@@ -45,10 +47,10 @@ TEST(CommandLine, TakesValuesSeparateOrAfterEquals)
     EXPECT_EQ(o.width, 320);
     EXPECT_EQ(o.height, 200);
     EXPECT_TRUE(o.sizeGiven);
-    EXPECT_EQ(o.gif, "a.gif");
+    EXPECT_EQ(o.outputs.gif, "a.gif");
     EXPECT_DOUBLE_EQ(o.step, 0.02);
-    EXPECT_EQ(o.sheetCount, 6);
-    EXPECT_EQ(o.trace, "t.csv");
+    EXPECT_EQ(o.outputs.sheetCount, 6);
+    EXPECT_EQ(o.outputs.trace, "t.csv");
     EXPECT_EQ(o.plugin, "my.so");
 }
 
@@ -184,62 +186,80 @@ TEST(CommandLine, TakesOneFrameOrARangeOfThem)
         HostOptions o;
         std::string error;
         ASSERT_TRUE(parse({"--frames", c.text}, &o, &error)) << c.text << ": " << error;
-        EXPECT_EQ(o.firstFrame, c.first) << c.text;
-        EXPECT_EQ(o.lastFrame, c.last) << c.text;
+        EXPECT_EQ(o.outputs.firstFrame, c.first) << c.text;
+        EXPECT_EQ(o.outputs.lastFrame, c.last) << c.text;
     }
     HostOptions none;
     std::string error;
     ASSERT_TRUE(parse({}, &none, &error));
-    EXPECT_EQ(none.lastFrame, -1) << "every frame";
+    EXPECT_EQ(none.outputs.lastFrame, -1) << "every frame";
 }
 
+// --help lists every row of the options' table and every form of every
+// session command, each as its table has it.
 TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
 {
     const std::string help = usageText();
-    for (const char* word : {"--headless",
-                             "--window",
-                             "--session",
-                             "--demo",
-                             "--print-demo",
-                             "--workdir",
-                             "--size",
-                             "--gif",
-                             "--gif-every",
-                             "--video",
-                             "--video-fps",
-                             "--sheet",
-                             "--sheet-count",
-                             "--sheet-columns",
-                             "--frames-dir",
-                             "--trace",
-                             "--screenshot",
-                             "--no-progress",
-                             "--step",
-                             "--close",
-                             "--modeler",
-                             "--list-controls",
-                             "--help",
-                             "--camera",
-                             "--record",
-                             "--version",
-                             "--overwrite-frames",
-                             "--frames N|FIRST-LAST",
-                             "130 or 143",
-                             "file NAME",
-                             "file NAME \"TEXT\"",
-                             "set CONTROL VALUE",
-                             "press CONTROL",
-                             "release CONTROL",
-                             "click CONTROL",
-                             "edit N",
-                             "play N",
-                             "pause",
-                             "rewind",
-                             "camera YAW PITCH DISTANCE TX TY TZ",
-                             "FILE:LINE: message",
-                             "Exit status"}) {
+    for (const OptionRow<HostOptions>& row : hostOptionRows()) {
+        EXPECT_NE(help.find("  " + row.term()), std::string::npos) << row.term();
+        EXPECT_TRUE(row.value.defaultText.empty() ||
+                    row.help.find("default " + row.value.defaultText) == std::string::npos)
+            << row.name << ": its default is typed into its help; write {default}";
+    }
+    for (const SessionCommandRow& command : sessionCommands()) {
+        for (const CommandForm& form : command.forms) {
+            EXPECT_NE(help.find("  " + std::string(form.usage)), std::string::npos) << form.usage;
+        }
+    }
+    for (const char* word : {"130 or 143", "FILE:LINE: message", "Exit status"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
+}
+
+// A markdown table's row as its cells, code marks dropped and "\|" read as
+// the '|' it stands for.
+std::vector<std::string> tableCells(const std::string& line)
+{
+    std::vector<std::string> cells;
+    std::string cell;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|') {
+            cell += line[++i];
+        } else if (line[i] == '|') {
+            const std::size_t first = cell.find_first_not_of(' ');
+            cells.push_back(first == std::string::npos ? ""
+                                                       : cell.substr(first, cell.find_last_not_of(' ') - first + 1));
+            cell.clear();
+        } else if (line[i] != '`') {
+            cell += line[i];
+        }
+    }
+    return cells;
+}
+
+// docs/host.md's table of options is the options' table: every option in
+// --help's order, with its default and its range.
+TEST(CommandLine, TheDocsOptionTableIsTheOptionsTable)
+{
+    const std::string doc = readTextFile(HOST_DOC);
+    ASSERT_FALSE(doc.empty()) << HOST_DOC;
+    const std::size_t from = doc.find("\n## Options\n");
+    ASSERT_NE(from, std::string::npos) << HOST_DOC << " has no Options section";
+    const std::size_t to = doc.find("\n## ", from + 1);
+    std::vector<std::string> documented;
+    std::size_t start = from;
+    while ((start = doc.find("\n| `", start)) != std::string::npos && start < to) {
+        const std::size_t end = doc.find('\n', start + 1);
+        const std::vector<std::string> cells = tableCells(doc.substr(start + 1, end - start - 1));
+        ASSERT_EQ(cells.size(), 4u) << doc.substr(start + 1, end - start - 1);
+        documented.push_back(cells[0] + " | " + cells[1] + " | " + cells[2]);
+        start = end;
+    }
+    std::vector<std::string> table;
+    for (const OptionRow<HostOptions>& row : hostOptionRows()) {
+        table.push_back(row.term() + " | " + row.value.defaultText + " | " + row.value.range);
+    }
+    EXPECT_EQ(documented, table) << HOST_DOC << "'s options (option | default | range) differ from the table's";
 }
 
 TEST(CommandLine, TheSessionLanguageDocQuotesTheLanguageAsHelpPrintsIt)

@@ -48,7 +48,7 @@ TEST(SessionFiles, RestoresWhatWasThereByteForByteAndRemovesWhatWasNot)
     ScopedTempDir dir(ScopedTempDir::Enter::No);
     const std::string old("old\0bytes\r\nwithout a final line end", 33);
     writeTextFile(dir.file("temp.txt"), old);
-    PreviousFiles previous;
+    ReplacedFiles previous;
     std::string error;
     ASSERT_TRUE(writeSessionFiles(parsed("file temp.txt \"1 2 3\"\nfile new.txt \"x\"\nedit 1\n"), dir.path(),
                                   &previous, &error))
@@ -94,7 +94,7 @@ TEST(SessionFiles, KeepsPermissionsAndUndoesWhatItMadeWhereItMadeIt)
     ASSERT_EQ(stat(dir.file("script.txt").c_str(), &was), 0);
     ASSERT_EQ(mkdir(dir.file("elsewhere").c_str(), 0700), 0);
     ASSERT_EQ(symlink("elsewhere/made.txt", dir.file("link.txt").c_str()), 0);
-    PreviousFiles previous;
+    ReplacedFiles previous;
     std::string error;
     ASSERT_TRUE(writeSessionFiles(parsed("file script.txt \"new\"\nfile link.txt \"x\"\nedit 1\n"), dir.path(),
                                   &previous, &error))
@@ -122,7 +122,7 @@ TEST(SessionFiles, DiscardsTheKeptFilesAndNeverOverwritesOneLeftBehind)
 {
     ScopedTempDir dir(ScopedTempDir::Enter::No);
     writeTextFile(dir.file("temp.txt"), "old");
-    PreviousFiles previous;
+    ReplacedFiles previous;
     std::string error;
     ASSERT_TRUE(writeSessionFiles(parsed("file temp.txt \"1 2 3\"\nedit 1\n"), dir.path(), &previous, &error));
     ASSERT_TRUE(previous.discard(&error)) << error;
@@ -141,7 +141,7 @@ TEST(SessionFiles, DiscardsTheKeptFilesAndNeverOverwritesOneLeftBehind)
 TEST(SessionFiles, NamesEveryFileItCannotPutBack)
 {
     ScopedTempDir dir(ScopedTempDir::Enter::No);
-    PreviousFiles previous;
+    ReplacedFiles previous;
     std::string error;
     ASSERT_TRUE(
         writeSessionFiles(parsed("file a.txt \"1\"\nfile b.txt \"2\"\nedit 1\n"), dir.path(), &previous, &error));

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "boundary/host_boundary.h"
 #include "host/validate/check_families.h"
 #include "tests/host/support/host_process.h"
 #include "tests/support/temp_dir.h"
@@ -50,6 +52,16 @@ std::string lineOf(const std::string& out, const std::string& check)
     return "";
 }
 
+// How many checks the family named by `prefix` ("library.") holds.
+int checksOf(const std::string& prefix)
+{
+    int count = 0;
+    for (const ValidationCheck& check : allChecks()) {
+        count += std::string(check.name).compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
 struct FaultCase {
     const char* fixture;  // faulty_<fixture>.so
     const char* check;    // the check it must fail
@@ -58,6 +70,11 @@ struct FaultCase {
 };
 
 const FaultCase kFaults[] = {
+    // Built against this boundary, 0.5, declaring another.
+    {"foreign_major", "library.version", "declares boundary 1.0, which this host (boundary 0.5) does not speak", false},
+    {"foreign_minor", "library.version", "declares boundary 0.6, which this host (boundary 0.5) does not speak", false},
+    {"version_as_function", "library.version", "exports jellyBoundaryVersion, but not as data", false},
+    {"version_too_short", "library.version", "exports jellyBoundaryVersion of 4 bytes, not the 8", false},
     {"undefined_symbol", "library.loads", "jelly_function_nobody_defines", false},
     {"data_entry_point", "library.entry-points", "init is exported as data", false},
     {"interposes", "library.no-interposition", "defines sphere", false},
@@ -87,10 +104,19 @@ const FaultCase kFaults[] = {
 
 TEST(ModelerValidate, OurPluginAndTheCleanFixturePassEveryCheck)
 {
+    // Ours declares no boundary version; the clean fixture declares the
+    // header's, with the header's macro.
+    const std::string headers = "declares boundary " + std::to_string(JELLY_BOUNDARY_VERSION_MAJOR) + "." +
+                                std::to_string(JELLY_BOUNDARY_VERSION_MINOR);
+    const struct {
+        std::string plugin;
+        std::string version;
+    } plugins[] = {{SPRING_PLUGIN, "declares no version"}, {fixture("none"), headers}};
     ScopedTempDir dir(ScopedTempDir::Enter::No);
-    for (const std::string& plugin : {std::string(SPRING_PLUGIN), fixture("none")}) {
+    for (const auto& [plugin, version] : plugins) {
         const HostRun run = validate({plugin}, dir.path());
         EXPECT_EQ(run.status, 0) << plugin << "\n" << run.out << run.err;
+        EXPECT_EQ(lineOf(run.out, "library.version"), "passed  library.version: " + version) << plugin;
         for (const ValidationCheck& check : allChecks()) {
             const std::string line = lineOf(run.out, check.name);
             const bool skippedBySanitizer = kSanitized && std::string(check.name).compare(0, 7, "budget.") == 0;
@@ -132,6 +158,28 @@ TEST(ModelerValidate, EveryCheckHasAFixtureThatFailsIt)
     }
 }
 
+// The guide's table of checks is the validator's: every check a row, in the
+// validator's order, and no row for a check that is not there.
+TEST(ModelerValidate, TheGuidesTableListsEveryCheckInOrder)
+{
+    std::ifstream guide(PLUGIN_AUTHORS_DOC);
+    ASSERT_TRUE(guide) << PLUGIN_AUTHORS_DOC;
+    // The rows of the table under "| Check | What it catches |", to its end.
+    std::vector<std::string> rows;
+    std::string line;
+    while (std::getline(guide, line) && line != "| Check | What it catches |") {}
+    std::getline(guide, line);  // |---|---|
+    while (std::getline(guide, line) && line.compare(0, 1, "|") == 0) {
+        const size_t end = line.find("` |");
+        rows.push_back(line.compare(0, 3, "| `") == 0 && end != std::string::npos ? line.substr(3, end - 3) : line);
+    }
+    std::vector<std::string> names;
+    for (const ValidationCheck& check : allChecks()) {
+        names.emplace_back(check.name);
+    }
+    EXPECT_EQ(rows, names);
+}
+
 TEST(ModelerValidate, AFaultFailsOnlyTheChecksItBreaks)
 {
     // The other checks of a fixture pass: the fault is the only difference.
@@ -155,7 +203,9 @@ TEST(ModelerValidate, FiltersListsAndRefusesBadUsage)
 
     const HostRun library = validate({SPRING_PLUGIN, "library.*"}, dir.path());
     EXPECT_EQ(library.status, 0) << library.err;
-    EXPECT_NE(library.out.find("4 checks passed, 0 failed, 0 skipped"), std::string::npos) << library.out;
+    EXPECT_NE(library.out.find(std::to_string(checksOf("library.")) + " checks passed, 0 failed, 0 skipped"),
+              std::string::npos)
+        << library.out;
     EXPECT_EQ(lineOf(library.out, "lifecycle.labels"), "");
 
     struct Usage {
@@ -181,7 +231,8 @@ TEST(ModelerValidate, InProcessGivesTheSameVerdicts)
     ScopedTempDir dir(ScopedTempDir::Enter::No);
     const HostRun good = validate({SPRING_PLUGIN, "--in-process", "drawing.*"}, dir.path());
     EXPECT_EQ(good.status, 0) << good.out << good.err;
-    EXPECT_NE(good.out.find("4 checks passed, 0 failed"), std::string::npos) << good.out;
+    EXPECT_NE(good.out.find(std::to_string(checksOf("drawing.")) + " checks passed, 0 failed"), std::string::npos)
+        << good.out;
     // Two processes from one that has drawn cannot draw: said, not hung.
     const HostRun after = validate({SPRING_PLUGIN, "--in-process", "drawing.gl-errors", "determinism.*"}, dir.path());
     EXPECT_EQ(after.status, 0) << after.out << after.err;

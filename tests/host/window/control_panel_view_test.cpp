@@ -2,8 +2,10 @@
 // own input, with no window and no drawing: the mouse drags the column's
 // edge and presses a button, a session's press takes the same path as the
 // mouse's, a typed slider value is kept as typed, and the timeline's
-// buttons move the clock, and its scrub bar asks for seeks.
+// buttons move the clock, and its scrub bar asks for seeks. What the views
+// hand on is applied as the host applies it (apply_action.h).
 
+#include "host/controls/apply_action.h"
 #include "host/window/control_panel_view.h"
 #include "host/window/timeline_view.h"
 
@@ -30,6 +32,7 @@ protected:
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        presser_.view = &view_;
         panel_.addSlider(3, "alpha", 0, 10, 0.5f, 1);
         panel_.addButton(4, "go");
         // As the model registers "unit force": a single-precision step.
@@ -67,10 +70,20 @@ protected:
         frame(x, y, false);
     }
 
+    // As in the window: a press the host applies goes down through the view.
+    struct PressThroughView : ButtonPresser {
+        ControlPanelView* view = nullptr;
+        void setPressed(int controlId, bool pressed) override { view->pressButton(controlId, pressed); }
+    };
+
     ControlPanel panel_;
     AnimationClock clock_;
-    ControlPanelView view_{panel_};
-    TimelineView timeline_{clock_};
+    Camera camera_;
+    PressThroughView presser_;
+    ActionTargets targets_{panel_, clock_, presser_, camera_};
+    const ActionSink act_ = [this](const UserAction& action) { applyAction(action, targets_); };
+    ControlPanelView view_{panel_, act_};
+    TimelineView timeline_{clock_, act_};
     long long clockFrame_ = 0;
     bool canSeek_ = true;
 };
@@ -201,25 +214,25 @@ TEST_F(PanelView, TheScrubBarSeeksOnceAFrameToTheFrameUnderThePointer)
     frame(at(0.5), y, false);
     frame(at(0.5), y, true);
     frame(at(0.5), y, false);
-    EXPECT_EQ(timeline_.takeSeek(), -1) << "no seek while the session runs";
+    EXPECT_EQ(takeSeek(targets_), -1) << "no seek while the session runs";
     canSeek_ = true;
 
     frame(at(0.25), y, false);
     frame(at(0.25), y, true);
-    EXPECT_EQ(timeline_.takeSeek(), 50);
-    EXPECT_EQ(timeline_.takeSeek(), -1) << "taken once";
+    EXPECT_EQ(takeSeek(targets_), 50);
+    EXPECT_EQ(takeSeek(targets_), -1) << "taken once";
     frame(at(0.25), y, true);
-    EXPECT_EQ(timeline_.takeSeek(), -1) << "held still: nothing more";
+    EXPECT_EQ(takeSeek(targets_), -1) << "held still: nothing more";
     frame(at(0.3), y, true);
     frame(at(0.75), y, true);
-    EXPECT_EQ(timeline_.takeSeek(), 150) << "two moves in frames not taken: the latest";
+    EXPECT_EQ(takeSeek(targets_), 150) << "two moves in frames not taken: the latest";
     frame(at(2.0), y, true);
-    EXPECT_EQ(timeline_.takeSeek(), 200) << "dragged past the end: the furthest frame";
+    EXPECT_EQ(takeSeek(targets_), 200) << "dragged past the end: the furthest frame";
     frame(at(2.0), y, false);
     frame(at(0.75), y, false);
-    EXPECT_EQ(timeline_.takeSeek(), -1) << "released: the pointer passing over asks nothing";
+    EXPECT_EQ(takeSeek(targets_), -1) << "released: the pointer passing over asks nothing";
     frame(at(0.75), y, true);
-    EXPECT_EQ(timeline_.takeSeek(), 150) << "a new press on the frame last asked for seeks again";
+    EXPECT_EQ(takeSeek(targets_), 150) << "a new press on the frame last asked for seeks again";
 }
 
 TEST(Timeline, TheScrubBarMapsThePointerToTheNearestFrameWithinItsSpan)
@@ -241,7 +254,8 @@ TEST(Timeline, TheScrubBarMapsThePointerToTheNearestFrameWithinItsSpan)
 TEST(Timeline, LoopsOverTheFramesReachedBeforeItWasTurnedOn)
 {
     AnimationClock clock;
-    TimelineView timeline(clock);
+    const ActionSink none = [](const UserAction&) {};
+    TimelineView timeline(clock, none);
     for (long long frame = 0; frame <= 30; ++frame) {
         timeline.frameDrawn(frame);
     }

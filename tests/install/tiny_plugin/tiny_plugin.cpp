@@ -7,6 +7,10 @@
 #include "boundary/host_boundary.h"
 #include "boundary/modeler.h"
 
+// The version object from C++: outside any namespace, so that the header's
+// declaration gives it C and external linkage.
+JELLY_DEFINE_BOUNDARY_VERSION;
+
 namespace {
 
 AddSliderFn addSlider = nullptr;

@@ -17,6 +17,23 @@
 
 enum { SIZE_SLIDER = 1, JUMP_BUTTON = 2 };
 
+/* The boundary version it was built for, as an author declares it; the
+ * version faults declare one this host does not speak, or export the name as
+ * something else. */
+#if defined(FAULT_FOREIGN_MAJOR)
+JELLY_ENTRY_POINT const JellyBoundaryVersion jellyBoundaryVersion = {JELLY_BOUNDARY_VERSION_MAJOR + 1, 0};
+#elif defined(FAULT_FOREIGN_MINOR)
+JELLY_ENTRY_POINT const JellyBoundaryVersion jellyBoundaryVersion = {JELLY_BOUNDARY_VERSION_MAJOR,
+                                                                     JELLY_BOUNDARY_VERSION_MINOR + 1};
+#elif defined(FAULT_VERSION_AS_FUNCTION)
+JELLY_ENTRY_POINT int versionAsFunction(void) __asm__("jellyBoundaryVersion");
+JELLY_ENTRY_POINT int versionAsFunction(void) { return JELLY_BOUNDARY_VERSION_MINOR; }
+#elif defined(FAULT_VERSION_TOO_SHORT)
+JELLY_ENTRY_POINT const int versionTooShort __asm__("jellyBoundaryVersion") = JELLY_BOUNDARY_VERSION_MINOR;
+#else
+JELLY_DEFINE_BOUNDARY_VERSION;
+#endif
+
 static AnyHostFn reservedFirst;
 static AddSliderFn addSlider;
 static AddButtonFn addButton;

@@ -1,6 +1,6 @@
 #pragma once
-// Reading an open file to its end, the one read loop of the session room:
-// the session's text and the work folder's files a session replaces.
+// Reading an open file to its end, the host's one read loop of a whole file:
+// a session's text, and a file kept while it is replaced (file_replacement.h).
 
 #include <cstddef>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "host/session/whole_file_reading.h"
+#include "host/file/whole_file_reading.h"
 
 #include "host/file/retried_calls.h"
 

@@ -1,4 +1,4 @@
-#include "host/session/file_identity.h"
+#include "host/file/file_identity.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

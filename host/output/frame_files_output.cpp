@@ -1,0 +1,89 @@
+// The frame files (--frames-dir) as one of a run's outputs (frame_output.h):
+// one PNG per frame, each whole when written.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "host/file/retried_calls.h"
+#include "host/output/output_registry.h"
+#include "host/output/png_file.h"
+
+namespace {
+
+class FrameFilesOutput : public FrameOutput {
+public:
+    FrameFilesOutput(const OutputSettings& settings, const OutputPlace& place)
+        : path_(settings.framesDir), opened_(place.fromStart(settings.framesDir)), overwrite_(settings.overwriteFrames)
+    {}
+
+    bool path(OutputPath* path) const override
+    {
+        *path = {"--frames-dir", path_, opened_, true};
+        return true;
+    }
+    std::string option() const override { return "--frames-dir"; }
+    std::string askedName() const override { return path_; }
+
+    bool checkPlace(const OutputCheck&, std::string* error) const override
+    {
+        const std::vector<std::string> frames = overwrite_ ? std::vector<std::string>() : frameFilesIn(opened_);
+        if (frames.empty()) {
+            return true;
+        }
+        *error = "--frames-dir " + path_ + " holds frame files already (" + frames.front() +
+                 ", ...): remove them, pick another folder, or give --overwrite-frames";
+        return false;
+    }
+
+    bool open(const OutputOpening&, std::string* error) override
+    {
+        int problem = 0;
+        if (!mkdirRetried(opened_.c_str(), 0777, &problem) && problem != EEXIST) {
+            *error = "--frames-dir " + path_ + ": " + std::strerror(problem);
+            return false;
+        }
+        for (const std::string& name : overwrite_ ? frameFilesIn(opened_) : std::vector<std::string>()) {
+            if (!unlinkRetried((opened_ + "/" + name).c_str(), &problem)) {
+                *error = "--frames-dir " + path_ + ": cannot remove " + name + ": " + std::strerror(problem);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool wantsPicture(const OutputFrame& frame) const override { return frame.pictured; }
+    // A picture that fails says what became of its file.
+    bool addFrame(const OutputFrame& frame, const Image* picture, std::string* error) override
+    {
+        if (!wantsPicture(frame)) {
+            return true;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%05d.png", frame.record.index);
+        if (!writePng(opened_ + name, *picture, error)) {
+            return false;
+        }
+        ++files_;
+        return true;
+    }
+
+    OutputClosed close(const OutputEnd&) override
+    {
+        return {OutputClosed::Kind::Whole, path_ + "/frame-*.png", framesCounted(files_), ""};
+    }
+
+private:
+    const std::string path_;
+    const std::string opened_;
+    const bool overwrite_;
+    long long files_ = 0;  // frame files written
+};
+
+}  // namespace
+
+std::unique_ptr<FrameOutput> frameFilesOutput(const OutputSettings& settings, const OutputPlace& place)
+{
+    return std::make_unique<FrameFilesOutput>(settings, place);
+}

@@ -1,0 +1,75 @@
+// The GIF as one of a run's outputs (frame_output.h).
+
+#include <memory>
+
+#include "host/output/gif_schedule.h"
+#include "host/output/gif_writer.h"
+#include "host/output/output_registry.h"
+
+namespace {
+
+class GifOutput : public FrameOutput {
+public:
+    GifOutput(const OutputSettings& settings, const OutputPlace& place)
+        : path_(settings.gif),
+          opened_(place.fromStart(settings.gif)),
+          every_(settings.gifEvery),
+          firstFrame_(settings.firstFrame),
+          schedule_(1, 1)
+    {}
+
+    bool path(OutputPath* path) const override
+    {
+        *path = {"--gif", path_, opened_, false};
+        return true;
+    }
+    std::string option() const override { return "--gif"; }
+    std::string askedName() const override { return path_; }
+
+    bool open(const OutputOpening& opening, std::string* error) override
+    {
+        schedule_ = GifSchedule(opening.clock.step(), every_, firstFrame_);
+        gif_ = GifWriter::open(opened_, opening.width, opening.height, error);
+        return gif_ != nullptr;
+    }
+    std::string removeIncomplete() override { return gif_ ? gif_->removeIncomplete() : ""; }
+
+    bool wantsPicture(const OutputFrame& frame) const override
+    {
+        return frame.pictured && schedule_.keeps(frame.record.index);
+    }
+    bool addFrame(const OutputFrame& frame, const Image* picture, std::string* error) override
+    {
+        if (!wantsPicture(frame) || gif_->addFrame(*picture, schedule_.take(), error)) {
+            return true;
+        }
+        *error += kLeftIncomplete;
+        return false;
+    }
+
+    OutputClosed close(const OutputEnd&) override
+    {
+        OutputClosed closed{OutputClosed::Kind::Whole, path_, framesCounted(gif_->framesWritten()), ""};
+        if (!gif_->close(&closed.error)) {
+            closed.kind = OutputClosed::Kind::Failed;
+            closed.error += kLeftIncomplete;
+        }
+        gif_.reset();
+        return closed;
+    }
+
+private:
+    const std::string path_;
+    const std::string opened_;
+    const int every_;
+    const long long firstFrame_;
+    GifSchedule schedule_;
+    std::unique_ptr<GifWriter> gif_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameOutput> gifOutput(const OutputSettings& settings, const OutputPlace& place)
+{
+    return std::make_unique<GifOutput>(settings, place);
+}

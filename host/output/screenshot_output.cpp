@@ -1,0 +1,69 @@
+// The screenshot as one of a run's outputs (frame_output.h): the last frame,
+// or with --frames the range's last, written when the run ends.
+
+#include <memory>
+
+#include "host/output/output_registry.h"
+#include "host/output/png_file.h"
+
+namespace {
+
+class ScreenshotOutput : public FrameOutput {
+public:
+    ScreenshotOutput(const OutputSettings& settings, const OutputPlace& place)
+        : path_(settings.screenshot),
+          opened_(place.fromStart(settings.screenshot)),
+          ranged_(settings.ranged()),
+          lastFrame_(settings.lastFrame)
+    {}
+
+    bool path(OutputPath* path) const override
+    {
+        *path = {"--screenshot", path_, opened_, false};
+        return true;
+    }
+    std::string option() const override { return "--screenshot"; }
+    std::string askedName() const override { return path_; }
+
+    bool open(const OutputOpening&, std::string*) override { return true; }
+
+    // With --frames: the view of the range's last frame, kept as it is drawn.
+    bool wantsPicture(const OutputFrame& frame) const override
+    {
+        return ranged_ && frame.pictured && frame.record.index == lastFrame_;
+    }
+    bool addFrame(const OutputFrame& frame, const Image* picture, std::string*) override
+    {
+        if (wantsPicture(frame)) {
+            shot_ = *picture;
+        }
+        return true;
+    }
+
+    bool showsSession() const override { return false; }
+    OutputClosed close(const OutputEnd& end) override
+    {
+        const Image shot = ranged_ ? shot_ : end.screenshot();
+        OutputClosed closed{OutputClosed::Kind::Whole, path_, "", ""};
+        closed.error = ranged_ ? "frame " + std::to_string(lastFrame_) + " was not drawn; no screenshot written"
+                               : "no frame was drawn; no screenshot written";
+        if (shot.width == 0 || !writePng(opened_, shot, &closed.error)) {
+            closed.kind = OutputClosed::Kind::Failed;
+        }
+        return closed;
+    }
+
+private:
+    const std::string path_;
+    const std::string opened_;
+    const bool ranged_;
+    const long long lastFrame_;
+    Image shot_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameOutput> screenshotOutput(const OutputSettings& settings, const OutputPlace& place)
+{
+    return std::make_unique<ScreenshotOutput>(settings, place);
+}

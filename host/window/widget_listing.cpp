@@ -1,0 +1,25 @@
+#include "host/window/widget_listing.h"
+
+#include <cstdio>
+
+#include "host/text/quoted_text.h"
+
+void listWidgets(const ControlPanel& panel, const ControlPanelView& view, const TimelineView& timeline)
+{
+    // Whole pixels: %.0f writes no decimal point in any locale.
+    for (const Control& control : panel.controls()) {
+        const auto found = view.widgets().find(control.id);
+        if (found == view.widgets().end()) {
+            continue;
+        }
+        const WidgetRect& r = found->second;
+        std::printf("window shows %s %d %s at %.0f,%.0f size %.0fx%.0f\n",
+                    control.kind == ControlKind::Slider ? "slider" : "button", control.id,
+                    shownQuoted(control.label).c_str(), r.x, r.y, r.width, r.height);
+    }
+    for (const auto& [name, r] : timeline.widgets()) {
+        std::printf("window timeline shows %s at %.0f,%.0f size %.0fx%.0f\n", name.c_str(), r.x, r.y, r.width,
+                    r.height);
+    }
+    std::fflush(stdout);
+}

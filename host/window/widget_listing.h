@@ -1,0 +1,13 @@
+#pragma once
+// --list-controls in a window: each of the panel's and the timeline's
+// widgets where it was drawn, once they are laid out, for a test (or a
+// script) to point at them:
+//   window shows slider 3 "alpha" at 8,120 size 170x19
+//   window timeline shows play at 328,690 size 50x19
+
+#include "host/controls/control_panel.h"
+#include "host/window/control_panel_view.h"
+#include "host/window/timeline_view.h"
+
+// To stdout, in whole window pixels, the panel's controls in `panel`'s order.
+void listWidgets(const ControlPanel& panel, const ControlPanelView& view, const TimelineView& timeline);
