@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "host/app/executable_path.h"
 #include "host/app/exit_status.h"
@@ -38,11 +40,6 @@ namespace {
 constexpr int kCheckSeconds = 120;
 
 void say(const std::string& line) { std::fprintf(stderr, "modeler-host: %s\n", line.c_str()); }
-
-std::string absolute(const std::string& start, const std::string& path)
-{
-    return path.empty() || path[0] == '/' || path == "-" ? path : start + "/" + path;
-}
 
 bool endsWith(const std::string& text, const std::string& end)
 {
@@ -195,7 +192,7 @@ std::vector<std::string> baseCommand(const HostOptions& options, const std::stri
             base.push_back(given.name);
         }
         if (given.hasValue) {
-            base.push_back(path ? absolute(start, given.value) : given.value);
+            base.push_back(path ? pathFromStart(start, given.value) : given.value);
         }
     }
     return base;
@@ -209,10 +206,10 @@ std::vector<std::string> sliderCheckCommand(const HostOptions& options)
     std::vector<std::string> check = {executablePath(), "--headless", "--list-controls"};
     for (const GivenOption& given : options.arguments) {
         if (given.name.empty()) {
-            check.push_back(absolute(currentDirectory(), given.value));
+            check.push_back(pathFromStart(currentDirectory(), given.value));
         } else if (given.name == "--modeler" || given.name == "--set") {
             check.push_back(given.name);
-            check.push_back(given.name == "--set" ? given.value : absolute(currentDirectory(), given.value));
+            check.push_back(given.name == "--set" ? given.value : pathFromStart(currentDirectory(), given.value));
         }
     }
     for (const WedgeAxis& axis : options.wedge) {
@@ -265,7 +262,7 @@ bool planTiles(const HostOptions& options, const std::string& start, WedgePlan* 
         return true;
     }
     if (!written.empty()) {
-        plan->tileFolder = folderOf(absolute(start, written));
+        plan->tileFolder = folderOf(pathFromStart(start, written));
     } else {
         const char* temporary = std::getenv("TMPDIR");
         std::string folder = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
@@ -286,7 +283,7 @@ bool planTiles(const HostOptions& options, const std::string& start, WedgePlan* 
                         options.outputs.gifEvery, options.outputs.videoFps};
     }
     if (!own.empty()) {
-        plan->tilePattern = absolute(start, own);
+        plan->tilePattern = pathFromStart(start, own);
         plan->ownTiles = false;
         return true;
     }
@@ -314,6 +311,29 @@ void removeOwnTiles(const WedgePlan& plan)
     rmdir(plan.tileFolder.c_str());
 }
 
+// A variation's own work folder (--workdir with {wedge}) is made for it, with
+// the folders it is in, as a plain run wants its --workdir there already.
+bool makeWorkFolders(const HostOptions& options, const WedgePlan& plan, const std::string& start, std::string* error)
+{
+    if (options.workdir.empty()) {
+        return true;
+    }
+    for (const Variation& variation : plan.wedge.variations) {
+        const std::string folder = pathFromStart(start, withWedge(options.workdir, variation.name));
+        for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+            const std::string part = folder.substr(0, slash);
+            if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+                *error = "cannot make the work folder " + part + ": " + std::strerror(errno);
+                return false;
+            }
+            if (slash == std::string::npos) {
+                break;
+            }
+        }
+    }
+    return true;
+}
+
 std::vector<std::vector<std::string>> commandsOf(const WedgePlan& plan)
 {
     std::vector<std::vector<std::string>> commands;
@@ -327,9 +347,9 @@ int writeElsewhere(const HostOptions& options, const WedgePlan& plan, const std:
 {
     const std::vector<std::vector<std::string>> commands = commandsOf(plan);
     const bool slurm = !options.wedgeSlurm.empty();
-    const std::string file = absolute(start, slurm ? options.wedgeSlurm : options.wedgeList);
-    const std::string sheet = absolute(start, options.wedgeSheet.empty() ? plan.tileFolder + "/sheet.png"
-                                                                         : options.wedgeSheet);
+    const std::string file = pathFromStart(start, slurm ? options.wedgeSlurm : options.wedgeList);
+    const std::string sheet = pathFromStart(start, options.wedgeSheet.empty() ? plan.tileFolder + "/sheet.png"
+                                                                              : options.wedgeSheet);
     const std::vector<std::string> gather = {executablePath(), "--wedge-gather", plan.tileFolder, "--wedge-sheet",
                                              sheet};
     std::string error;
@@ -439,7 +459,7 @@ int runWedge(const HostOptions& options)
         return status;
     }
     plan.base = baseCommand(options, start);
-    if (!planTiles(options, start, &plan, &error)) {
+    if (!planTiles(options, start, &plan, &error) || !makeWorkFolders(options, plan, start, &error)) {
         say(error);
         return kExitRuntimeFailure;
     }

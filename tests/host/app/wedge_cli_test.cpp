@@ -98,7 +98,8 @@ TEST_F(WedgeCli, EachVariationsOutputsAreThePlainRunsWithTheSameSetLines)
 {
     mkdir(dir_.file("out").c_str(), 0755);
     const HostRun wedge = run({"--wedge", "rotation=0,90", "--wedge", "cease=0.25", "--gif", "out/{wedge}.gif",
-                               "--trace", "out/{wedge}.csv", "--record", "out/{wedge}.session", "--jobs", "2"});
+                               "--trace", "out/{wedge}.csv", "--record", "out/{wedge}.session", "--workdir",
+                               "work/{wedge}", "--jobs", "2"});
     ASSERT_EQ(wedge.status, 0) << wedge.err;
     for (const char* rotation : {"0", "90"}) {
         const std::string name = std::string("rotation=") + rotation + ",cease=0.25";
@@ -112,6 +113,8 @@ TEST_F(WedgeCli, EachVariationsOutputsAreThePlainRunsWithTheSameSetLines)
         EXPECT_EQ(file("out/" + name + ".gif"), file("p.gif")) << name;
         EXPECT_EQ(file("out/" + name + ".csv"), file("p.csv")) << name;
         EXPECT_EQ(file("out/" + name + ".session"), file("p.session")) << name;
+        struct stat folder {};
+        EXPECT_EQ(stat(dir_.file("work/" + name).c_str(), &folder), 0) << "no work folder of its own: " << name;
     }
     EXPECT_TRUE(file("out/rotation=0,cease=0.25.csv") != file("out/rotation=90,cease=0.25.csv"))
         << "the sliders did not reach the variations";
