@@ -19,6 +19,10 @@ daemons=()
 
 cleanup() {
   local pid
+  # The array's tasks first, while slurmctld can still be asked (bounded).
+  if [ -n "${SLURM_CONF:-}" ]; then
+    timeout 10 scancel --quiet --name=wedge 2>/dev/null || true
+  fi
   for pid in "${daemons[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
@@ -30,6 +34,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A stop (ctest's timeout, Ctrl-C) ends the script through its EXIT trap.
+trap 'exit 1' INT TERM
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
