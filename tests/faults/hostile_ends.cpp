@@ -41,8 +41,8 @@ std::vector<PlannedRun> hostileEnds(int everyOutput, int hostile)
     }
     limited("ulimit -s 64");
     for (const char* mode : {"exit", "_exit", "exit-in-init", "thread-exit", "thread-_exit", "thread-exit-joined",
-                             "thread-crash", "thread-callbacks", "atexit-_exit", "fork-in-init", "ignore-stops-in-init",
-                             "close-all-fds", "throw-bad-alloc"}) {
+                             "thread-crash", "thread-callbacks", "atexit-_exit", "fork-in-init", "fork-junk",
+                             "ignore-stops-in-init", "close-all-fds", "throw-bad-alloc"}) {
         PlannedRun run;
         run.scenario = hostile;
         run.fault.environment = {std::string("HOSTILE=") + mode, "HOSTILE_SECONDS=5"};

@@ -206,6 +206,24 @@ TEST_F(EndsFromTheSide, AChildForkedInInitDoesNotHoldTheHostsPipes)
     EXPECT_TRUE(contains(run.out, "wrote a.gif (2 frames)")) << run.out;
 }
 
+// A child the plug-in forks mid-run, which writes into every descriptor it
+// has, reaches none of the outputs: they are as in a run without it.
+TEST_F(EndsFromTheSide, AChildForkedMidRunCannotWriteIntoTheOutputs)
+{
+    const std::vector<std::string> outputs = {"--gif", "a.gif", "--trace", "t.csv", "--record", "r.session"};
+    const HostRun forked = runProcess(call("fork-junk", "edit 8\n", outputs));
+    ASSERT_EQ(forked.status, 0) << forked.err;
+    const std::string gif = readTextFile(dir_.file("a.gif"));
+    const std::string trace = readTextFile(dir_.file("t.csv"));
+    const std::string recording = readTextFile(dir_.file("r.session"));
+    const HostRun plain = runProcess(call("", "edit 8\n", outputs));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(gif, readTextFile(dir_.file("a.gif")));
+    EXPECT_EQ(trace, readTextFile(dir_.file("t.csv")));
+    EXPECT_EQ(recording, readTextFile(dir_.file("r.session")));
+    EXPECT_FALSE(contains(forked.out + forked.err, "junk"));
+}
+
 // A plug-in that ignores and blocks SIGINT, SIGTERM and SIGHUP in its init
 // does not make the host unstoppable: the host takes its handling back.
 TEST_F(EndsFromTheSide, AStopSignalStopsAPluginThatIgnoredThemInInit)

@@ -29,6 +29,9 @@
 //   atexit-_exit         in init, an exit handler that calls _exit(0)
 //   fork-in-init         forks in init; the child sleeps $HOSTILE_SECONDS
 //                        (default 30) and ends with _exit(0)
+//   fork-junk            in redraw_driver of frame $HOSTILE_FRAME, forks a
+//                        child that writes "junk" into every descriptor from
+//                        3 to 1023 and ends; waits for it
 //   ignore-stops-in-init ignores SIGINT, SIGTERM and SIGHUP in init and blocks them
 //   close-all-fds        closes descriptors 0 to 1023 in init
 //   throw-bad-alloc      throws std::bad_alloc out of redraw_driver of frame
@@ -40,6 +43,7 @@
 #include <GL/gl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -128,6 +132,21 @@ void forkChild()
     if (fork() == 0) {
         sleep(static_cast<unsigned>(number("HOSTILE_SECONDS", 30)));
         _exit(0);
+    }
+}
+
+// What a careless child does with the descriptors it inherits.
+void forkJunkWriter()
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        for (int descriptor = 3; descriptor < 1024; ++descriptor) {
+            (void)!write(descriptor, "junk", 4);
+        }
+        _exit(0);
+    }
+    if (child > 0) {
+        waitpid(child, nullptr, 0);
     }
 }
 
@@ -268,6 +287,9 @@ JELLY_ENTRY_POINT void redraw_driver(int, int)
             }
         }
         misbehaveOnThread();
+        if (mode("fork-junk")) {
+            forkJunkWriter();
+        }
         if (mode("throw-bad-alloc")) {
             throw std::bad_alloc();
         }
