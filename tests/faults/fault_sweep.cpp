@@ -6,7 +6,8 @@
 //   fault_sweep [--full] [--jobs N] [--examples N]
 //
 // Without --full, long runs of calls on one path are sampled: the first few
-// calls, every k-th and the last.
+// calls, every k-th and the last. It keeps --jobs runs going at once, by
+// default as many as the cores it may run on.
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "tests/faults/fault_plan.h"
 #include "tests/faults/fault_run.h"
 #include "tests/faults/fault_scenario.h"
+#include "tests/support/cores.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +37,7 @@ namespace {
 
 struct Options {
     bool full = false;
-    int jobs = 4;
+    int jobs = coresAvailable();
     int examples = 3;  // broken runs shown per invariant
 };
 

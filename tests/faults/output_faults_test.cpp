@@ -21,6 +21,7 @@
 #include "tests/faults/fault_invariants.h"
 #include "tests/faults/fault_run.h"
 #include "tests/faults/fault_scenario.h"
+#include "tests/support/cores.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -121,7 +122,8 @@ TEST(OutputFaults, EveryOutputIsWholeOrNamedWhicheverOfItsCallsFails)
         }
     };
     std::vector<std::thread> workers;
-    for (unsigned j = 0; j < std::max(2u, std::thread::hardware_concurrency()); ++j) {
+    const int jobs = coresAvailable();
+    for (int j = 0; j < jobs; ++j) {
         workers.emplace_back(work);
     }
     for (std::thread& t : workers) {

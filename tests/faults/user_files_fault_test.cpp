@@ -15,12 +15,11 @@
 #include "tests/faults/fault_plan.h"
 #include "tests/faults/fault_run.h"
 #include "tests/faults/fault_scenario.h"
+#include "tests/support/cores.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kJobs = 4;
 
 bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
@@ -94,7 +93,8 @@ TEST_P(UserFilesUnderFaults, AreAsTheyWereOrAsAskedAndATransientErrorLosesNothin
         }
     };
     std::vector<std::thread> workers;
-    for (int j = 0; j < kJobs; ++j) {
+    const int jobs = coresAvailable();
+    for (int j = 0; j < jobs; ++j) {
         workers.emplace_back(work);
     }
     for (std::thread& t : workers) {
