@@ -1,6 +1,6 @@
 # Every test carries one and only one of the kinds' labels (tests/CMakeLists.txt),
 # so that `make check` and a label filter find each test where it belongs.
-#   cmake -DCTEST=ctest -DKINDS="unit;process;..." -P test_kinds.cmake   (in the build folder)
+#   cmake -DCTEST=ctest -DKINDS="unit;process;..." -P test_kinds.cmake   (in build/*/tests)
 function(tests_matching out)
   execute_process(COMMAND ${CTEST} -N ${ARGN} OUTPUT_VARIABLE listed RESULT_VARIABLE failed)
   if(failed)
