@@ -22,6 +22,9 @@ HostRun runGoldenDemo(const std::string& workdir)
                  "frames",
                  SPRING_PLUGIN};
     call.workdir = workdir;
+    // The longest run of the suite, ten times as long under a sanitizer: it
+    // has the whole of its setup test's time (TIMEOUT 600 in tests/host).
+    call.timeoutSeconds = 600;
     return runProcess(call);
 }
 
