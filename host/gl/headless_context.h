@@ -53,12 +53,14 @@ public:
     void requestPixels();
     void takePixels(std::vector<std::uint8_t>* picture);
 
+    // The two steps around every read-back, for measuring them apart: the
+    // picture's pixels bound for reading (resolved when multisampled), and
+    // the model's framebuffer bound again.
+    void bindResolved() const;
+    void bindForDrawing() const;
+
 private:
     HeadlessContext() = default;
-    // The picture's pixels bound for reading: resolved when multisampled.
-    void bindResolved() const;
-    // The draw framebuffer bound again for the model.
-    void bindForDrawing() const;
     // The framebuffer's rows as OpenGL hands them over, bottom first, turned
     // into the picture: top first, averaged down when supersampling.
     void pictureFromDrawn(const std::uint8_t* drawn, std::uint8_t* picture) const;
