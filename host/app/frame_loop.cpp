@@ -84,8 +84,7 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         // A seek of the user's waits while the session's frames are drawn.
         const long long seekTo = fromSession ? session->seekTo() : takeSeek(userActions);
         const FrameRecord record = drawFrame(host, surface.drawArea(), seekTo);
-        result.ok = outputs.addFrame(
-            record, fromSession, [&surface] { return surface.capture(); }, &result.error);
+        result.ok = outputs.addFrame(record, fromSession, surface, &result.error);
         surface.finishFrame(record);
         // Asked to stop (a closed pipe, say, which failed the output written
         // into it too), or a thread of the plug-in ended the process: the
@@ -95,6 +94,12 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
             break;
         }
     }
-    outputs.endFrames();
+    // The outputs' workers finish the frames drawn; a failure found then
+    // fails the run as one found on the way.
+    std::string lastError;
+    if (!outputs.endFrames(&lastError)) {
+        result.error += (result.ok ? "" : "; ") + lastError;
+        result.ok = false;
+    }
     return result;
 }

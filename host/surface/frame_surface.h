@@ -4,20 +4,25 @@
 // WindowSurface (GLFW window with the Dear ImGui panel). The same loop drives
 // both (host/app/frame_loop.h).
 //
-// Per frame, in order: beginFrame(), the model draws, capture() if a picture
-// is wanted, finishFrame().
+// Per frame, in order: beginFrame(), the model draws, request() (its
+// PictureSource) if a picture is wanted, finishFrame(); the picture is
+// taken a few frames later.
+
+#include <deque>
+#include <utility>
 
 #include "host/controls/button_presser.h"
 #include "host/controls/user_action.h"
 #include "host/frame/frame_record.h"
 #include "host/frame/image.h"
+#include "host/frame/picture_source.h"
 
 // Where the model draws, in the GL context's pixels, origin bottom left.
 struct DrawArea {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-class FrameSurface {
+class FrameSurface : public PictureSource {
 public:
     virtual ~FrameSurface() = default;
 
@@ -34,6 +39,15 @@ public:
     virtual bool beginFrame() = 0;
     // The model's picture of this frame, top row first.
     virtual Image capture() = 0;
+    // The picture of the frame just drawn, read back without waiting for it
+    // where the surface can (PictureSource); by default read at once, as
+    // capture() reads it.
+    void request() override { requested_.push_back(capture()); }
+    void take(Image* picture) override
+    {
+        *picture = std::move(requested_.front());
+        requested_.pop_front();
+    }
     // Ends the frame: the window draws its panel and shows the result.
     virtual void finishFrame(const FrameRecord& record) = 0;
 
@@ -54,4 +68,7 @@ public:
 
     // How sessions press buttons on this surface.
     virtual ButtonPresser& buttons() = 0;
+
+private:
+    std::deque<Image> requested_;  // pictures read at request(), not yet taken
 };
