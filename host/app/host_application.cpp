@@ -465,6 +465,11 @@ bool HostRun::checkOutputsAfterInit()
 bool HostRun::openOutputs()
 {
     outputsOpen_ = true;  // the ones opened are closed whatever ends the run
+    // Named from before the first is made: an end while they are opened
+    // (memory running out, a crash in an encoder) leaves them as they are.
+    const std::string asked = outputs_.askedNames();
+    setLeftBehind(
+        asked.empty() ? "" : asked + (asked.find(" and ") != std::string::npos ? " are" : " is") + " left incomplete");
     const std::vector<int> before = openDescriptors();
     const bool opened = outputs_.open(surface_->width(), surface_->height(), runner_ ? runner_->totalFrames() : 0,
                                       headless_, host_->panel(), host_->clock(), host_->camera(), session_.get(),
@@ -475,11 +480,9 @@ bool HostRun::openOutputs()
                         std::back_inserter(outputDescriptors));
     keepDescriptorsFromChildren(outputDescriptors);
     if (!opened) {
+        setLeftBehind("");  // the error names what became of each
         return fail(kExitRuntimeFailure, error_);
     }
-    const std::string asked = outputs_.askedNames();
-    setLeftBehind(
-        asked.empty() ? "" : asked + (asked.find(" and ") != std::string::npos ? " are" : " is") + " left incomplete");
     return true;
 }
 
