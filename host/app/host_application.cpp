@@ -327,7 +327,7 @@ bool HostRun::enterWorkFolder()
     if (!entered) {
         return fail(workFolder_.givenFolderFailed() ? kExitBadInput : kExitRuntimeFailure, error_);
     }
-    return !session_ || workFolder_.writeFiles(*session_, &error_) || fail(kExitRuntimeFailure, error_);
+    return !session_ || workFolder_.writeFiles(*session_, runFiles(), &error_) || fail(kExitRuntimeFailure, error_);
 }
 
 bool HostRun::openSurface()

@@ -1,5 +1,6 @@
 #include "host/session/work_folder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,7 +60,16 @@ bool WorkFolder::checkFiles(const Session& session, const std::string& start, co
         return true;
     }
     for (const SessionFile& file : session.files) {
-        const FileIdentity id = fileIdentity(folder + "/" + file.name);
+        const std::string path = folder + "/" + file.name;
+        const std::string target = linkTarget(path);
+        struct stat info {};
+        if (target != path && stat(path.c_str(), &info) != 0 && errno == ENOENT) {
+            *error = session.name + ":" + std::to_string(file.line) + ": file " + printableExcerpt(file.name) +
+                     ": a symbolic link to " + target + ", where no file is; the host does not write through a "
+                     "dangling link";
+            return false;
+        }
+        const FileIdentity id = fileIdentity(path);
         for (const KeptFile& other : kept) {
             if (sameFile(id, fileIdentity(other.path))) {
                 *error = session.name + ":" + std::to_string(file.line) + ": file " + printableExcerpt(file.name) +
@@ -71,9 +81,9 @@ bool WorkFolder::checkFiles(const Session& session, const std::string& start, co
     return true;
 }
 
-bool WorkFolder::writeFiles(const Session& session, std::string* error)
+bool WorkFolder::writeFiles(const Session& session, const std::vector<KeptFile>& kept, std::string* error)
 {
-    return writeSessionFiles(session, currentDirectory(), &previous_, error);
+    return writeSessionFiles(session, currentDirectory(), kept, &previous_, error);
 }
 
 bool WorkFolder::putFilesBack(std::string* error) { return previous_.restore(error); }
