@@ -40,19 +40,24 @@ bool sessionSteps(const Session& session, double step, SessionSteps* steps, std:
         sessionCommandRow(command.kind).steps(command, &make);
         long long frames = 0;
         long long replayed = 0;
+        long long moved = 0;
         for (std::size_t k = first; k < made.steps.size(); ++k) {
             const SessionStep& added = made.steps[k];
-            if (added.kind == SessionStep::Seek) {
-                replayed += added.frames;
-            } else if (added.kind == SessionStep::Frames) {
-                frames += added.frames;
+            long long* counted = added.kind == SessionStep::Seek        ? &replayed
+                                 : added.kind == SessionStep::Frames     ? &frames
+                                 : added.kind == SessionStep::MoveCamera ? &moved
+                                                                         : nullptr;
+            if (counted != nullptr) {
+                *counted += added.frames;
             }
         }
-        // A seek's replayed frames cost what drawn ones do, so they share the cap.
-        if (frames + replayed > kMaxSessionFrames - made.frames - made.replayed) {
+        // A seek's replayed frames cost what drawn ones do, so they share the
+        // cap; a camera move spans frames drawn later, and a recording
+        // writes it as a count, which must read back.
+        const bool tooMany = frames + replayed > kMaxSessionFrames || moved > kMaxSessionFrames;
+        if (tooMany || frames + replayed > kMaxSessionFrames - made.frames - made.replayed) {
             *error = session.name + ":" + std::to_string(command.line) + ": " +
-                     (frames + replayed > kMaxSessionFrames ? "this asks for more than "
-                                                            : "this takes the session beyond ") +
+                     (tooMany ? "this asks for more than " : "this takes the session beyond ") +
                      std::to_string(kMaxSessionFrames) + " frames" +
                      (command.inSeconds ? " at " + numberText(step) + " s per frame" : std::string());
             return false;
