@@ -60,9 +60,9 @@ private:
 FrameRecord drawFrame(ModelerHost& host, const DrawArea& area, long long seekTo)
 {
     // The hidden replay stops at a stop signal as the frames do.
-    return seekTo >= 0 ? host.drawFrameAt(seekTo, area.width, area.height, area.x, area.y,
-                                          [] { return stopSignal() != 0; })
-                       : host.drawFrame(area.width, area.height, area.x, area.y);
+    return seekTo >= 0
+               ? host.drawFrameAt(seekTo, area.width, area.height, area.x, area.y, [] { return stopSignal() != 0; })
+               : host.drawFrame(area.width, area.height, area.x, area.y);
 }
 
 }  // namespace

@@ -258,6 +258,13 @@ bool HostRun::readSession()
         !sessionSteps(*session_, options_.step, &steps_, &error_)) {
         return fail(kExitBadInput, error_);
     }
+    // The session's own first view wins over --camera; the user is told so.
+    const SessionStep* camera = openingCamera(steps_);
+    if (camera != nullptr && options_.given.count("--camera") != 0) {
+        say("warning: --camera has no effect: " + name + ":" +
+            std::to_string(session_->commands[camera->command].line) +
+            "'s camera line sets the view before the first frame; remove that line to use --camera");
+    }
     return true;
 }
 

@@ -13,8 +13,8 @@
 //                      first frame, GL context current.
 //   4. drawFrame()     once per frame, GL context current.
 
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -93,7 +93,7 @@ void closeKeepingErrno(int fd)
 void removeIn(const CheckedFile& file, const std::string& name)
 {
     const int problem = errno;
-    unlinkat(file.folder->fd, name.c_str(), 0);
+    retriedCall([&] { return unlinkat(file.folder->fd, name.c_str(), 0); });
     errno = problem;
 }
 
@@ -167,7 +167,9 @@ bool keepOriginal(const CheckedFile& file, int old, std::string* kept)
     const std::string self = "/proc/self/fd/" + std::to_string(old);
     for (int tries = 0; tries < kNameTries; ++tries) {
         *kept = hostFileName("kept", randomNameTag(), file.name);
-        if (linkat(AT_FDCWD, self.c_str(), file.folder->fd, kept->c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (retriedCall([&] {
+                return linkat(AT_FDCWD, self.c_str(), file.folder->fd, kept->c_str(), AT_SYMLINK_FOLLOW);
+            }) == 0) {
             return true;
         }
         if (errno != EEXIST) {
@@ -278,8 +280,7 @@ bool replaceByRename(const CheckedFile& file, int old, ReplacedFile* done, std::
         removeIn(file, made);
         return false;
     }
-    if (retriedCall([&] { return renameat(file.folder->fd, made.c_str(), file.folder->fd, file.name.c_str()); }) !=
-        0) {
+    if (retriedCall([&] { return renameat(file.folder->fd, made.c_str(), file.folder->fd, file.name.c_str()); }) != 0) {
         refuse(error, file.path, reason());
         removeIn(file, made);
         if (!removedIn(file, done->kept)) {
@@ -296,14 +297,15 @@ bool replaceByRename(const CheckedFile& file, int old, ReplacedFile* done, std::
 bool nameWhereNone(const CheckedFile& file, const std::string& made)
 {
     const int folder = file.folder->fd;
-    if (renameat2(folder, made.c_str(), folder, file.name.c_str(), RENAME_NOREPLACE) == 0) {
+    if (retriedCall([&] { return renameat2(folder, made.c_str(), folder, file.name.c_str(), RENAME_NOREPLACE); }) ==
+        0) {
         return true;
     }
     if (errno != EINVAL && errno != ENOSYS) {
         return false;
     }
     // A file system without the exclusive rename: a link fails as well on a name taken.
-    if (linkat(folder, made.c_str(), folder, file.name.c_str(), 0) != 0) {
+    if (retriedCall([&] { return linkat(folder, made.c_str(), folder, file.name.c_str(), 0); }) != 0) {
         return false;
     }
     removeIn(file, made);
@@ -385,8 +387,8 @@ bool renameBack(const ReplacedFile& done)
     }
     struct stat kept {};
     struct stat now {};
-    if (statIn(done.file, done.kept, &kept) && statIn(done.file, done.file.name, &now) &&
-        kept.st_dev == now.st_dev && kept.st_ino == now.st_ino) {
+    if (statIn(done.file, done.kept, &kept) && statIn(done.file, done.file.name, &now) && kept.st_dev == now.st_dev &&
+        kept.st_ino == now.st_ino) {
         return removedIn(done.file, done.kept);
     }
     return true;
@@ -580,8 +582,9 @@ bool ReplacedFiles::restore(std::string* error)
     // Last written first, so a file written twice ends as it first was.
     for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
         if (!it->file.existed && !removeMade(*it)) {
-            append(&failures, "cannot remove " + shown(it->file) + " again: " +
-                                  (errno == EXDEV ? "it is no longer the file the host made; left as it is" : reason()));
+            append(&failures,
+                   "cannot remove " + shown(it->file) + " again: " +
+                       (errno == EXDEV ? "it is no longer the file the host made; left as it is" : reason()));
         } else if (it->file.existed && !putBack(*it)) {
             append(&failures, "cannot put " + shown(it->file) + " back as it was (it is kept as " +
                                   shownIn(it->file, it->kept) + "): " + changedSince(errno));
@@ -599,8 +602,8 @@ bool ReplacedFiles::discard(std::string* error)
     std::string failures;
     for (const ReplacedFile& done : files_) {
         if (done.file.existed && !removedIn(done.file, done.kept)) {
-            append(&failures,
-                   "cannot remove " + shownIn(done.file, done.kept) + ", the old " + shown(done.file) + ": " + reason());
+            append(&failures, "cannot remove " + shownIn(done.file, done.kept) + ", the old " + shown(done.file) +
+                                  ": " + reason());
         }
     }
     files_.clear();

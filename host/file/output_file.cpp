@@ -77,7 +77,8 @@ int openOutput(const std::string& path, std::string* why)
     place.name = nameIn(place.target);
     int problem = 0;
     place.folder = openRetried(folderOf(place.target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0, &problem);
-    const std::string dangling = "it is a symbolic link to " + place.target + ", where no file is; not writing through it";
+    const std::string dangling = "it is a symbolic link to " + place.target +
+                                 ", where no file is; not writing through it";
     if (place.folder < 0) {
         *why = problem == ENOENT && place.target != path ? dangling : std::strerror(problem);
         return -1;
@@ -192,8 +193,8 @@ bool OutputFile::stillOwnFile(std::string* error) const
         return false;
     }
     if (info.st_size != written_) {
-        *error = "cannot write " + name_ + ": it holds " + std::to_string(info.st_size) + " bytes where the host wrote " +
-                 std::to_string(written_) + " (something else wrote into it)";
+        *error = "cannot write " + name_ + ": it holds " + std::to_string(info.st_size) +
+                 " bytes where the host wrote " + std::to_string(written_) + " (something else wrote into it)";
         return false;
     }
     return true;

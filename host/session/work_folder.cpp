@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/file/host_file_names.h"
 #include "host/file/path_from_start.h"
 #include "host/session/session_files.h"
 #include "host/text/printable_text.h"
@@ -60,12 +61,18 @@ bool WorkFolder::checkFiles(const Session& session, const std::string& start, co
         return true;
     }
     for (const SessionFile& file : session.files) {
+        if (isHostFileName(file.name)) {
+            *error = session.name + ":" + std::to_string(file.line) + ": file " + printableExcerpt(file.name) +
+                     ": names beginning .modeler-host- are the host's own, for the files it keeps beside yours";
+            return false;
+        }
         const std::string path = folder + "/" + file.name;
         const std::string target = linkTarget(path);
         struct stat info {};
         if (target != path && stat(path.c_str(), &info) != 0 && errno == ENOENT) {
             *error = session.name + ":" + std::to_string(file.line) + ": file " + printableExcerpt(file.name) +
-                     ": a symbolic link to " + target + ", where no file is; the host does not write through a "
+                     ": a symbolic link to " + target +
+                     ", where no file is; the host does not write through a "
                      "dangling link";
             return false;
         }

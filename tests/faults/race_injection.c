@@ -109,7 +109,8 @@ static void swapNow(void)
     if (log != NULL) {
         const int fd = (int)syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         char line[PATH_MAX + 64];
-        const int n = snprintf(line, sizeof line, "swapped %s at %s #%ld on %s\n", victim, swapFunction, hits, swapName);
+        const int n = snprintf(line, sizeof line, "swapped %s at %s #%ld on %s\n", victim, swapFunction, hits,
+                               swapName);
         if (fd >= 0 && n > 0) {
             (void)!syscall(SYS_write, fd, line, (size_t)n);
             syscall(SYS_close, fd);

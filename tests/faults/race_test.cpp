@@ -125,8 +125,14 @@ protected:
         writeTextFile(*folder + "/s.session", scenario.session);
         fs::copy_file(kProbe, *folder + "/plugin.so");
         HostInvocation call;
-        call.args = {MODELER_HOST_EXECUTABLE, "--headless", "--modeler", MODELER_LIBRARY, "--size", "32x32",
-                     "--session",             "s.session"};
+        call.args = {MODELER_HOST_EXECUTABLE,
+                     "--headless",
+                     "--modeler",
+                     MODELER_LIBRARY,
+                     "--size",
+                     "32x32",
+                     "--session",
+                     "s.session"};
         call.args.insert(call.args.end(), scenario.args.begin(), scenario.args.end());
         call.args.push_back("./plugin.so");
         call.workdir = *folder;
@@ -140,8 +146,9 @@ protected:
         if (!race.function.empty()) {
             call.setEnv.insert(call.setEnv.end(),
                                {"RACE_FUNCTION=" + race.function, "RACE_NAME=" + race.name,
-                                "RACE_CALL=" + std::to_string(race.call), "RACE_SWAP=" + *folder + "/" + scenario.victim,
-                                "RACE_TO=" + race.to, "RACE_LOG=" + *folder + "/../log-" + fs::path(*folder).filename().string()});
+                                "RACE_CALL=" + std::to_string(race.call),
+                                "RACE_SWAP=" + *folder + "/" + scenario.victim, "RACE_TO=" + race.to,
+                                "RACE_LOG=" + *folder + "/../log-" + fs::path(*folder).filename().string()});
         }
         const HostRun result = runProcess(call);
         *counts = readTextFile(*folder + "/../counts-" + fs::path(*folder).filename().string());
@@ -236,8 +243,8 @@ TEST_P(RacesAtEveryCheck, NoWriteFollowsALinkSwappedInAfterItsCheck)
     for (std::thread& thread : threads) {
         thread.join();
     }
-    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << races.size() << " races broke the run, first: "
-                                  << (failures.empty() ? "" : failures.front());
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << races.size()
+                                  << " races broke the run, first: " << (failures.empty() ? "" : failures.front());
     EXPECT_GT(refused.load(), 0) << "some race fell between a check and its write";
     std::printf("%s: %zu races, %ld refused with the file named, %zu broken\n", scenario.name, races.size(),
                 refused.load(), failures.size());

@@ -151,9 +151,10 @@ TEST_F(AbnormalEnd, TheFirstStopSignalEndsASeeksReplay)
         ASSERT_EQ(kill(running.pid(), signal), 0);
         const HostRun run = running.wait();
         EXPECT_EQ(run.status, 128 + signal) << run.err;
-        EXPECT_TRUE(contains(run.err, std::string("stopped by ") + (signal == SIGINT    ? "SIGINT"
-                                                                    : signal == SIGTERM ? "SIGTERM"
-                                                                                        : "SIGHUP") +
+        EXPECT_TRUE(contains(run.err, std::string("stopped by ") +
+                                          (signal == SIGINT    ? "SIGINT"
+                                           : signal == SIGTERM ? "SIGTERM"
+                                                               : "SIGHUP") +
                                           " after "))
             << run.err;
         EXPECT_EQ(wholeTraceFrames("t.csv"), 1) << "the frame the replay reached";

@@ -556,12 +556,19 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 "s.session:1: file dangling: a symbolic link to {dir}/missing.txt, where no file is; the host does "
                 "not write through a dangling link"},
-        Refusal{"GifThroughADanglingLink",
-                {"--gif", "dangling"},
-                "edit 1\n",
+        // The host's own names beside a file are its own.
+        Refusal{"FileNamedLikeTheHostsOwn",
+                {},
+                "file .modeler-host-kept.temp2.txt \"x\"\nedit 1\n",
                 2,
-                "modeler-host: --gif dangling: a symbolic link to missing.txt, where no file is; the host does not write "
-                "through a dangling link\n"},
+                "s.session:1: file .modeler-host-kept.temp2.txt: names beginning .modeler-host- are the host's own"},
+        Refusal{
+            "GifThroughADanglingLink",
+            {"--gif", "dangling"},
+            "edit 1\n",
+            2,
+            "modeler-host: --gif dangling: a symbolic link to missing.txt, where no file is; the host does not write "
+            "through a dangling link\n"},
         // Someone's long text is cut short in a message.
         Refusal{"HugeUnknownLabel", {}, kHugeLabel.c_str(), 2, kHugeLabelMessage.c_str()},
         // Combinations that would explode.

@@ -49,7 +49,8 @@ std::string aclGivingRead(std::uint32_t uid)
     put(2, 4);  // the format's version
     const struct {
         std::uint32_t tag, perm, id;
-    } entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 4, uid}, {0x04, 4, 0xFFFFFFFF}, {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+    } entries[] = {
+        {0x01, 6, 0xFFFFFFFF}, {0x02, 4, uid}, {0x04, 4, 0xFFFFFFFF}, {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
     for (const auto& e : entries) {
         put(e.tag, 2);
         put(e.perm, 2);
@@ -125,12 +126,13 @@ TEST(FileReplacement, KeepsOwnerModeAclAndAttributes)
         EXPECT_EQ(attribute(path, "user.note"), "kept");
     }
     if (acls) {
-        EXPECT_EQ(attribute(path, "system.posix_acl_access"), attribute(replaced.keptPaths()[0], "system.posix_acl_access"));
+        EXPECT_EQ(attribute(path, "system.posix_acl_access"),
+                  attribute(replaced.keptPaths()[0], "system.posix_acl_access"));
     }
     ASSERT_TRUE(replaced.discard(&error)) << error;
     if (!owned || !attributes || !acls) {
-        GTEST_SKIP() << "this file system or user kept out: " << (owned ? "" : "owners ") << (attributes ? "" : "xattrs ")
-                     << (acls ? "" : "ACLs");
+        GTEST_SKIP() << "this file system or user kept out: " << (owned ? "" : "owners ")
+                     << (attributes ? "" : "xattrs ") << (acls ? "" : "ACLs");
     }
 }
 

@@ -21,8 +21,8 @@ TEST(SessionFiles, WritesEachNamedFileWithExactlyItsTextAndLeavesTheRestAlone)
     writeTextFile(dir.file("other.txt"), "kept");
     std::string error;
     ASSERT_TRUE(writeSessionFiles(
-        parsed("file temp.txt \"1.5 -0.9 -20\"\nfile empty.txt\nfile temp.txt \"-3 0 -27.25\"\nedit 1\n"), dir.path(), {},
-        nullptr, &error))
+        parsed("file temp.txt \"1.5 -0.9 -20\"\nfile empty.txt\nfile temp.txt \"-3 0 -27.25\"\nedit 1\n"), dir.path(),
+        {}, nullptr, &error))
         << error;
     EXPECT_EQ(readTextFile(dir.file("temp.txt")), "1.5 -0.9 -20\n-3 0 -27.25\n");
     EXPECT_EQ(readTextFile(dir.file("empty.txt")), "");
@@ -100,8 +100,8 @@ TEST(SessionFiles, KeepsPermissionsAndUndoesWhatItMadeWhereItMadeIt)
     ASSERT_EQ(symlink("elsewhere/missing.txt", dir.file("dangling.txt").c_str()), 0);
     ReplacedFiles previous;
     std::string error;
-    EXPECT_FALSE(writeSessionFiles(parsed("file script.txt \"new\"\nfile dangling.txt \"x\"\nedit 1\n"), dir.path(),
-                                   {}, &previous, &error));
+    EXPECT_FALSE(writeSessionFiles(parsed("file script.txt \"new\"\nfile dangling.txt \"x\"\nedit 1\n"), dir.path(), {},
+                                   &previous, &error));
     EXPECT_EQ(error, "cannot write " + dir.file("dangling.txt") + ": it is a symbolic link to " +
                          dir.file("elsewhere/missing.txt") + ", where no file is; not writing through it");
     EXPECT_FALSE(fileExists(dir.file("elsewhere/missing.txt")));
