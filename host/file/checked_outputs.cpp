@@ -26,7 +26,7 @@ void pinOutput(const std::string& path, const FileIdentity& checked)
     pins()[path] = checked;
 }
 
-bool pinnedOutput(const std::string& path, FileIdentity* checked)
+bool takePinnedOutput(const std::string& path, FileIdentity* checked)
 {
     const std::lock_guard<std::mutex> hold(pinsLock());
     const auto found = pins().find(path);
@@ -34,5 +34,6 @@ bool pinnedOutput(const std::string& path, FileIdentity* checked)
         return false;
     }
     *checked = found->second;
+    pins().erase(found);
     return true;
 }

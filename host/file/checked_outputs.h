@@ -10,5 +10,7 @@
 #include "host/file/file_identity.h"
 
 void pinOutput(const std::string& path, const FileIdentity& checked);
-// False when `path` has none.
-bool pinnedOutput(const std::string& path, FileIdentity* checked);
+// The identity pinned for `path`, let go of: each output file is opened
+// once, and a run of ten million frame files keeps none of them. False
+// when `path` has none.
+bool takePinnedOutput(const std::string& path, FileIdentity* checked);

@@ -71,7 +71,7 @@ int openExisting(const OutputSpot& place, const FileIdentity* checked, std::stri
 int openOutput(const std::string& path, std::string* why)
 {
     FileIdentity checked;
-    const bool pinned = pinnedOutput(path, &checked);
+    const bool pinned = takePinnedOutput(path, &checked);
     OutputSpot place;
     place.target = pinned ? linkTarget(path) : path;
     place.name = nameIn(place.target);
