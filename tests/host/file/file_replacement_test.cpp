@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -159,6 +160,43 @@ TEST(FileReplacement, WritesAFileWithOtherNamesInPlace)
     ASSERT_TRUE(replaced.restore(&error)) << error;
     EXPECT_EQ(readTextFile(dir.file("notes.txt")), "old");
     EXPECT_EQ(readTextFile(dir.file("other.txt")), "old");
+    EXPECT_TRUE(hostFilesIn(dir.path()).empty());
+}
+
+// A file whose owner this process cannot give a new file (another user's,
+// writable by all) is written in place, keeping its owner; a rollback
+// copies the old text back into it. Tried in a child that drops to nobody.
+TEST(FileReplacement, WritesInPlaceAFileWhoseOwnerCannotBeKept)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to make a file of another user's and become nobody";
+    }
+    ScopedTempDir dir(ScopedTempDir::Enter::No);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const std::string path = dir.file("shared.txt");
+    writeTextFile(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    struct stat was {};
+    ASSERT_EQ(stat(path.c_str(), &was), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CheckedReplacements checked;
+        ReplacedFiles replaced;
+        std::string error;
+        struct stat now {};
+        const bool asNobody = setgid(65534) == 0 && setuid(65534) == 0;
+        const bool written = asNobody && check({{path, "new"}}, &checked, &error) &&
+                             replaceFiles(checked, &replaced, &error) && stat(path.c_str(), &now) == 0 &&
+                             now.st_ino == was.st_ino && now.st_uid == 0 && readTextFile(path) == "new";
+        const bool restored = written && replaced.restore(&error) && readTextFile(path) == "old" &&
+                              stat(path.c_str(), &now) == 0 && now.st_ino == was.st_ino;
+        _exit(!asNobody ? 3 : !written ? 4 : !restored ? 5 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: cannot become nobody, 4: not written in place, 5: not put back";
     EXPECT_TRUE(hostFilesIn(dir.path()).empty());
 }
 
