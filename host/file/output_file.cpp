@@ -65,6 +65,28 @@ int openExisting(const OutputSpot& place, const FileIdentity* checked, std::stri
     return -1;
 }
 
+// A file checked that no folder holds by name: a pipe or socket behind
+// /dev/stdout or /proc/self/fd/N, whose link reads "pipe:[N]". Opened by its
+// path, and kept only when it is the file checked; never created, never
+// emptied by name.
+int openNamedElsewhere(const std::string& path, const FileIdentity& checked, std::string* why)
+{
+    int problem = 0;
+    const int fd = openRetried(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0, &problem);
+    struct stat info {};
+    if (fd < 0) {
+        *why = std::strerror(problem);
+        return -1;
+    }
+    if (fstat(fd, &info) != 0 || info.st_dev != checked.device || info.st_ino != checked.inode ||
+        S_ISREG(info.st_mode)) {
+        close(fd);
+        *why = "another file took its name after it was checked; not writing over it";
+        return -1;
+    }
+    return fd;
+}
+
 // Opens `path` for writing: its folder once, and in it the file checked, or
 // a new one where none is, never through a link at the end that was not
 // checked, nor through a dangling one.
@@ -90,6 +112,10 @@ int openOutput(const std::string& path, std::string* why)
     const int fd = openExisting(place, pinned ? &checked : nullptr, why);
     if (fd >= 0 || errno != ENOENT) {
         return fd;
+    }
+    struct stat now {};
+    if (pinned && checked.exists && stat(path.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
+        return openNamedElsewhere(path, checked, why);
     }
     if (place.target != path) {
         *why = dangling;

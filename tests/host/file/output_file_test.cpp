@@ -91,6 +91,22 @@ TEST(OutputFile, WritesTheFileCheckedThroughTheLinkCheckedToo)
     file->append("GIF89a");
     ASSERT_TRUE(file->close(&error)) << error;
     EXPECT_EQ(readTextFile(dir.file("real.gif")), "GIF89a");
+
+    // A pipe behind /proc/self/fd/N (as behind /dev/stdout) is no folder's:
+    // it is opened by its path, as the file checked.
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const std::string pipePath = "/proc/self/fd/" + std::to_string(ends[1]);
+    pinOutput(pipePath, fileIdentity(pipePath));
+    std::unique_ptr<OutputFile> piped = OutputFile::create(pipePath, &error);
+    ASSERT_TRUE(piped) << error;
+    piped->append("t");
+    EXPECT_TRUE(piped->close(&error)) << error;
+    char got = 0;
+    EXPECT_EQ(read(ends[0], &got, 1), 1);
+    EXPECT_EQ(got, 't');
+    close(ends[0]);
+    close(ends[1]);
 }
 
 // At close the descriptor must still hold the file opened, as long as the
