@@ -133,7 +133,7 @@ void tune(AVCodecContext* codec, const char* encoder)
 std::string encoderShortOfMemory(int code)
 {
     if (code == AVERROR(EINVAL) || code == AVERROR_EXTERNAL || code == AVERROR(ENOMEM)) {
-        return " (the encoder gives no other reason; it fails so when memory is short)";
+        return " (the encoder gives no other reason; memory may be short)";
     }
     return "";
 }

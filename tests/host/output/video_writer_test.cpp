@@ -1,9 +1,14 @@
 #include "host/output/video_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +18,12 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the sanitizer's own reservations fill any address-space limit
+#else
+constexpr bool kSanitized = false;
+#endif
 
 Image filled(int width, int height, int r, int g, int b)
 {
@@ -279,6 +290,56 @@ TEST(VideoWriter, APluginsCommaLocaleChangesNoByte)
     EXPECT_EQ(inComma.durationTag, "00:00:00.200000000");
     EXPECT_EQ(inComma.durationTag, inC.durationTag);
     EXPECT_NE(mkv.find("qcomp=0.60"), std::string::npos);
+}
+
+// In a child process whose address space is held to what it uses now and
+// `spareBytes` more: VideoWriter::open's error, or "opened".
+std::string openWithLittleMemory(const std::string& path, long long spareBytes)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        long long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t limit = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + spareBytes);
+        const rlimit held{limit, limit};
+        std::string error = "opened";
+        if (setrlimit(RLIMIT_AS, &held) == 0) {
+            auto video = VideoWriter::open(path, 1920, 1080, 30, &error);
+        }
+        const ssize_t written = write(pipeEnds[1], error.data(), error.size());
+        _exit(written == static_cast<ssize_t>(error.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return said;
+}
+
+// libvpx answers a bare "Invalid argument" when it cannot get the memory for
+// its buffers: the message says which file, which step, and that memory may
+// be short, and the file is gone.
+TEST(VideoWriter, AnEncoderShortOfMemorySaysWhatFailedAndWhy)
+{
+    if (kSanitized) {
+        GTEST_SKIP() << "an address-space limit means nothing under AddressSanitizer";
+    }
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
+    const std::string path = dir.file("v.webm");
+    const std::string error = openWithLittleMemory(path, 48LL << 20);
+    EXPECT_EQ(error, "cannot open the libvpx-vp9 encoder for " + path +
+                         ": Invalid argument (the encoder gives no other reason; memory may be short) (removed)");
+    EXPECT_FALSE(std::ifstream(path).good());
 }
 
 TEST(VideoWriter, SaysWhenTheFileCannotBeCreated)
