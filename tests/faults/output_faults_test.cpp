@@ -152,7 +152,7 @@ TEST(OutputFaults, AFramesFolderTheRunMadeGoesWhenALaterOutputCannotOpen)
                           "--session",  "run.session",   "--frames-dir", "out/frames", "--trace",   "out/t.csv"};
     HostRun run;
     std::string error;
-    ASSERT_TRUE(runHost(kProgram, scenario, InjectedFault{"open", "out/t.csv", 1, false, "EIO"},
+    ASSERT_TRUE(runHost(kProgram, scenario, InjectedFault::failing("open", "out/t.csv", 1, false, "EIO"),
                         scratch.path() + "/run", &run, &error))
         << error;
     EXPECT_TRUE(run.fired);
