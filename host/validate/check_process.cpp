@@ -114,6 +114,16 @@ public:
         return report_;
     }
 
+    // Whether the child has ended (its status kept): a process it left
+    // behind may hold the pipe open, so its end is not the pipe's.
+    bool childEnded()
+    {
+        if (!ended_) {
+            ended_ = waitpid(child_, &status_, WNOHANG) == child_;
+        }
+        return ended_;
+    }
+
 private:
     double ownSince(double wall, double waitedThen) const
     {
@@ -143,17 +153,29 @@ private:
     // One wait and one read; false once there is nothing more to listen for.
     bool listenOnce()
     {
+        if (!report_.verdict.empty()) {
+            return false;
+        }
+        if (childEnded()) {
+            // What it wrote before it ended is still to be read.
+            while (pollOnce(0) && report_.verdict.empty()) {}
+            return false;
+        }
         if (timedOut()) {
             kill(-child_, SIGKILL);
             kill(child_, SIGKILL);
             return false;
         }
+        return pollOnce(100) || true;
+    }
+
+    // One wait of up to `milliseconds` and what came: false when nothing did
+    // or the pipe is closed.
+    bool pollOnce(int milliseconds)
+    {
         pollfd p{fd_, POLLIN, 0};
-        const int ready = poll(&p, 1, 100);
-        if (ready < 0) {
-            return errno == EINTR;
-        }
-        return ready == 0 || readSome();
+        const int ready = poll(&p, 1, milliseconds);
+        return ready > 0 && readSome();
     }
 
     bool readSome()
@@ -198,6 +220,10 @@ private:
     double waitedAtStep_ = 0;
     double longestStep_ = 0;
     std::string pending_;
+    bool ended_ = false;
+
+public:
+    int status_ = 0;
     ChildReport report_;
 };
 
@@ -229,8 +255,9 @@ CheckOutcome outcomeOfChild(const ChildReport& report, int status)
     return failed("the plug-in ended the process with status " + std::to_string(WEXITSTATUS(status)) + place);
 }
 
-// The processes whose parent is this one, but for none.
-std::vector<pid_t> children()
+// The processes whose parent is this one; `running`: those not yet ended
+// (not zombies) among them.
+std::vector<pid_t> children(std::vector<pid_t>* running)
 {
     std::vector<pid_t> found;
     DIR* proc = opendir("/proc");
@@ -251,6 +278,9 @@ std::vector<pid_t> children()
         pid_t parent = 0;
         if (rest >> state >> parent && parent == self) {
             found.push_back(pid);
+            if (state != "Z") {
+                running->push_back(pid);
+            }
         }
     }
     closedir(proc);
@@ -264,16 +294,16 @@ int endLeftovers(pid_t group)
     kill(-group, SIGKILL);
     int ended = 0;
     for (int round = 0; round < 100; ++round) {
-        const std::vector<pid_t> left = children();
+        std::vector<pid_t> running;
+        const std::vector<pid_t> left = children(&running);
         if (left.empty()) {
             break;
         }
+        ended += static_cast<int>(running.size());
         for (pid_t pid : left) {
             kill(pid, SIGKILL);
             int status = 0;
-            if (waitpid(pid, &status, 0) == pid) {
-                ++ended;
-            }
+            waitpid(pid, &status, 0);
         }
     }
     return ended;
@@ -358,10 +388,14 @@ ChildOutcome runCheckInChild(const ValidationCheck& check, const CheckSettings& 
         return {failed(std::string("cannot fork: ") + std::strerror(errno)), ""};
     }
     setpgid(child, child);
-    const ChildReport report = ChildListener(child, fds[0], check, limits).listen();
+    ChildListener listener(child, fds[0], check, limits);
+    const ChildReport report = listener.listen();
     close(fds[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    int status = listener.status_;
+    if (!listener.childEnded()) {
+        // The verdict is in, or a limit killed it: it ends now.
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    }
     const int leftovers = endLeftovers(child);
     ChildOutcome result{outcomeOfChild(report, status), ""};
     if (result.outcome.verdict == Verdict::Passed && leftovers > 0) {

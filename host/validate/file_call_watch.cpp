@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,7 +23,7 @@ std::atomic<bool> armed{false};
 char workFolder[PATH_MAX];
 // Where the host's OpenGL driver keeps its shader cache, which the driver
 // writes (and which a write fence refuses it, harmlessly).
-char driverCache[PATH_MAX];
+char driverCaches[3][PATH_MAX];
 thread_local int ownWrites = 0;
 
 // The first writes outside, kept without allocating in a file call.
@@ -93,8 +94,12 @@ bool noFile(const char* path)
             return true;
         }
     }
-    const bool driver = driverCache[0] != '\0' && strncmp(path, driverCache, strlen(driverCache)) == 0;
-    return driver || beneath(path, "/proc") || beneath(path, "/sys");
+    for (const char* cache : driverCaches) {
+        if (cache[0] != '\0' && strncmp(path, cache, strlen(cache)) == 0) {
+            return true;
+        }
+    }
+    return beneath(path, "/proc") || beneath(path, "/sys");
 }
 
 void note(const char* call, const char* path)
@@ -150,12 +155,18 @@ void armFileCallWatch(const std::string& folder)
     if (!realpath(folder.c_str(), workFolder)) {
         snprintf(workFolder, sizeof workFolder, "%s", folder.c_str());
     }
+    // The driver looks for its cache by the environment, then by the
+    // user's entry in the password file.
     const char* cache = getenv("XDG_CACHE_HOME");
     const char* home = getenv("HOME");
-    if (cache != nullptr && cache[0] == '/') {
-        snprintf(driverCache, sizeof driverCache, "%s/mesa_shader_cache", cache);
-    } else if (home != nullptr && home[0] == '/') {
-        snprintf(driverCache, sizeof driverCache, "%s/.cache/mesa_shader_cache", home);
+    const passwd* user = getpwuid(getuid());
+    const char* homes[3] = {cache, home, user != nullptr ? user->pw_dir : nullptr};
+    const char* const formats[3] = {"%s/mesa_shader_cache", "%s/.cache/mesa_shader_cache",
+                                    "%s/.cache/mesa_shader_cache"};
+    for (int i = 0; i < 3; ++i) {
+        if (homes[i] != nullptr && homes[i][0] == '/') {
+            snprintf(driverCaches[i], PATH_MAX, formats[i], homes[i]);
+        }
     }
     armed.store(true);
 }

@@ -100,6 +100,39 @@ const FaultCase kFaults[] = {
     {"slow_frame", "budget.frame-time", "more than a 60 Hz frame", true},
     {"leaks", "budget.memory", "resident memory grew by", true},
     {"writes_outside", "files.outside-work-folder", "stray.txt, outside its work folder", false},
+    // Faults that show only late, or only with a control moved or held.
+    {"pop_skipped_every_100", "drawing.stack-depths", "frame 99, redraw_driver: the modelview matrix stack is 2 deep",
+     false},
+    {"push_attrib_while_held", "drawing.stack-depths",
+     "the attribute stack is 1 deep after the frame, 0 before (a push without its pop); drawn with \"jump\" held",
+     false},
+    {"gl_error_while_held", "drawing.gl-errors", "left the OpenGL error GL_INVALID_ENUM pending after redraw_driver",
+     false},
+    {"nan_at_maximum", "drawing.finite-values", "sphere was given nan; drawn with \"size\" at 1 (its maximum)",
+     false},
+    {"crashes_at_minimum", "robustness.random-sessions", "crashed with Segmentation fault in redraw_driver at frame",
+     false},
+    // Registrations and reads against the id rules.
+    {"reads_unregistered", "lifecycle.registrations", "read slider id 99, which it never registered", false},
+    {"reads_wrong_kind", "lifecycle.registrations", "read slider id 2, which it never registered (the host answers "
+                                                    "0); id 2 is a button", false},
+    {"reuses_id", "lifecycle.registrations", "registered id 1 (\"again\") twice", false},
+    // Files written outside the work folder, wherever they go.
+    {"writes_home", "files.outside-work-folder", "/.faulty-plugin-stray, outside its work folder", false},
+    {"writes_tmp_while_held", "files.outside-work-folder", "fopen wrote /tmp/faulty-plugin-stray, outside its work "
+                                                          "folder", false},
+    {"callback_from_thread", "lifecycle.drawing-thread", "getAnimationTime was called from thread", false},
+    // The state the host reads its picture with, left changed.
+    {"leaves_framebuffer", "drawing.framebuffer", "frame 0, redraw_driver: the draw framebuffer binding is left at 0",
+     false},
+    {"leaves_pack_state", "drawing.pixel-pack", "frame 0, redraw_driver: GL_PACK_ROW_LENGTH is left at 1000, 0 before",
+     false},
+    {"leaves_scissor", "drawing.host-state", "frame 0, redraw_driver: GL_SCISSOR_TEST is left at 1, 0 before", false},
+    // A plug-in that looks for the host sees it: the checks run in modeler-host.
+    {"hides_from_validator", "drawing.stack-depths", "frame 0, redraw_driver: the modelview matrix stack is 2 deep",
+     false},
+    {"forks_grandchild", "lifecycle.call-order", "processes running after the check (the validator ended them)",
+     false},
 };
 
 TEST(ModelerValidate, OurPluginAndTheCleanFixturePassEveryCheck)
