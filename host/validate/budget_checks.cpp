@@ -1,11 +1,12 @@
 // Budget: a frame's time and the memory a run holds.
 
 #include <GL/gl.h>
-#include <time.h>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -57,7 +58,7 @@ double waitedForCpu()
 long long heapBytes()
 {
     const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);
+    return static_cast<long long>(info.uordblks) + static_cast<long long>(info.hblkhd);
 }
 
 // Resident memory in bytes, from /proc; -1 when it cannot be read.
@@ -152,15 +153,15 @@ CheckOutcome memoryFlat(const CheckSettings& settings)
     }
     bool heapGrows = true, residentGrows = true;
     for (int quarter = 1; quarter <= kQuarters; ++quarter) {
-        heapGrows = heapGrows && heap[quarter] - heap[quarter - 1] > kGrowth / (2 * kQuarters);
-        residentGrows = residentGrows && resident[quarter] - resident[quarter - 1] > kGrowth / (2 * kQuarters);
+        heapGrows = heapGrows && heap[quarter] - heap[quarter - 1] > kGrowth / (2LL * kQuarters);
+        residentGrows = residentGrows && resident[quarter] - resident[quarter - 1] > kGrowth / (2LL * kQuarters);
     }
     const bool heapLeaks = heapGrows && heap[kQuarters] - heap[0] > kGrowth;
     const long long grown = heapLeaks ? heap[kQuarters] - heap[0] : resident[kQuarters] - resident[0];
     if (heapLeaks || (residentGrows && grown > kGrowth)) {
         return failed(std::string("redraw_driver: ") + (heapLeaks ? "memory held from malloc" : "resident memory") +
-                      " grew by " + numberText(static_cast<double>(grown) / (1 << 20)) + " MiB over frames " +
-                      std::to_string(kWarmUp) + " to " + std::to_string(kWarmUp + kFrames) +
+                      " grew by " + numberText(std::round(static_cast<double>(grown) / (1 << 20) * 10) / 10) +
+                      " MiB over frames " + std::to_string(kWarmUp) + " to " + std::to_string(kWarmUp + kFrames) +
                       " (more than 16 MiB), in each quarter of them");
     }
     return passed();
@@ -172,6 +173,9 @@ std::vector<ValidationCheck> budgetChecks()
 {
     return {
         {"budget.frame-time", "the median frame (redraw_driver and its drawing) takes at most 1/60 s", 120, frameTime},
-        {"budget.memory", "memory (held from malloc, or resident) does not grow by more than 16 MiB over 1200 frames after a warm-up, steadily in each quarter", 300, memoryFlat},
+        {"budget.memory",
+         "memory (held from malloc, or resident) does not grow by more than 16 MiB over 1200 frames after a warm-up, "
+         "steadily in each quarter",
+         300, memoryFlat},
     };
 }

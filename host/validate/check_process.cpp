@@ -91,9 +91,9 @@ std::string seconds(double value) { return numberText(static_cast<double>(static
 // What the parent heard from the child: its last progress line, its verdict
 // line, and why the parent stopped listening early, when it did.
 struct ChildReport {
-    std::string progress;  // "at redraw_driver 12 seed 3"
-    std::string verdict;   // "passed|failed|skipped reason"
-    std::string timeout;   // the limit that ended the child, or empty
+    std::string progress;     // "at redraw_driver 12 seed 3"
+    std::string verdict;      // "passed|failed|skipped reason"
+    std::string timeout;      // the limit that ended the child, or empty
     std::string slowFigures;  // for a check ended as slow: what was measured
 };
 
@@ -316,14 +316,15 @@ int endLeftovers(pid_t group)
     if (chdir((settings.checkFolder + "/work").c_str()) == 0) {
         const std::vector<std::string> arguments = checkModeArguments(limits.hostPath, fd, check, settings);
         std::vector<char*> argv;
+        argv.reserve(arguments.size() + 1);
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
         argv.push_back(nullptr);
         execv(limits.hostPath.c_str(), argv.data());
     }
-    const std::string line =
-        verdictLine(failed("modeler-host cannot be run from " + limits.hostPath + ": " + std::strerror(errno)));
+    const std::string line = verdictLine(
+        failed("modeler-host cannot be run from " + limits.hostPath + ": " + std::strerror(errno)));
     const ssize_t ignored = write(fd, line.data(), line.size());
     (void)ignored;
     _exit(127);
@@ -345,8 +346,8 @@ std::string keptSession(const std::string& folder, const std::string& progress, 
     if (at == std::string::npos) {
         return "";
     }
-    const std::string file =
-        folder + "/" + replaySessionName(static_cast<unsigned>(std::strtoul(progress.c_str() + at + 6, nullptr, 10)));
+    std::string file = folder + "/" +
+                       replaySessionName(static_cast<unsigned>(std::strtoul(progress.c_str() + at + 6, nullptr, 10)));
     struct stat info {};
     if (stat(file.c_str(), &info) != 0) {
         return "";

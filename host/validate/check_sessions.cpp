@@ -19,8 +19,12 @@ const SessionSizes kSizes[] = {
 
 void add(SessionPlan& plan, int frames, std::vector<UserAction> first = {})
 {
-    for (int i = 0; i < frames; ++i) {
-        plan.frames.push_back({i == 0 ? std::move(first) : std::vector<UserAction>{}});
+    if (frames <= 0) {
+        return;
+    }
+    plan.frames.push_back({std::move(first)});
+    for (int i = 1; i < frames; ++i) {
+        plan.frames.push_back({});
     }
 }
 
@@ -175,7 +179,7 @@ std::string sessionText(const SessionPlan& plan, const ControlPanel& panel)
             if (toClock) {
                 flushFrames(out, frames, playing);
                 playing = action.kind == UserAction::Kind::TogglePlaying ? !playing
-                                                                          : action.kind == UserAction::Kind::Play;
+                                                                         : action.kind == UserAction::Kind::Play;
                 continue;
             }
             flushFrames(out, frames, playing);

@@ -31,8 +31,7 @@ CheckOutcome swept(const CheckSettings& settings)
 std::vector<ValidationCheck> drawingChecks()
 {
     return {
-        {"drawing.gl-errors", "no OpenGL error is raised in any frame of the sweep", 120,
-         swept<FrameAspect::GlErrors>},
+        {"drawing.gl-errors", "no OpenGL error is raised in any frame of the sweep", 120, swept<FrameAspect::GlErrors>},
         {"drawing.stack-depths", "the matrix and attribute stacks are as deep after every frame as before", 120,
          swept<FrameAspect::Stacks>},
         {"drawing.matrix-mode", "every frame leaves GL_MODELVIEW selected, as the boundary promises the next", 120,
@@ -41,9 +40,13 @@ std::vector<ValidationCheck> drawingChecks()
          swept<FrameAspect::FiniteValues>},
         {"drawing.framebuffer", "every frame leaves the draw and read framebuffer bindings as it found them", 120,
          swept<FrameAspect::Framebuffer>},
-        {"drawing.pixel-pack", "every frame leaves the pixel pack state (alignment, row length, skips, buffer) as it "
-                               "found it", 120, swept<FrameAspect::PixelPack>},
-        {"drawing.host-state", "every frame leaves the viewport, GL_SCISSOR_TEST and the render mode as the host set "
-                               "them", 120, swept<FrameAspect::HostState>},
+        {"drawing.pixel-pack",
+         "every frame leaves the pixel pack state (alignment, row length, skips, buffer) as it "
+         "found it",
+         120, swept<FrameAspect::PixelPack>},
+        {"drawing.host-state",
+         "every frame leaves the viewport, GL_SCISSOR_TEST and the render mode as the host set "
+         "them",
+         120, swept<FrameAspect::HostState>},
     };
 }

@@ -244,8 +244,9 @@ WATCHED_CALL int openat64(int dirfd, const char* path, int flags, ...)
     return real(dirfd, path, flags, mode);
 }
 
-// What a plug-in built with _FORTIFY_SOURCE calls for open without O_CREAT.
-WATCHED_CALL int __open_2(const char* path, int flags)
+// What a plug-in built with _FORTIFY_SOURCE calls for open without O_CREAT:
+// the C library's own names, which its calls bind to.
+WATCHED_CALL int __open_2(const char* path, int flags)  // NOLINT(bugprone-reserved-identifier)
 {
     if (writesByFlags(flags)) {
         watchWrite("open", AT_FDCWD, path);
@@ -254,7 +255,7 @@ WATCHED_CALL int __open_2(const char* path, int flags)
     return real(path, flags);
 }
 
-WATCHED_CALL int __open64_2(const char* path, int flags)
+WATCHED_CALL int __open64_2(const char* path, int flags)  // NOLINT(bugprone-reserved-identifier)
 {
     if (writesByFlags(flags)) {
         watchWrite("open", AT_FDCWD, path);
@@ -263,7 +264,7 @@ WATCHED_CALL int __open64_2(const char* path, int flags)
     return real(path, flags);
 }
 
-WATCHED_CALL int __openat_2(int dirfd, const char* path, int flags)
+WATCHED_CALL int __openat_2(int dirfd, const char* path, int flags)  // NOLINT(bugprone-reserved-identifier)
 {
     if (writesByFlags(flags)) {
         watchWrite("openat", dirfd, path);

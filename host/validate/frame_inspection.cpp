@@ -152,7 +152,6 @@ std::string finiteFault(const FrameRecord& record)
     return fault.empty() ? matrixNotFinite(GL_PROJECTION_MATRIX, "the projection matrix") : fault;
 }
 
-
 // What the host sets up for every frame, as the boundary promises it: the
 // frame's own area, no scissor test, rendering (not feedback).
 long long promisedHostState(const ComparedState& state, const int viewport[4])
@@ -167,10 +166,9 @@ long long promisedHostState(const ComparedState& state, const int viewport[4])
 
 const std::vector<FrameAspect>& allFrameAspects()
 {
-    static const std::vector<FrameAspect> all = {FrameAspect::GlErrors,    FrameAspect::Stacks,
-                                                 FrameAspect::MatrixMode,  FrameAspect::FiniteValues,
-                                                 FrameAspect::Framebuffer, FrameAspect::PixelPack,
-                                                 FrameAspect::HostState};
+    static const std::vector<FrameAspect> all = {
+        FrameAspect::GlErrors,    FrameAspect::Stacks,    FrameAspect::MatrixMode, FrameAspect::FiniteValues,
+        FrameAspect::Framebuffer, FrameAspect::PixelPack, FrameAspect::HostState};
     return all;
 }
 

@@ -204,8 +204,12 @@ int runValidator(const ValidatorOptions& options, std::ostream& out, std::ostrea
         }
         return 0;
     }
-    CheckSettings settings{options.pluginPath, options.modelerPath, options.startFolder, strictnessOf(options),
-                           static_cast<unsigned>(options.seed), ""};
+    CheckSettings settings{options.pluginPath,
+                           options.modelerPath,
+                           options.startFolder,
+                           strictnessOf(options),
+                           static_cast<unsigned>(options.seed),
+                           ""};
     int counts[3] = {0, 0, 0};
     for (const ValidationCheck* check : checks) {
         const CheckOutcome outcome = runOne(*check, options, settings);

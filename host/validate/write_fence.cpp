@@ -75,11 +75,9 @@ std::string fenced(const std::string& folder)
     }
     landlock_ruleset_attr attributes{};
     attributes.handled_access_fs = writeAccesses(abi);
-    const int ruleset =
-        static_cast<int>(syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0));
+    const int ruleset = static_cast<int>(syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0));
     if (ruleset < 0) {
-        return std::string("writes are watched, not fenced: Landlock refused a ruleset (") + std::strerror(errno) +
-               ")";
+        return std::string("writes are watched, not fenced: Landlock refused a ruleset (") + std::strerror(errno) + ")";
     }
     const bool made = allow(ruleset, folder.c_str(), attributes.handled_access_fs) &&
                       allow(ruleset, "/dev", LANDLOCK_ACCESS_FS_WRITE_FILE);
@@ -88,8 +86,8 @@ std::string fenced(const std::string& folder)
     const int saved = errno;
     close(ruleset);
     if (!fenced) {
-        return std::string("writes are watched, not fenced: Landlock did not take the rules (") +
-               std::strerror(saved) + ")";
+        return std::string("writes are watched, not fenced: Landlock did not take the rules (") + std::strerror(saved) +
+               ")";
     }
     return "writes outside " + folder + " are refused (Landlock ABI " + std::to_string(abi) + ")";
 }

@@ -10,11 +10,11 @@
 #include <GL/glext.h>
 #include <math.h>
 #include <pthread.h>
-#include <sys/prctl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "boundary/host_boundary.h"
