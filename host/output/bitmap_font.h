@@ -1,7 +1,8 @@
 #pragma once
-// A small built-in bitmap font, 5 x 7 pixels a glyph, for the few characters
-// the host writes onto its pictures: the digits, ".", "#", "=", "s", "t",
-// ":" and the blank. Other characters draw as blanks.
+// A small built-in bitmap font, 5 x 7 pixels a glyph, for the characters the
+// host writes onto its pictures: the digits, the lower-case letters, ".",
+// ",", "#", "=", ":", "+", "-", "_" and the blank. Other characters draw as
+// blanks.
 
 #include <array>
 #include <cstdint>
