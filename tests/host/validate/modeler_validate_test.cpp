@@ -297,9 +297,12 @@ TEST(ModelerValidate, ACheckThatOutlivesItsTimeoutIsKilledAndFailed)
     const HostRun run = validate({fixture("slow_frame"), "--only", "robustness.*", "--timeout-scale", "0.01"},
                                  dir.path());
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_NE(lineOf(run.out, "robustness.random-sessions").find("the check took longer than 3 s in redraw_driver"),
-              std::string::npos)
-        << run.out;
+    const std::string line = lineOf(run.out, "robustness.random-sessions");
+    EXPECT_NE(line.find(": slow: the check took longer than 3 s in redraw_driver"), std::string::npos) << run.out;
+    // Said as slow, with what was measured, not as a call that never returned.
+    EXPECT_NE(line.find("every call returned, the longest in "), std::string::npos) << line;
+    EXPECT_NE(line.find(" s of it waiting for a CPU"), std::string::npos) << line;
+    EXPECT_EQ(line.find("no return"), std::string::npos) << line;
 }
 
 // The processes named `name` now running (their comm, as prctl sets it).
