@@ -71,6 +71,11 @@ int main(int argc, char** argv)
         options.hostPath = defaultHostPath();
     }
     options.hostPath = fromHere(options.hostPath);
+    if (!options.inProcess && !options.list && access(options.hostPath.c_str(), X_OK) != 0) {
+        std::cerr << "modeler-validate: the checks run in modeler-host, which cannot be run from " << options.hostPath
+                  << " (see --host)\n";
+        return 2;
+    }
     if (!options.sessionOut.empty()) {
         options.sessionOut = fromHere(options.sessionOut);
     }

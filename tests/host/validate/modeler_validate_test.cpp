@@ -262,6 +262,8 @@ TEST(ModelerValidate, FiltersListsAndRefusesBadUsage)
         {{SPRING_PLUGIN, "--only"}, "--only needs a value"},
         {{SPRING_PLUGIN, "--quick", "--strict"}, "--quick and --strict ask for different strictness; give one"},
         {{SPRING_PLUGIN, "--seed", "0"}, "--seed needs a whole number from 1"},
+        {{SPRING_PLUGIN, "--host", "/nowhere/modeler-host"},
+         "the checks run in modeler-host, which cannot be run from /nowhere/modeler-host (see --host)"},
     };
     for (const Usage& usage : usages) {
         const HostRun run = validate(usage.args, dir.path());
