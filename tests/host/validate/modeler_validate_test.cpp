@@ -116,8 +116,9 @@ const FaultCase kFaults[] = {
     {"gl_error_while_held", "drawing.gl-errors", "left the OpenGL error GL_INVALID_ENUM pending after redraw_driver",
      false},
     {"nan_at_maximum", "drawing.finite-values", "sphere was given nan; drawn with \"size\" at 1 (its maximum)", false},
-    {"crashes_at_minimum", "robustness.random-sessions", "crashed with Segmentation fault in redraw_driver at frame",
-     false},
+    // A crash (under AddressSanitizer, its report and exit) in the first seed.
+    {"crashes_at_minimum", "robustness.random-sessions",
+     "in redraw_driver at frame 7 (seed 1); replay: modeler-validate ", false},
     // Registrations and reads against the id rules.
     {"reads_unregistered", "lifecycle.registrations", "read slider id 99, which it never registered", false},
     {"reads_wrong_kind", "lifecycle.registrations",
