@@ -9,6 +9,15 @@
 namespace {
 
 CallbackState* bound = nullptr;
+CallbackWitness witness = nullptr;
+
+void witnessed(const char* callback)
+{
+    if (witness != nullptr) {
+        witness(callback);
+    }
+}
+
 pthread_t boundThread{};  // the thread that bound them: the one that calls the plug-in
 
 // Bound, and called on the thread that calls the plug-in; a call from
@@ -39,6 +48,7 @@ const char* checkedLabel(int id, const char* label)
 
 void addSlider(int id, const char* label, float minimum, float maximum, float step, float initial)
 {
+    witnessed("addSlider");
     if (!serving("addSlider")) {
         return;
     }
@@ -58,6 +68,7 @@ void addSlider(int id, const char* label, float minimum, float maximum, float st
 
 void addButton(int id, const char* label, int /*zero*/)
 {
+    witnessed("addButton");
     if (!serving("addButton")) {
         return;
     }
@@ -79,6 +90,7 @@ void checkModelId(int modelId)
 
 double getSliderValue(int modelId, int controlId)
 {
+    witnessed("getSliderValue");
     if (!serving("getSliderValue")) {
         return 0.0;
     }
@@ -93,6 +105,7 @@ double getSliderValue(int modelId, int controlId)
 
 bool getButtonState(int modelId, int controlId)
 {
+    witnessed("getButtonState");
     if (!serving("getButtonState")) {
         return false;
     }
@@ -105,12 +118,17 @@ bool getButtonState(int modelId, int controlId)
     return c->pressed;
 }
 
-double getAnimationTime() { return serving("getAnimationTime") ? bound->clock->time() : 0.0; }
+double getAnimationTime()
+{
+    witnessed("getAnimationTime");
+    return serving("getAnimationTime") ? bound->clock->time() : 0.0;
+}
 
 // One stub per reserved position, so the report can name the position.
 template <int Position>
 void reservedCallback()
 {
+    witnessed("a reserved callback");
     static const std::string name = "reserved callback " + std::to_string(Position);
     if (serving(name.c_str())) {
         bound->monitor->reservedCallbackCalled(Position);
@@ -128,6 +146,8 @@ CallbackBinding::CallbackBinding(CallbackState& state)
 }
 
 CallbackBinding::~CallbackBinding() { bound = nullptr; }
+
+void setCallbackWitness(CallbackWitness newWitness) { witness = newWitness; }
 
 void patchHostCallbacks(PatchControlFn patchControl)
 {
