@@ -130,6 +130,9 @@ std::vector<BrokenInvariant> checkInvariants(const FaultScenario& scenario, cons
     // A crash the host cannot prevent (a plug-in's thread, a library out of
     // address space) must still be named by a line of the host's own.
     const bool namedCrash = fault.hostile() && !run.hung && run.errors.find("crashed") != std::string::npos;
+    if (run.stoppedAfterHang && run.errors.find("ended at once") == std::string::npos) {
+        breaks(Invariant::EndsWithAStatus, "hung, and a second SIGTERM did not end it at once with a line");
+    }
     if (!run.exited && !namedCrash) {
         breaks(Invariant::EndsWithAStatus, run.hung ? "hung" : "killed by signal " + std::to_string(run.status));
     }

@@ -82,6 +82,19 @@ std::vector<std::string> hostEnvironment(const HostProgram& program, const Injec
     return env;
 }
 
+// Whether `pid` ended within `time`, its status in `status`.
+bool endedWithin(pid_t pid, std::chrono::seconds time, int* status)
+{
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    while (waitpid(pid, status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 std::vector<char*> pointers(std::vector<std::string>& strings)
 {
     std::vector<char*> out;
@@ -160,15 +173,20 @@ bool runHost(const HostProgram& program, const FaultScenario& scenario, const In
     }
 
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + kHangAfter;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
+    if (!endedWithin(pid, kHangAfter, &status)) {
+        // A hostile end may hang where the host cannot help it (in Mesa,
+        // short of memory): stopped as a user would, by a second SIGTERM,
+        // which must end it at once with a line.
+        if (fault.hostile()) {
+            kill(pid, SIGTERM);
+            run->stoppedAfterHang = endedWithin(pid, std::chrono::seconds(2), &status) ||
+                                    (kill(pid, SIGTERM) == 0 && endedWithin(pid, std::chrono::seconds(5), &status));
+        }
+        if (!run->stoppedAfterHang) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             run->hung = true;
-            break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     run->exited = !run->hung && WIFEXITED(status);
     run->status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? WTERMSIG(status) : -1;

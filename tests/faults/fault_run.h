@@ -42,10 +42,11 @@ struct HostRun {
     bool exited = false;  // false: killed by a signal, or stopped when it hung
     int status = 0;       // the exit status, or the signal
     bool hung = false;
-    bool fired = false;  // the fault was injected
-    std::string errors;  // the host's stderr
-    FileTree files;      // every regular file in the run's folder afterwards
-    std::string counts;  // the library's call counts (see fault_injection.c)
+    bool stoppedAfterHang = false;  // a hostile end that hung, then ended by a second SIGTERM
+    bool fired = false;             // the fault was injected
+    std::string errors;             // the host's stderr
+    FileTree files;                 // every regular file in the run's folder afterwards
+    std::string counts;             // the library's call counts (see fault_injection.c)
 };
 
 struct HostProgram {
