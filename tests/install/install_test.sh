@@ -33,7 +33,8 @@ for wanted in "$major.$minor" "$major.$minor.0" "$major.$minor...$major.$((minor
   grep -qF "found ModelerPlugin $major.$minor, host $prefix/bin/modeler-host" <<<"$found" \
     || fail "a request for $wanted does not find the package and its host: $found"
 done
-for wanted in "$major.$((minor - 1))" "$major.$((minor + 1))" "$((major + 1)).0"; do
+# A range holding this version is still refused when its minimum asks for another minor.
+for wanted in "$major.$((minor - 1))" "$major.$((minor + 1))" "$((major + 1)).0" "$major.$((minor - 1))...$major.$((minor + 1))"; do
   if found=$(probe "$wanted"); then fail "a request for $wanted is met by $major.$minor: $found"; fi
 done
 
