@@ -3,7 +3,8 @@
 # relocatable), checks the package's version rule, builds a plug-in against
 # the installed package alone and the installed example as the installed
 # author's guide does it (with CMake, a plain Makefile and one cc line,
-# these two through the pkg-config file), and runs them and the shipped plug-in in the
+# these two through the pkg-config file) and a new one from it with
+# modeler-plugin-new, and runs them and the shipped plug-in in the
 # installed host, from folders that have nothing to do with the build.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
@@ -127,4 +128,25 @@ cc -std=c99 -shared -fPIC -Wl,-z,defs -o my_model.so "$example/spinning_top.c" $
   || fail "the guide's cc line does not build the example"
 listed=$("$prefix/bin/modeler-host" --headless --list-controls ./my_model.so)
 grep -qF 'model "spinning top": 1 sliders, 1 buttons' <<<"$listed" || fail "the cc line's plug-in: $listed"
+
+# modeler-plugin-new writes a folder from the installed example that builds
+# and renders under its own name as it stands; a name that is no identifier,
+# or a folder already there, is refused with a line and nothing written.
+mkdir "$work/new"
+cd "$work/new"
+wrote=$("$prefix/bin/modeler-plugin-new" jelly_cube 2>&1) || fail "modeler-plugin-new jelly_cube: $wrote"
+cd jelly_cube
+made=$(make 2>&1) || fail "the new plug-in's Makefile does not build: $made"
+listed=$("$prefix/bin/modeler-host" --headless --list-controls ./jelly_cube.so)
+grep -qF 'model "jelly_cube": 1 sliders, 1 buttons' <<<"$listed" || fail "the new plug-in's panel: $listed"
+rendered=$(make render 2>&1) || fail "the new plug-in does not render: $rendered"
+grep -qF 'wrote jelly_cube.gif (135 frames)' <<<"$rendered" || fail "the new plug-in's GIF: $rendered"
+cd "$work/new"
+before=$(find jelly_cube -type f -exec md5sum {} + | sort)
+for bad in "a b" ../escape "" 1st jelly_cube; do
+  if out=$("$prefix/bin/modeler-plugin-new" "$bad" 2>&1); then fail "modeler-plugin-new '$bad' is taken: $out"; fi
+  grep -qF 'modeler-plugin-new: ' <<<"$out" || fail "modeler-plugin-new '$bad' is refused without a reason: $out"
+done
+[ "$(ls -A)" = jelly_cube ] || fail "a refused name left: $(ls -A)"
+[ "$(find jelly_cube -type f -exec md5sum {} + | sort)" = "$before" ] || fail "a refused name changed jelly_cube/"
 echo "installed and moved, versions checked, built a plug-in and the installed example (CMake, Makefile, cc) against the prefix, ran them in the installed host"
