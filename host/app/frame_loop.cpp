@@ -1,6 +1,7 @@
 #include "host/app/frame_loop.h"
 
 #include "host/app/stop_signals.h"
+#include "host/output/caption_overlay.h"
 
 namespace {
 
@@ -82,9 +83,13 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         outputs.beforeFrame();
         // A seek of the user's waits while the session's frames are drawn.
         const long long seekTo = fromSession ? session->seekTo() : takeSeek(userActions);
-        const FrameRecord record = drawFrame(host, surface.drawArea(), seekTo);
+        FrameRecord record = drawFrame(host, surface.drawArea(), seekTo);
+        // The caption is the host's, drawn over every picture of the frame
+        // and shown in the window; the plug-in never sees it.
+        record.caption = fromSession ? session->caption() : std::string();
+        surface.setOverlay(captionOverlay(record.caption, surface.width(), surface.height()));
         result.ok = outputs.addFrame(
-            record, fromSession, [&surface] { return surface.capture(); }, &result.error);
+            record, fromSession, [&surface] { return surface.picture(); }, &result.error);
         surface.finishFrame(record);
         // Asked to stop (a closed pipe, say, which failed the output written
         // into it too): the frame drawn is whole in every output still open.

@@ -1,7 +1,7 @@
 #pragma once
-// A small built-in bitmap font, 5 x 7 pixels a glyph, for the few characters
-// the host writes onto its pictures: the digits, ".", "#", "=", "s", "t",
-// ":" and the blank. Other characters draw as blanks.
+// The host's own font: 5 x 7 pixels a glyph, for what the host writes onto
+// its pictures (the sheet's labels, a session's captions): the printable
+// ASCII characters. Other characters draw as blanks.
 
 #include <array>
 #include <cstdint>

@@ -4,13 +4,16 @@
 // WindowSurface (GLFW window with the Dear ImGui panel). The same loop drives
 // both (host/app/frame_loop.h).
 //
-// Per frame, in order: beginFrame(), the model draws, capture() if a picture
-// is wanted, finishFrame().
+// Per frame, in order: beginFrame(), the model draws, setOverlay(), picture()
+// if a picture is wanted, finishFrame().
+
+#include <utility>
 
 #include "host/controls/button_presser.h"
 #include "host/controls/user_action.h"
 #include "host/frame/frame_record.h"
 #include "host/frame/image.h"
+#include "host/frame/picture_overlay.h"
 
 // Where the model draws, in the GL context's pixels, origin bottom left.
 struct DrawArea {
@@ -34,6 +37,18 @@ public:
     virtual bool beginFrame() = 0;
     // The model's picture of this frame, top row first.
     virtual Image capture() = 0;
+    // What the host draws over the model's picture this frame (a session's
+    // caption), given before the picture is taken; the window shows it too.
+    void setOverlay(PictureOverlay overlay) { overlay_ = std::move(overlay); }
+    const PictureOverlay& overlay() const { return overlay_; }
+    // The frame's picture as every output takes it: capture() with the
+    // overlay drawn over it.
+    Image picture()
+    {
+        Image image = capture();
+        paintOverlay(&image, overlay_);
+        return image;
+    }
     // Ends the frame: the window draws its panel and shows the result.
     virtual void finishFrame(const FrameRecord& record) = 0;
 
@@ -54,4 +69,7 @@ public:
 
     // How sessions press buttons on this surface.
     virtual ButtonPresser& buttons() = 0;
+
+private:
+    PictureOverlay overlay_;
 };

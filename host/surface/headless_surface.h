@@ -22,7 +22,7 @@ public:
     Image capture() override;
     void finishFrame(const FrameRecord&) override;
     bool staysOpen() const override { return false; }
-    Image screenshot() override { return capture(); }
+    Image screenshot() override { return picture(); }
     ButtonPresser& buttons() override { return buttons_; }
 
 private:
