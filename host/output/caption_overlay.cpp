@@ -71,12 +71,14 @@ PictureOverlay captionOverlay(const std::string& text, int width, int height)
     const int left = (width - textWidth) / 2;
     const int top = (kGap + kPadding) * scale;
     overlay.blocks.push_back(block(left - kPadding * scale, kGap * scale, textWidth + 2 * kPadding * scale,
-                                   bitmap_font::textHeight(scale) + 2 * kPadding * scale, kBand, kBandAlpha));
+                                   bitmap_font::textHeight(scale) + (bitmap_font::kDescent + 2 * kPadding) * scale,
+                                   kBand, kBandAlpha));
     for (std::size_t k = 0; k < text.size(); ++k) {
         const auto* rows = bitmap_font::glyph(text[k]);
         const int glyphLeft = left + static_cast<int>(k) * bitmap_font::kAdvance * scale;
+        const int glyphTop = top + bitmap_font::drop(text[k]) * scale;
         for (int row = 0; rows != nullptr && row < bitmap_font::kGlyphHeight; ++row) {
-            addGlyphRow((*rows)[row], glyphLeft, top + row * scale, scale, &overlay);
+            addGlyphRow((*rows)[row], glyphLeft, glyphTop + row * scale, scale, &overlay);
         }
     }
     return overlay;
