@@ -56,6 +56,7 @@ std::unique_ptr<WindowSurface> WindowSurface::create(ModelerHost& host, const Wi
     }
     surface->keys_.listenTo(surface->window_->handle());
     surface->window_->startGui();
+    surface->keys_.holdTypedKeys(surface->window_->handle());
     return surface;
 }
 
@@ -91,6 +92,7 @@ DrawArea WindowSurface::drawArea() const
 bool WindowSurface::beginFrame()
 {
     pacer_.waitForNextFrame(host_.clock().step());
+    keys_.frameBegins(window_->handle());
     glfwPollEvents();
     // Typing into a slider: the keys are the text's (Esc leaves it).
     keys_.take(ImGui::GetIO().WantCaptureKeyboard, [this](const KeyBinding& key) { perform(key); });

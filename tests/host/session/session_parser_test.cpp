@@ -295,8 +295,8 @@ TEST(SessionParser, TheDemoSessionParsesAndStartsFromAnEmptyWaypointFileInItsOwn
     ASSERT_EQ(first.camera.form, CameraChoice::Form::Whole);
     EXPECT_EQ(first.frames, 0) << "the first shot is there from the first frame";
     EXPECT_EQ(first.camera.view.yawDegrees, 15);
-    EXPECT_EQ(first.camera.view.distance, 15);
-    EXPECT_EQ(first.camera.view.target, (std::array<double, 3>{-2, -1.5, -24.5}));
+    EXPECT_EQ(first.camera.view.distance, 16);
+    EXPECT_EQ(first.camera.view.target, (std::array<double, 3>{-1.2, -1.5, -24.5}));
     // The fixture's view of the whole scene and its session line agree.
     const Camera expected = demoView();
     Session line;

@@ -394,4 +394,48 @@ TEST_F(WindowInput, AClickOnTheScrubBarSeeksAndTheRecordingReplaysTheSeek)
     EXPECT_EQ(shown, straightFrames.back()) << "paused there after it, as the straight run";
 }
 
+// A value typed into a slider (Ctrl+click on it) with every key tapped
+// faster than a frame is drawn: each Backspace takes a character away and
+// the Return sets the slider, none of them lost, in the order typed.
+TEST_F(WindowInput, QuickTapsOfBackspaceAndReturnInATypedValueAreAllSeen)
+{
+    writeTextFile(dir_.file("s.session"), "edit 1\n");
+    HostInvocation layout;
+    layout.args = {kHost,       "--window", "--close",   "--size",    "800x600", "--list-controls",
+                   "--modeler", kModeler,   "--session", "s.session", kProbe};
+    layout.workdir = dir_.path();
+    layout.keepDisplay = true;
+    layout.setEnv = {"DISPLAY=" + server_.display()};
+    const HostRun laidOut = runProcess(layout);
+    ASSERT_EQ(laidOut.status, 0) << laidOut.err;
+    WidgetBox alpha;
+    bool found = false;
+    for (const std::string& line : lines(laidOut.out)) {
+        found = found || std::sscanf(line.c_str(), "window shows slider 3 \"alpha\" at %f,%f size %fx%f", &alpha.x,
+                                     &alpha.y, &alpha.w, &alpha.h) == 4;
+    }
+    ASSERT_TRUE(found) << laidOut.out;
+
+    start({"--camera", kStartCamera});
+    const auto alphaLogged = [this] {
+        const std::string text = log();
+        const std::size_t at = text.rfind("alpha=");
+        return at == std::string::npos ? std::string() : text.substr(at + 6, text.find(' ', at) - at - 6);
+    };
+    EXPECT_EQ(alphaLogged(), "2");
+    xdotool(inWindow({"mousemove", "--window", "%1", std::to_string(static_cast<int>(alpha.x + alpha.w / 2)),
+                      std::to_string(static_cast<int>(alpha.y + alpha.h / 2))}));
+    xdotool({"keydown", "ctrl", "click", "1", "keyup", "ctrl"});
+    settle();
+    // The value's text is selected: "7" replaces it, two Backspaces leave
+    // nothing, then "4.5" and Return. A lost Backspace leaves "74.5" (10 once
+    // kept to the range), a lost Return leaves the slider at 2.
+    xdotool({"key", "--delay", "1", "7", "BackSpace", "BackSpace", "4", "period", "5", "Return"});
+    waitFor([&alphaLogged] { return alphaLogged() != "2"; }, "the typed value");
+    settle();
+    EXPECT_EQ(alphaLogged(), "4.5");
+    xdotool({"key", "Escape"});
+    EXPECT_EQ(finish().status, 0);
+}
+
 }  // namespace
