@@ -438,4 +438,34 @@ TEST_F(WindowInput, QuickTapsOfBackspaceAndReturnInATypedValueAreAllSeen)
     EXPECT_EQ(finish().status, 0);
 }
 
+// At the window's default size and the panel's default width, with the
+// fitted view's long value (its numbers in full), the camera line's Copy
+// button and its text stay inside the panel's column.
+TEST_F(WindowInput, TheCameraLineAndItsCopyButtonStayInThePanelAtItsDefaultWidth)
+{
+    writeTextFile(dir_.file("s.session"), "edit 1\n");
+    HostInvocation layout;
+    layout.args = {kHost,    "--window",  "--close",   "--list-controls", "--modeler",
+                   kModeler, "--session", "s.session", SPRING_PLUGIN};
+    layout.workdir = dir_.path();
+    layout.keepDisplay = true;
+    layout.setEnv = {"DISPLAY=" + server_.display()};
+    const HostRun laidOut = runProcess(layout);
+    ASSERT_EQ(laidOut.status, 0) << laidOut.err;
+    WidgetBox copy;
+    float lineRight = 0, lineBottom = 0;
+    bool found = false;
+    for (const std::string& line : lines(laidOut.out)) {
+        found = found ||
+                std::sscanf(line.c_str(), "window panel shows copy at %f,%f size %fx%f, the camera line to %f,%f",
+                            &copy.x, &copy.y, &copy.w, &copy.h, &lineRight, &lineBottom) == 6;
+    }
+    ASSERT_TRUE(found) << laidOut.out;
+    constexpr float kColumn = 320;  // the panel's default width
+    EXPECT_GT(copy.w, 0);
+    EXPECT_LE(copy.x + copy.w, kColumn) << "the Copy button is cut off";
+    EXPECT_LE(lineRight, kColumn) << "the camera line runs past the column";
+    EXPECT_GT(lineBottom, copy.y + copy.h) << "the fitted view's value takes more than one line, wrapped";
+}
+
 }  // namespace
