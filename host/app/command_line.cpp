@@ -16,6 +16,7 @@
 #include "host/text/number_parser.h"
 #include "host/text/number_text.h"
 #include "host/text/quoted_text.h"
+#include "host/wedge/wedge_product.h"
 #include "host/window/window_help.h"
 #include "host/window/window_surface.h"
 
@@ -29,6 +30,7 @@ constexpr const char* kSession = "Session";
 constexpr const char* kPictures = "Pictures and trace (headless or window; the view only, without the panel)";
 constexpr const char* kClock = "Clock";
 constexpr const char* kWindow = "Window";
+constexpr const char* kWedges = "Wedges (one session over a grid of slider values; see docs/wedges.md)";
 constexpr const char* kOther = "Other";
 
 constexpr int kMinSide = 16;
@@ -205,6 +207,45 @@ void append(OptionRows<HostOptions>* rows, const OptionRows<OutputSettings>& out
     }
 }
 
+bool storeSetting(HostOptions& o, const std::string& value, std::string* wants)
+{
+    SliderSetting setting;
+    if (!parseSliderSetting(value, &setting, wants)) {
+        *wants = "LABEL=VALUE, a slider's label and a number, as in delay=3";
+        return false;
+    }
+    o.settings.push_back(setting);
+    return true;
+}
+
+bool storeWedge(HostOptions& o, const std::string& value, std::string* wants)
+{
+    WedgeAxis axis;
+    std::string problem;
+    if (!parseWedgeAxis(value, &axis, &problem)) {
+        *wants = "LABEL=VALUES (" + problem + ")";
+        return false;
+    }
+    o.wedge.push_back(axis);
+    return true;
+}
+
+Row repeated(Row option)
+{
+    option.repeatable = true;
+    return option;
+}
+
+void addSettingRow(OptionRows<HostOptions>* rows)
+{
+    rows->push_back(repeated(row(kSession, "--set", "LABEL=VALUE",
+                                 "set the slider LABEL to VALUE before the first frame,\n"
+                                 "as a set line in front of the session's first edit,\n"
+                                 "play or seek would (a set the session makes once\n"
+                                 "frames are drawn still wins); repeatable",
+                                 {storeSetting, "", ""})));
+}
+
 // The modes, the session and the frame's own options.
 void addRunRows(OptionRows<HostOptions>* rows)
 {
@@ -234,6 +275,7 @@ void addRunRows(OptionRows<HostOptions>* rows)
                         "keeps its files and the session's files go; output\n"
                         "paths stay relative to the starting directory",
                         textValue(&HostOptions::workdir)));
+    addSettingRow(rows);
     rows->push_back(framed(row(
         kPictures, "--size", "WxH",
         "the picture's size (default {default}); in a window,\n"
@@ -273,6 +315,84 @@ void addProgressAndClockRows(OptionRows<HostOptions>* rows)
     rows->push_back(close);
 }
 
+void addWedgeRows(OptionRows<HostOptions>* rows)
+{
+    rows->push_back(repeated(row(kWedges, "--wedge", "LABEL=VALUES",
+                                 "run the session once per value of the slider LABEL:\n"
+                                 "VALUES a list (0,0.5,1) or LOW:HIGH:COUNT (0:1:5);\n"
+                                 "repeatable, the variations are the cross product (at\n"
+                                 "most " +
+                                     std::to_string(kMaxWedgeVariations) +
+                                     "), each a headless run with --set; an\n"
+                                     "output path then holds {wedge}, the variation's name",
+                                 {storeWedge, "", "at most " + std::to_string(kMaxWedgeVariations) + " variations"})));
+    rows->push_back(row(kWedges, "--wedge-sheet", "FILE",
+                        "the variations side by side, each labelled with its\n"
+                        "values: a PNG at the screenshot's frame (the last, or\n"
+                        "--frames' LAST), or .gif, .mp4, .mkv or .webm: every\n"
+                        "frame of --frames; columns follow the first --wedge,\n"
+                        "rows the second",
+                        textValue(&HostOptions::wedgeSheet)));
+    Value jobs = wholeValue(&HostOptions::jobs, 1, 1024);
+    jobs.defaultText = "the cores this host may use";
+    rows->push_back(row(kWedges, "--jobs", "N",
+                        "variations run at once, each a modeler-host process\n"
+                        "(default: {default})",
+                        jobs));
+    rows->push_back(row(kWedges, "--wedge-list", "FILE",
+                        "run nothing: write one command line per variation\n"
+                        "(absolute paths) for GNU parallel or any job runner;\n"
+                        "the tiles and the manifest wedge.txt go in FILE's folder",
+                        textValue(&HostOptions::wedgeList)));
+    rows->push_back(row(kWedges, "--wedge-slurm", "FILE",
+                        "run nothing: write a Slurm batch script, an array of\n"
+                        "one task per variation (sbatch FILE); the tiles and\n"
+                        "wedge.txt go in FILE's folder",
+                        textValue(&HostOptions::wedgeSlurm)));
+    rows->push_back(row(kWedges, "--wedge-gather", "DIR",
+                        "run nothing: make --wedge-sheet from the tiles of a\n"
+                        "wedge written by --wedge-list or --wedge-slurm in DIR",
+                        textValue(&HostOptions::wedgeGather)));
+}
+
+// What each option's value is to a wedge's variations: the paths a run reads,
+// the outputs' paths (their rows' FILE or DIR), and the wedge's own options.
+OptionRole roleOf(const Row& option, const std::set<std::string>& outputPaths)
+{
+    const std::set<std::string> paths = {"--session", "--workdir", "--modeler"};
+    const std::set<std::string> wedgeSets = {"--headless", "--window", "--no-progress"};
+    if (option.section == kWedges || wedgeSets.count(option.name) != 0) {
+        return OptionRole::Wedge;
+    }
+    if (paths.count(option.name) != 0) {
+        return OptionRole::Path;
+    }
+    return outputPaths.count(option.name) != 0 ? OptionRole::Output : OptionRole::Plain;
+}
+
+// Each option, once stored, also goes on the list of the command line as given.
+void recordArguments(OptionRows<HostOptions>* rows, const OptionRows<OutputSettings>& outputs)
+{
+    std::set<std::string> outputPaths;
+    for (const OptionRow<OutputSettings>& output : outputs) {
+        if (output.argument == "FILE" || output.argument == "DIR") {
+            outputPaths.insert(output.name);
+        }
+    }
+    for (Row& option : *rows) {
+        const auto store = option.value.store;
+        const GivenOption given{option.name, "", option.takesValue(), roleOf(option, outputPaths)};
+        option.value.store = [store, given](HostOptions& o, const std::string& value, std::string* wants) {
+            if (!store(o, value, wants)) {
+                return false;
+            }
+            o.arguments.push_back(given);
+            o.arguments.back().value = value;
+            return true;
+        };
+    }
+}
+
 void addOtherRows(OptionRows<HostOptions>* rows)
 {
     rows->push_back(row(kOther, "--modeler", "FILE",
@@ -298,7 +418,9 @@ OptionRows<HostOptions> makeRows()
     append(&rows, outputs, kPictures);
     addProgressAndClockRows(&rows);
     append(&rows, outputs, kWindow);
+    addWedgeRows(&rows);
     addOtherRows(&rows);
+    recordArguments(&rows, outputs);
     return rows;
 }
 
@@ -322,6 +444,7 @@ bool parseCommandLine(int argc, const char* const* argv, HostOptions* options, s
             return false;
         }
         options->plugin = argument;
+        options->arguments.push_back({"", argument, true, OptionRole::Path});
         return true;
     };
     std::set<std::string> given;
@@ -368,6 +491,8 @@ entry point; 129, 130, 141 or 143 stopped by SIGHUP, SIGINT, SIGPIPE or
 SIGTERM (128 plus the signal), after finishing the frame being drawn and
 closing every output (a second one ends the host at once); a plug-in that
 crashes ends the host by its signal, after one line naming the entry point.
+With --wedge: 0 every variation succeeded; 1 one or more failed, each named;
+2 the wedge was refused before any variation ran.
 )";
     return text;
 }

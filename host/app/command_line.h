@@ -7,12 +7,33 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/controls/animation_clock.h"
 #include "host/controls/camera_text.h"
 #include "host/core/modeler_host.h"
 #include "host/options/option_row.h"
 #include "host/output/output_options.h"
+#include "host/wedge/slider_setting.h"
+#include "host/wedge/wedge_axis.h"
+
+// What an option's value is to a wedge, which hands each variation the
+// command line with its own options dropped, paths made absolute, and
+// `{wedge}` in an output path replaced by the variation's name.
+enum class OptionRole {
+    Plain,   // handed over as it is
+    Path,    // a file the run reads (or, for --workdir, works in)
+    Output,  // a file the run writes: each variation needs a path of its own
+    Wedge,   // the wedge's own, or one the wedge sets itself (--headless)
+};
+
+// One option as the command line gave it, in order ("" for the plug-in).
+struct GivenOption {
+    std::string name;
+    std::string value;
+    bool hasValue = false;
+    OptionRole role = OptionRole::Plain;
+};
 
 struct HostOptions {
     enum class Mode { Automatic, Headless, Window };
@@ -32,6 +53,14 @@ struct HostOptions {
     CameraChoice camera;  // the view the run starts from (the window's orbit too); default fit
 
     OutputSettings outputs;
+    std::vector<SliderSetting> settings;  // --set: sliders set before the first frame
+
+    std::vector<WedgeAxis> wedge;  // --wedge, in order: the first two are the sheet's columns and rows
+    std::string wedgeSheet;
+    int jobs = 0;  // 0: the machine's cores
+    std::string wedgeList;
+    std::string wedgeSlurm;
+    std::string wedgeGather;
 
     bool close = false;  // window: close once the session is over
     bool listControls = false;
@@ -39,7 +68,8 @@ struct HostOptions {
     bool help = false;
     bool version = false;
 
-    std::set<std::string> given;  // the options on the command line, by their long names
+    std::set<std::string> given;         // the options on the command line, by their long names
+    std::vector<GivenOption> arguments;  // the command line, option by option, for a wedge's variations
 };
 
 // Every option, in --help's order.

@@ -15,10 +15,12 @@
 
 #include "host/abi/entry_point_guard.h"
 #include "host/abi/plugin_exit.h"
+#include "host/app/executable_path.h"
 #include "host/app/frame_loop.h"
 #include "host/app/option_warnings.h"
 #include "host/app/stop_signals.h"
 #include "host/app/trace_standard_output.h"
+#include "host/app/wedge_run.h"
 #include "host/controls/apply_action.h"
 #include "host/core/modeler_host.h"
 #include "host/file/path_from_start.h"
@@ -33,6 +35,7 @@
 #include "host/session/work_folder.h"
 #include "host/surface/headless_surface.h"
 #include "host/text/counted_noun.h"
+#include "host/wedge/slider_setting.h"
 #include "host/window/window_surface.h"
 
 namespace {
@@ -56,19 +59,6 @@ void flushStdout()
     if ((!flushed || std::ferror(stdout) != 0) && stdoutProblem == 0) {
         stdoutProblem = errno != 0 ? errno : EIO;
     }
-}
-
-std::string executableDirectory()
-{
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) {
-        return ".";
-    }
-    path[length] = '\0';
-    std::string text(path);
-    const std::size_t slash = text.rfind('/');
-    return slash == std::string::npos ? "." : text.substr(0, slash);
 }
 
 bool exists(const std::string& path)
@@ -254,11 +244,11 @@ bool HostRun::readSession()
     }
     const std::string name = options_.demo ? "<demo>" : options_.session == "-" ? "<stdin>" : options_.session;
     session_ = std::make_unique<Session>();
-    if (!parseSession(text, name, session_.get(), &error_) ||
-        !sessionSteps(*session_, options_.step, &steps_, &error_)) {
+    if (!parseSession(text, name, session_.get(), &error_)) {
         return fail(kExitBadInput, error_);
     }
-    return true;
+    insertSliderSettings(options_.settings, session_.get());
+    return sessionSteps(*session_, options_.step, &steps_, &error_) || fail(kExitBadInput, error_);
 }
 
 std::vector<KeptFile> HostRun::runFiles() const
@@ -385,7 +375,15 @@ bool HostRun::initialisePlugin()
         writeControlList(report_, host_->panel(), host_->modelName());
         flushStdout();
     }
+    // The sliders' ranges are known from here on; a session carries the
+    // settings before its first frame, a window without one takes them at once.
+    if (!checkSliderSettings(options_.settings, host_->panel(), &error_)) {
+        return refuseSession(error_);
+    }
     if (!session_) {
+        for (const SliderSetting& setting : options_.settings) {
+            host_->panel().setSlider(host_->panel().findByLabel(setting.label)->id, setting.value);
+        }
         return true;
     }
     runner_ = std::make_unique<SessionRunner>(*session_, std::move(steps_), host_->panel(), host_->clock(),
@@ -503,6 +501,9 @@ int runOnce(const HostOptions& options)
         std::fputs(text.c_str(), stdout);
         flushStdout();
         return kExitOk;
+    }
+    if (wedgeAsked(options)) {
+        return runWedge(options);
     }
     for (const std::string& warning : optionWarnings(options, headlessMode(options.mode))) {
         say("warning: " + warning);
