@@ -401,8 +401,11 @@ TEST_F(WindowInput, QuickTapsOfBackspaceAndReturnInATypedValueAreAllSeen)
 {
     writeTextFile(dir_.file("s.session"), "edit 1\n");
     HostInvocation layout;
-    layout.args = {kHost,       "--window", "--close",   "--size",    "800x600", "--list-controls",
-                   "--modeler", kModeler,   "--session", "s.session", kProbe};
+    // Laid out in the same view as the run below: the camera line's length
+    // moves the sliders.
+    layout.args = {kHost,       "--window", "--close",  "--size",     "800x600",   "--list-controls",
+                   "--modeler", kModeler,   "--camera", kStartCamera, "--session", "s.session",
+                   kProbe};
     layout.workdir = dir_.path();
     layout.keepDisplay = true;
     layout.setEnv = {"DISPLAY=" + server_.display()};
@@ -425,17 +428,26 @@ TEST_F(WindowInput, QuickTapsOfBackspaceAndReturnInATypedValueAreAllSeen)
     EXPECT_EQ(alphaLogged(), "2");
     xdotool(inWindow({"mousemove", "--window", "%1", std::to_string(static_cast<int>(alpha.x + alpha.w / 2)),
                       std::to_string(static_cast<int>(alpha.y + alpha.h / 2))}));
-    xdotool({"keydown", "ctrl", "click", "1", "keyup", "ctrl"});
+    // Ctrl held over frames of its own, so the click is a Ctrl+click however
+    // slowly frames come.
+    xdotool({"keydown", "ctrl"});
+    settle();
+    xdotool({"click", "1"});
+    settle();
+    xdotool({"keyup", "ctrl"});
     settle();
     // The value's text is selected: "7" replaces it, two Backspaces leave
-    // nothing, then "4.5" and Return. A lost Backspace leaves "74.5" (10 once
-    // kept to the range), a lost Return leaves the slider at 2.
+    // nothing, then "4.5" and Return. The slider follows the text as it is
+    // typed; a lost Backspace leaves "74.5" (10 once kept to the range). A
+    // lost Return leaves the value being typed, which Escape then takes back
+    // to 2 without closing the window; after the Return, Escape closes it.
     xdotool({"key", "--delay", "1", "7", "BackSpace", "BackSpace", "4", "period", "5", "Return"});
-    waitFor([&alphaLogged] { return alphaLogged() != "2"; }, "the typed value");
+    waitFor([&alphaLogged] { return alphaLogged() == "4.5"; }, "the typed value");
     settle();
-    EXPECT_EQ(alphaLogged(), "4.5");
     xdotool({"key", "Escape"});
-    EXPECT_EQ(finish().status, 0);
+    const HostRun run = finish();
+    EXPECT_EQ(run.status, 0) << "the window stayed open: the Return was lost";
+    EXPECT_EQ(alphaLogged(), "4.5");
 }
 
 // At the window's default size and the panel's default width, with the
