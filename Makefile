@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 600
 
-.PHONY: all bootstrap build test lint faults asan bench bench-smoke fuzz soak demo demo-build docs plot install valgrind clean
+.PHONY: all bootstrap build test check lint faults asan bench bench-smoke fuzz soak demo demo-build docs plot install valgrind clean
 
 all: build
 
@@ -15,8 +15,14 @@ build: bootstrap
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
+# ctest runs JOBS tests at once (the presets leave the count to the machine);
+# the fault tests, which keep every core busy themselves, each run alone.
 test: build
-	ctest --preset release
+	ctest --preset release -j $(JOBS)
+
+# The unit tests alone (label "unit"): in process and fast.
+check: build
+	ctest --preset unit -j $(JOBS)
 
 # Formatting (clang-format) and static checks (clang-tidy), as CI runs them.
 lint: bootstrap
@@ -31,7 +37,7 @@ faults: build
 asan: bootstrap
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan
+	ctest --preset asan -j $(JOBS)
 
 # The benchmark programs, found once the build has made them.
 RUN_BENCHMARKS = set -e; found=0; for b in build/release/bin/bench_*; do [ -x "$$b" ] || continue; found=1; \

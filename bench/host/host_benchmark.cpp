@@ -4,10 +4,7 @@
 // plug-in, the plug-in's share of a frame, and a seek to frame 900 against
 // drawing the 901 frames.
 //
-// One host serves every benchmark (the callbacks bind one per process). It
-// first plays the whole demo session, so the waypoints are in place; then
-// each benchmark frame plays on, rewinding after each run so the creature
-// hops, hovers and falls again and again.
+// One host serves every benchmark (bench_host_fixture.h).
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -21,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/host/bench_host_fixture.h"
 #include "host/core/modeler_host.h"
 #include "host/output/gif_writer.h"
 #include "host/output/png_file.h"
@@ -31,90 +29,6 @@
 #include "host/surface/headless_surface.h"
 
 namespace {
-
-std::string demoText()
-{
-    std::ifstream in(DEMO_SESSION_FILE);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-constexpr int kRunFrames = 696;  // the demo's play: hops, hover, fall
-
-class BenchHost {
-public:
-    static BenchHost& get()
-    {
-        static BenchHost shared;
-        return shared;
-    }
-
-    FrameRecord frame()
-    {
-        if (++framesThisRun_ == kRunFrames) {
-            host_->clock().rewind();
-            framesThisRun_ = 0;
-        }
-        return host_->drawFrame(kWidth, kHeight);
-    }
-
-    // The host's own part of a frame: clear, camera, no plug-in.
-    void frameWithoutPlugin()
-    {
-        glViewport(0, 0, kWidth, kHeight);
-        glClearColor(ModelerHost::kBackground[0], ModelerHost::kBackground[1], ModelerHost::kBackground[2], 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        host_->camera().apply(kWidth, kHeight);
-    }
-
-    ModelerHost& host() { return *host_; }
-    HeadlessSurface& surface() { return *surface_; }
-    const std::string& directory() const { return directory_; }
-
-private:
-    BenchHost()
-    {
-        char pattern[] = "/tmp/bench-host-XXXXXX";
-        directory_ = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-        std::string error;
-        HostSetup setup;
-        setup.pluginPath = SPRING_PLUGIN;
-        setup.modelerPath = MODELER_LIBRARY;
-        host_ = ModelerHost::load(
-            setup, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }, &error);
-        Session session;
-        SessionSteps steps;
-        if (!host_ || chdir(directory_.c_str()) != 0 || !parseSession(demoText(), "<demo>", &session, &error) ||
-            !sessionSteps(session, host_->clock().step(), &steps, &error) ||
-            !writeSessionFiles(session, ".", nullptr, &error)) {
-            std::fprintf(stderr, "bench_host: %s\n", error.c_str());
-            std::exit(1);
-        }
-        surface_ = HeadlessSurface::create(kWidth, kHeight, 1, host_->panel(), &error);
-        if (!surface_) {
-            std::fprintf(stderr, "bench_host: %s\n", error.c_str());
-            std::exit(1);
-        }
-        surface_->beginFrame();
-        bool initialised = false;
-        if (!host_->initialise(&initialised, &error)) {
-            std::fprintf(stderr, "bench_host: %s\n", error.c_str());
-            std::exit(1);
-        }
-        SessionRunner runner(session, steps, host_->panel(), host_->clock(), surface_->buttons(), host_->camera());
-        while (runner.nextFrame()) {
-            host_->drawFrame(kWidth, kHeight);
-        }
-        host_->clock().rewind();
-        glFinish();
-    }
-
-    std::string directory_;
-    std::unique_ptr<ModelerHost> host_;
-    std::unique_ptr<HeadlessSurface> surface_;
-    int framesThisRun_ = 0;
-};
 
 void setFps(benchmark::State& state)
 {

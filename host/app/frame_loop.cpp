@@ -1,6 +1,7 @@
 #include "host/app/frame_loop.h"
 
 #include "host/app/stop_signals.h"
+#include "host/frame/overlaid_pictures.h"
 #include "host/output/caption_overlay.h"
 
 namespace {
@@ -72,6 +73,7 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
     LoopResult result;
     measureFittedView(host, surface, session);
     SessionProgress progress(session, surface, sessionOver);
+    OverlaidPictures pictures(surface, surface.overlay());
     while (true) {
         const bool fromSession = progress.nextFrame();
         if (!fromSession && !surface.staysOpen()) {
@@ -88,8 +90,7 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         // and shown in the window; the plug-in never sees it.
         record.caption = fromSession ? session->caption() : std::string();
         surface.setOverlay(captionOverlay(record.caption, surface.width(), surface.height()));
-        result.ok = outputs.addFrame(
-            record, fromSession, [&surface] { return surface.picture(); }, &result.error);
+        result.ok = outputs.addFrame(record, fromSession, pictures, &result.error);
         surface.finishFrame(record);
         // Asked to stop (a closed pipe, say, which failed the output written
         // into it too): the frame drawn is whole in every output still open.
@@ -98,6 +99,12 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
             break;
         }
     }
-    outputs.endFrames();
+    // The outputs' workers finish the frames drawn; a failure found then
+    // fails the run as one found on the way.
+    std::string lastError;
+    if (!outputs.endFrames(&lastError)) {
+        result.error += (result.ok ? "" : "; ") + lastError;
+        result.ok = false;
+    }
     return result;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 #include "host/gl/framebuffer_functions.h"
 #include "host/gl/pixel_read_back.h"
@@ -173,6 +174,71 @@ void attachRenderbuffer(FramebufferFunctions& api, GLenum attachment, GLenum for
 
 }  // namespace
 
+// The pixel-buffer functions, fetched as the framebuffer ones are; where
+// any is missing, a requested picture is read at once.
+struct HeadlessContext::PixelBuffers {
+    PFNGLGENBUFFERSPROC genBuffers = nullptr;
+    PFNGLDELETEBUFFERSPROC deleteBuffers = nullptr;
+    PFNGLBINDBUFFERPROC bindBuffer = nullptr;
+    PFNGLBUFFERDATAPROC bufferData = nullptr;
+    PFNGLMAPBUFFERRANGEPROC mapBufferRange = nullptr;
+    PFNGLUNMAPBUFFERPROC unmapBuffer = nullptr;
+
+    struct Requested {
+        GLuint buffer = 0;                 // 0: read at once, into `pixels`
+        std::vector<std::uint8_t> pixels;  // the picture, when read at once
+    };
+    std::deque<Requested> requested;  // oldest first
+    std::vector<GLuint> spare;        // buffers taken, to be filled again
+
+    PixelBuffers()
+    {
+        fetch(&genBuffers, "glGenBuffers");
+        fetch(&deleteBuffers, "glDeleteBuffers");
+        fetch(&bindBuffer, "glBindBuffer");
+        fetch(&bufferData, "glBufferData");
+        fetch(&mapBufferRange, "glMapBufferRange");
+        fetch(&unmapBuffer, "glUnmapBuffer");
+    }
+    bool usable() const
+    {
+        return genBuffers != nullptr && deleteBuffers != nullptr && bindBuffer != nullptr && bufferData != nullptr &&
+               mapBufferRange != nullptr && unmapBuffer != nullptr;
+    }
+    template <typename Function>
+    static void fetch(Function* function, const char* name)
+    {
+        *function = reinterpret_cast<Function>(eglGetProcAddress(name));
+    }
+    // A buffer of `bytes` for the next picture.
+    GLuint buffer(std::size_t bytes)
+    {
+        if (!spare.empty()) {
+            const GLuint kept = spare.back();
+            spare.pop_back();
+            return kept;
+        }
+        GLuint made = 0;
+        genBuffers(1, &made);
+        bindBuffer(GL_PIXEL_PACK_BUFFER, made);
+        bufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_READ);
+        return made;
+    }
+    void release()
+    {
+        for (const Requested& r : requested) {
+            if (r.buffer != 0) {
+                spare.push_back(r.buffer);
+            }
+        }
+        requested.clear();
+        if (!spare.empty()) {
+            deleteBuffers(static_cast<GLsizei>(spare.size()), spare.data());
+        }
+        spare.clear();
+    }
+};
+
 std::unique_ptr<HeadlessContext> HeadlessContext::create(int width, int height, std::string* error)
 {
     return create(width, height, Antialiasing{}, error);
@@ -243,6 +309,9 @@ HeadlessContext::~HeadlessContext()
     auto display = static_cast<EGLDisplay>(display_);
     auto context = static_cast<EGLContext>(context_);
     if (context != EGL_NO_CONTEXT && eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        if (pixelBuffers_ && pixelBuffers_->usable()) {
+            pixelBuffers_->release();
+        }
         FramebufferFunctions& api = fbo();
         if (api.deleteFramebuffers != nullptr) {
             if (resolveFramebuffer_ != 0) {
@@ -268,50 +337,111 @@ void HeadlessContext::makeCurrent()
     fbo().bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
 }
 
-std::vector<std::uint8_t> HeadlessContext::readPixels() const
+void HeadlessContext::bindResolved() const
 {
-    FramebufferFunctions& api = fbo();
-    const int readWidth = drawWidth();
-    const int readHeight = drawHeight();
     if (samples_ > 1) {
         // A multisampled buffer cannot be read directly: resolve it first.
+        FramebufferFunctions& api = fbo();
         api.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
         api.bindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
         api.blitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         api.bindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer_);
     }
-    std::vector<std::uint8_t> drawn = readPixelsTopRowFirst(0, 0, readWidth, readHeight);
-    if (samples_ > 1) {
-        api.bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    }
-    if (scale_ == 1) {
-        return drawn;
-    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+}
 
-    // Supersampled: average each scale x scale block (a box filter), rounding
-    // to nearest.
-    const std::size_t readRowBytes = static_cast<std::size_t>(readWidth) * 4;
+void HeadlessContext::bindForDrawing() const
+{
+    if (samples_ > 1) {
+        fbo().bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    }
+}
+
+void HeadlessContext::pictureFromDrawn(const std::uint8_t* drawn, std::uint8_t* picture) const
+{
     const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
-    std::vector<std::uint8_t> picture(rowBytes * static_cast<std::size_t>(height_));
+    if (scale_ == 1) {
+        copyRowsReversed(drawn, rowBytes, height_, picture);
+        return;
+    }
+    // Supersampled: average each scale x scale block (a box filter), rounding
+    // to nearest. The picture's top row is the block of the drawn rows that
+    // OpenGL hands over last.
+    const std::size_t drawnRowBytes = static_cast<std::size_t>(drawWidth()) * 4;
     const unsigned area = static_cast<unsigned>(scale_ * scale_);
     for (int row = 0; row < height_; ++row) {
-        for (int x = 0; x < width_; ++x) {
+        const std::uint8_t* block = drawn + static_cast<std::size_t>((height_ - 1 - row) * scale_) * drawnRowBytes;
+        std::uint8_t* out = picture + static_cast<std::size_t>(row) * rowBytes;
+        for (int x = 0; x < width_; ++x, out += 4) {
             unsigned sum[4] = {0, 0, 0, 0};
             for (int dy = 0; dy < scale_; ++dy) {
-                const std::size_t offset = static_cast<std::size_t>(row * scale_ + dy) * readRowBytes +
-                                           static_cast<std::size_t>(x) * scale_ * 4;
-                const std::uint8_t* p = &drawn[offset];
+                const std::uint8_t* p = block + static_cast<std::size_t>(dy) * drawnRowBytes +
+                                        static_cast<std::size_t>(x) * scale_ * 4;
                 for (int dx = 0; dx < scale_; ++dx, p += 4) {
                     for (int c = 0; c < 4; ++c) {
                         sum[c] += p[c];
                     }
                 }
             }
-            std::uint8_t* out = &picture[static_cast<std::size_t>(row) * rowBytes + static_cast<std::size_t>(x) * 4];
             for (int c = 0; c < 4; ++c) {
                 out[c] = static_cast<std::uint8_t>((sum[c] + area / 2) / area);
             }
         }
     }
+}
+
+std::vector<std::uint8_t> HeadlessContext::readPixels() const
+{
+    std::vector<std::uint8_t> drawn(static_cast<std::size_t>(drawWidth()) * drawHeight() * 4);
+    bindResolved();
+    glReadPixels(0, 0, drawWidth(), drawHeight(), GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+    bindForDrawing();
+    std::vector<std::uint8_t> picture(static_cast<std::size_t>(width_) * height_ * 4);
+    pictureFromDrawn(drawn.data(), picture.data());
     return picture;
+}
+
+void HeadlessContext::requestPixels()
+{
+    if (!pixelBuffers_) {
+        pixelBuffers_ = std::make_unique<PixelBuffers>();
+    }
+    PixelBuffers& buffers = *pixelBuffers_;
+    PixelBuffers::Requested request;
+    if (!buffers.usable()) {
+        request.pixels = readPixels();
+        buffers.requested.push_back(std::move(request));
+        return;
+    }
+    request.buffer = buffers.buffer(static_cast<std::size_t>(drawWidth()) * drawHeight() * 4);
+    bindResolved();
+    buffers.bindBuffer(GL_PIXEL_PACK_BUFFER, request.buffer);
+    // Into the bound buffer: the call returns without the pixels.
+    glReadPixels(0, 0, drawWidth(), drawHeight(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    buffers.bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    bindForDrawing();
+    buffers.requested.push_back(std::move(request));
+}
+
+void HeadlessContext::takePixels(std::vector<std::uint8_t>* picture)
+{
+    PixelBuffers& buffers = *pixelBuffers_;
+    PixelBuffers::Requested request = std::move(buffers.requested.front());
+    buffers.requested.pop_front();
+    if (request.buffer == 0) {
+        *picture = std::move(request.pixels);
+        return;
+    }
+    picture->resize(static_cast<std::size_t>(width_) * height_ * 4);
+    const std::size_t bytes = static_cast<std::size_t>(drawWidth()) * drawHeight() * 4;
+    buffers.bindBuffer(GL_PIXEL_PACK_BUFFER, request.buffer);
+    // Mapping waits for the copy, long since done as a rule.
+    const void* drawn = buffers.mapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
+                                               GL_MAP_READ_BIT);
+    if (drawn != nullptr) {
+        pictureFromDrawn(static_cast<const std::uint8_t*>(drawn), picture->data());
+        buffers.unmapBuffer(GL_PIXEL_PACK_BUFFER);
+    }
+    buffers.bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    buffers.spare.push_back(request.buffer);
 }

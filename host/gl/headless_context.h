@@ -45,8 +45,25 @@ public:
     // framebuffer, or averaged down from the supersampled one.
     std::vector<std::uint8_t> readPixels() const;
 
+    // The same picture read back without waiting for it, so that the next
+    // frame is drawn while it is copied: requestPixels() resolves the frame
+    // drawn and starts its copy into a pixel buffer of its own;
+    // takePixels() hands over the oldest requested, as readPixels() would
+    // have, into `picture` (its storage reused).
+    void requestPixels();
+    void takePixels(std::vector<std::uint8_t>* picture);
+
+    // The two steps around every read-back, for measuring them apart: the
+    // picture's pixels bound for reading (resolved when multisampled), and
+    // the model's framebuffer bound again.
+    void bindResolved() const;
+    void bindForDrawing() const;
+
 private:
     HeadlessContext() = default;
+    // The framebuffer's rows as OpenGL hands them over, bottom first, turned
+    // into the picture: top first, averaged down when supersampling.
+    void pictureFromDrawn(const std::uint8_t* drawn, std::uint8_t* picture) const;
 
     int width_ = 0;
     int height_ = 0;
@@ -59,4 +76,6 @@ private:
     unsigned depthBuffer_ = 0;
     unsigned resolveFramebuffer_ = 0;  // multisampling only: the resolved picture
     unsigned resolveBuffer_ = 0;
+    struct PixelBuffers;  // the pictures requested and not yet taken
+    std::unique_ptr<PixelBuffers> pixelBuffers_;
 };

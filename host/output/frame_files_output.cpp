@@ -53,11 +53,11 @@ public:
         return true;
     }
 
-    bool wantsPicture(const OutputFrame& frame) const override { return frame.pictured; }
+    bool wantsPicture(const OutputFrame& frame) override { return frame.pictured; }
     // A picture that fails says what became of its file.
     bool addFrame(const OutputFrame& frame, const Image* picture, std::string* error) override
     {
-        if (!wantsPicture(frame)) {
+        if (picture == nullptr) {
             return true;
         }
         char name[32];

@@ -86,11 +86,23 @@ public:
     // Nothing was drawn: a file made by open removed; " (removed)" when it was.
     virtual std::string removeIncomplete() { return ""; }
 
+    // Whether the output is handed each frame on the drawing thread, whole in
+    // its file before the next frame is drawn: the trace and the recording,
+    // which a crashed run leaves up to its last frame drawn, and the
+    // recording reads the panel and the clock as the frame left them. Such an
+    // output takes no picture. Every other one is handed its frames on a
+    // worker of its own (frame_pipeline.h), in order, a few frames behind.
+    virtual bool writtenAsDrawn() const { return false; }
+
+    // Just before a frame is drawn; for an output written as drawn.
     virtual void beforeFrame() {}
-    virtual bool wantsPicture(const OutputFrame&) const { return false; }
-    // The frame whole in the file on return; `picture` is null unless wanted.
-    // False with `error` and what became of the file: the output then takes
-    // no more frames and is dropped as it is.
+    // Asked once for every frame, in order, on the drawing thread, as the
+    // frame is drawn: whether the output is handed the frame's picture.
+    virtual bool wantsPicture(const OutputFrame&) { return false; }
+    // The frame whole in the file on return; `picture` is the frame's when
+    // wantsPicture said so, null otherwise. False with `error` and what
+    // became of the file: the output then takes no more frames and is
+    // dropped as it is.
     virtual bool addFrame(const OutputFrame& frame, const Image* picture, std::string* error) = 0;
 
     // Whether it shows the session alone, and is closed once the session is

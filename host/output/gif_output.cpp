@@ -15,7 +15,8 @@ public:
           opened_(place.fromStart(settings.gif)),
           every_(settings.gifEvery),
           firstFrame_(settings.firstFrame),
-          schedule_(1, 1)
+          picked_(1, 1),
+          written_(1, 1)
     {}
 
     bool path(OutputPath* path) const override
@@ -28,19 +29,27 @@ public:
 
     bool open(const OutputOpening& opening, std::string* error) override
     {
-        schedule_ = GifSchedule(opening.clock.step(), every_, firstFrame_);
+        picked_ = GifSchedule(opening.clock.step(), every_, firstFrame_);
+        written_ = picked_;
         gif_ = GifWriter::open(opened_, opening.width, opening.height, error);
         return gif_ != nullptr;
     }
     std::string removeIncomplete() override { return gif_ ? gif_->removeIncomplete() : ""; }
 
-    bool wantsPicture(const OutputFrame& frame) const override
+    // The frames are picked on the drawing thread and written on the GIF's
+    // worker, each side with its own copy of the schedule: both move through
+    // the same kept frames in the same order.
+    bool wantsPicture(const OutputFrame& frame) override
     {
-        return frame.pictured && schedule_.keeps(frame.record.index);
+        if (!frame.pictured || !picked_.keeps(frame.record.index)) {
+            return false;
+        }
+        picked_.take();
+        return true;
     }
-    bool addFrame(const OutputFrame& frame, const Image* picture, std::string* error) override
+    bool addFrame(const OutputFrame&, const Image* picture, std::string* error) override
     {
-        if (!wantsPicture(frame) || gif_->addFrame(*picture, schedule_.take(), error)) {
+        if (picture == nullptr || gif_->addFrame(*picture, written_.take(), error)) {
             return true;
         }
         *error += kLeftIncomplete;
@@ -63,7 +72,8 @@ private:
     const std::string opened_;
     const int every_;
     const long long firstFrame_;
-    GifSchedule schedule_;
+    GifSchedule picked_;   // which frames the GIF is handed
+    GifSchedule written_;  // how long each handed frame shows
     std::unique_ptr<GifWriter> gif_;
 };
 

@@ -32,6 +32,7 @@ public:
     }
     std::string removeIncomplete() override { return recorder_ ? recorder_->removeIncomplete() : ""; }
 
+    bool writtenAsDrawn() const override { return true; }
     void beforeFrame() override { recorder_->beforeFrame(); }
     bool addFrame(const OutputFrame& frame, const Image*, std::string* error) override
     {

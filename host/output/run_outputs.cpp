@@ -103,38 +103,141 @@ bool RunOutputs::open(int width, int height, long long sessionFrames, bool headl
         }
         return false;
     }
+    startPipeline();
     if (headless && sessionFrames > 0 && settings_.progress && ProgressBar::stderrIsTerminal()) {
         progress_ = std::make_unique<ProgressBar>(sessionFrames);
     }
     return true;
 }
 
+namespace {
+
+// Frames drawn whose pictures are read back while the next ones are drawn.
+constexpr std::size_t kPicturesInFlight = 2;
+// Frames waiting for the outputs' workers, pictures and all.
+constexpr std::size_t kFramesWaiting = 3;
+
+// "a; b; c": every output's failure, in one line.
+std::string joined(const std::vector<std::string>& failures)
+{
+    std::string line;
+    for (const std::string& failure : failures) {
+        line += (line.empty() ? "" : "; ") + failure;
+    }
+    return line;
+}
+
+}  // namespace
+
+void RunOutputs::startPipeline()
+{
+    std::vector<FrameOutput*> aside;
+    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+        if (!outputs_[i]->writtenAsDrawn()) {
+            aside_.push_back(i);
+            aside.push_back(outputs_[i].get());
+        }
+    }
+    if (!aside.empty()) {
+        pipeline_ = std::make_unique<FramePipeline>(std::move(aside), kFramesWaiting);
+    }
+}
+
 void RunOutputs::beforeFrame()
 {
     for (const std::unique_ptr<FrameOutput>& output : outputs_) {
-        if (output) {
+        if (output && output->writtenAsDrawn()) {
             output->beforeFrame();
         }
     }
 }
 
-bool RunOutputs::addFrame(const FrameRecord& record, bool fromSession, const Picture& picture, std::string* error)
+void RunOutputs::drop(std::unique_ptr<FrameOutput>& output)
 {
-    const OutputFrame frame{record, fromSession, inRange(record, fromSession)};
-    const bool wanted = std::any_of(outputs_.begin(), outputs_.end(),
-                                    [&](const std::unique_ptr<FrameOutput>& o) { return o && o->wantsPicture(frame); });
-    const Image shot = wanted ? picture() : Image();
-    // An output that fails is dropped there and then, left as it is and
-    // named; the frame still goes to every other one.
-    std::vector<std::string> failures;
+    output.reset();
+    failed_ = true;
+}
+
+void RunOutputs::handAsDrawn(const OutputFrame& frame, std::vector<std::string>* failures)
+{
     for (std::unique_ptr<FrameOutput>& output : outputs_) {
         std::string failure;
-        if (output && !output->addFrame(frame, wanted ? &shot : nullptr, &failure)) {
-            failures.push_back(failure);
-            output.reset();
-            failed_ = true;
+        if (output && output->writtenAsDrawn() && !output->addFrame(frame, nullptr, &failure)) {
+            failures->push_back(failure);
+            drop(output);
         }
     }
+}
+
+void RunOutputs::queueAside(const OutputFrame& frame, PictureSource& pictures)
+{
+    if (!pipeline_) {
+        return;
+    }
+    PipelineFrame queued;
+    queued.record = frame.record;
+    queued.fromSession = frame.fromSession;
+    queued.pictured = frame.pictured;
+    queued.wants.assign(aside_.size(), 0);
+    bool wanted = false;
+    for (std::size_t i = 0; i < aside_.size(); ++i) {
+        const std::unique_ptr<FrameOutput>& output = outputs_[aside_[i]];
+        queued.wants[i] = output && output->wantsPicture(frame) ? 1 : 0;
+        wanted = wanted || queued.wants[i] != 0;
+    }
+    if (wanted) {
+        pictures.request();
+    }
+    pictures_ = &pictures;
+    queued_.push_back(std::move(queued));
+    while (queued_.size() > kPicturesInFlight) {
+        handOldest(pictures);
+    }
+}
+
+void RunOutputs::handOldest(PictureSource& pictures)
+{
+    PipelineFrame frame = std::move(queued_.front());
+    queued_.pop_front();
+    if (std::any_of(frame.wants.begin(), frame.wants.end(), [](char wants) { return wants != 0; })) {
+        frame.picture = pipeline_->spare();
+        pictures.take(&frame.picture);
+    }
+    pipeline_->push(std::move(frame));
+}
+
+void RunOutputs::takeFailures(std::vector<std::string>* failures)
+{
+    if (!pipeline_) {
+        return;
+    }
+    for (const FramePipeline::Failure& failure : pipeline_->takeFailures()) {
+        failures->push_back(failure.error);
+        drop(outputs_[aside_[failure.output]]);
+    }
+}
+
+void RunOutputs::flush()
+{
+    if (!pipeline_) {
+        return;
+    }
+    while (!queued_.empty()) {
+        handOldest(*pictures_);
+    }
+    pipeline_->drain();
+    takeFailures(&unsaid_);
+}
+
+bool RunOutputs::addFrame(const FrameRecord& record, bool fromSession, PictureSource& pictures, std::string* error)
+{
+    const OutputFrame frame{record, fromSession, inRange(record, fromSession)};
+    // An output that fails is dropped as soon as that is known, left as it
+    // is and named; the frames still go to every other one.
+    std::vector<std::string> failures;
+    handAsDrawn(frame, &failures);
+    queueAside(frame, pictures);
+    takeFailures(&failures);
     ++frames_;
     if (progress_) {
         progress_->update(frames_);
@@ -142,18 +245,22 @@ bool RunOutputs::addFrame(const FrameRecord& record, bool fromSession, const Pic
     if (failures.empty()) {
         return true;
     }
-    *error = failures.front();
-    for (std::size_t i = 1; i < failures.size(); ++i) {
-        *error += "; " + failures[i];
-    }
+    *error = joined(failures);
     return false;
 }
 
-void RunOutputs::endFrames()
+bool RunOutputs::endFrames(std::string* error)
 {
+    flush();
     if (progress_) {
         progress_->finish();
     }
+    if (unsaid_.empty() || error == nullptr) {
+        return unsaid_.empty();
+    }
+    *error = joined(unsaid_);
+    unsaid_.clear();
+    return false;
 }
 
 bool RunOutputs::closeEach(const std::function<bool(const FrameOutput&)>& which, const OutputEnd& end,
@@ -177,8 +284,23 @@ bool RunOutputs::closeEach(const std::function<bool(const FrameOutput&)>& which,
     return ok;
 }
 
+void RunOutputs::sayUnsaid(const Say& say)
+{
+    for (const std::string& failure : unsaid_) {
+        say(failure);
+    }
+    unsaid_.clear();
+}
+
 void RunOutputs::closeSessionOutputs(std::FILE* report, const Say& say)
 {
+    flush();
+    sayUnsaid(say);
+    for (std::size_t i = 0; i < aside_.size(); ++i) {
+        if (outputs_[aside_[i]] && outputs_[aside_[i]]->showsSession()) {
+            pipeline_->retire(i);
+        }
+    }
     std::vector<std::string> written;
     const OutputEnd end{[] { return Image(); }, frames_};
     if (!closeEach([](const FrameOutput& output) { return output.showsSession(); }, end, report, say, &written)) {
@@ -189,6 +311,9 @@ void RunOutputs::closeSessionOutputs(std::FILE* report, const Say& say)
 
 bool RunOutputs::close(const Picture& screenshot, bool cutShort, std::FILE* report, const Say& say)
 {
+    flush();
+    sayUnsaid(say);
+    pipeline_.reset();                 // every frame handled: the workers end
     std::vector<std::string> partial;  // written whole, but only as far as the run went
     const OutputEnd end{screenshot, frames_};
     const bool ok = closeEach([](const FrameOutput&) { return true; }, end, report, say, &partial) && !failed_;

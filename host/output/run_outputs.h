@@ -6,6 +6,7 @@
 // that says where each went.
 
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +18,9 @@
 #include "host/controls/control_panel.h"
 #include "host/frame/frame_record.h"
 #include "host/frame/image.h"
+#include "host/frame/picture_source.h"
 #include "host/output/frame_output.h"
+#include "host/output/frame_pipeline.h"
 #include "host/output/output_options.h"
 #include "host/output/output_paths.h"
 #include "host/output/progress_bar.h"
@@ -64,15 +67,19 @@ public:
 
     // Just before a frame is drawn.
     void beforeFrame();
-    // The frame just drawn; `picture` reads it back, called at most once and
-    // only when an output wants the picture. Each output has the frame whole
-    // in its file on return (the sheet and screenshot are written by close).
-    // False with `error` naming each output that could not take it: that one
-    // is closed as it is (a picture file removed) and takes no more frames;
-    // the frame still goes to every other one.
-    bool addFrame(const FrameRecord& record, bool fromSession, const Picture& picture, std::string* error);
-    // After the last frame.
-    void endFrames();
+    // The frame just drawn; its picture is requested from `pictures` only
+    // when an output wants it, and taken a few frames later. The outputs
+    // written as drawn have the frame whole in their files on return; the
+    // others are handed it on their workers, a few frames behind (and all of
+    // them by endFrames). False with `error` naming each output that could
+    // not take a frame, as far as is known by now: that one is closed as it
+    // is (a picture file removed) and takes no more frames; the frames still
+    // go to every other one.
+    bool addFrame(const FrameRecord& record, bool fromSession, PictureSource& pictures, std::string* error);
+    // After the last frame: every frame drawn handed to every output. False
+    // with `error` as addFrame.
+    // Without `error`, close() says them.
+    bool endFrames(std::string* error = nullptr);
     // The frames handed over: every frame the run drew.
     long long frames() const { return frames_; }
 
@@ -100,10 +107,31 @@ private:
     std::vector<OutputPath> paths() const;
     // Whether a picture output takes this frame at all.
     bool inRange(const FrameRecord& record, bool fromSession) const;
+    // The outputs handed their frames on workers: started once they are open.
+    void startPipeline();
+    // The frame to the outputs written as drawn, at once.
+    void handAsDrawn(const OutputFrame& frame, std::vector<std::string>* failures);
+    // The frame queued for the others, its picture requested when one wants it.
+    void queueAside(const OutputFrame& frame, PictureSource& pictures);
+    // The oldest frame queued, its picture taken, handed to the workers.
+    void handOldest(PictureSource& pictures);
+    // Every frame queued handed over and handled.
+    void flush();
+    // Says the failures found by flush() and not told yet.
+    void sayUnsaid(const Say& say);
+    // The workers' failures so far: those outputs dropped.
+    void takeFailures(std::vector<std::string>* failures);
+    // Drops `output`, which failed.
+    void drop(std::unique_ptr<FrameOutput>& output);
 
     const OutputSettings settings_;
-    Outputs outputs_;       // those asked for; null once dropped or closed
-    bool failed_ = false;   // one was dropped by a failure, or closed with one
-    long long frames_ = 0;  // frames handed over
+    Outputs outputs_;                          // those asked for; null once dropped or closed
+    std::vector<std::size_t> aside_;           // the outputs handed frames on workers
+    std::unique_ptr<FramePipeline> pipeline_;  // their workers, once open
+    std::deque<PipelineFrame> queued_;         // drawn, their pictures not yet taken
+    PictureSource* pictures_ = nullptr;        // where the queued frames' pictures come from
+    std::vector<std::string> unsaid_;          // failures found by flush(), not told yet
+    bool failed_ = false;                      // one was dropped by a failure, or closed with one
+    long long frames_ = 0;                     // frames handed over
     std::unique_ptr<ProgressBar> progress_;
 };

@@ -28,13 +28,13 @@ public:
     bool open(const OutputOpening&, std::string*) override { return true; }
 
     // With --frames: the view of the range's last frame, kept as it is drawn.
-    bool wantsPicture(const OutputFrame& frame) const override
+    bool wantsPicture(const OutputFrame& frame) override
     {
         return ranged_ && frame.pictured && frame.record.index == lastFrame_;
     }
-    bool addFrame(const OutputFrame& frame, const Image* picture, std::string*) override
+    bool addFrame(const OutputFrame&, const Image* picture, std::string*) override
     {
-        if (wantsPicture(frame)) {
+        if (picture != nullptr) {
             shot_ = *picture;
         }
         return true;

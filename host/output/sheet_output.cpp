@@ -63,13 +63,13 @@ public:
         return true;
     }
 
-    bool wantsPicture(const OutputFrame& frame) const override
+    bool wantsPicture(const OutputFrame& frame) override
     {
         return frame.fromSession && sheet_->wants(frame.record.index);
     }
     bool addFrame(const OutputFrame& frame, const Image* picture, std::string*) override
     {
-        if (wantsPicture(frame)) {
+        if (picture != nullptr) {
             sheet_->add(frame.record.index, *picture, frame.record.time);
         }
         return true;

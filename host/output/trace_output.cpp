@@ -32,6 +32,7 @@ public:
     }
     std::string removeIncomplete() override { return trace_ ? trace_->removeIncomplete() : ""; }
 
+    bool writtenAsDrawn() const override { return true; }
     bool addFrame(const OutputFrame& frame, const Image*, std::string* error) override
     {
         if (trace_->write(frame.record, error)) {

@@ -36,11 +36,11 @@ public:
     }
     std::string removeIncomplete() override { return video_ ? video_->removeIncomplete() : ""; }
 
-    bool wantsPicture(const OutputFrame& frame) const override { return frame.pictured; }
+    bool wantsPicture(const OutputFrame& frame) override { return frame.pictured; }
     // A video cut off is unplayable (its index comes last): removed.
-    bool addFrame(const OutputFrame& frame, const Image* picture, std::string* error) override
+    bool addFrame(const OutputFrame&, const Image* picture, std::string* error) override
     {
-        if (!wantsPicture(frame) || video_->addFrame(*picture, stepSeconds_, error)) {
+        if (picture == nullptr || video_->addFrame(*picture, stepSeconds_, error)) {
             return true;
         }
         *error += video_->removeIncomplete();

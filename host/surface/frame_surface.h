@@ -4,9 +4,11 @@
 // WindowSurface (GLFW window with the Dear ImGui panel). The same loop drives
 // both (host/app/frame_loop.h).
 //
-// Per frame, in order: beginFrame(), the model draws, setOverlay(), picture()
-// if a picture is wanted, finishFrame().
+// Per frame, in order: beginFrame(), the model draws, setOverlay(), request()
+// (its PictureSource, through OverlaidPictures for the overlay) if a picture
+// is wanted, finishFrame(); the picture is taken a few frames later.
 
+#include <deque>
 #include <utility>
 
 #include "host/controls/button_presser.h"
@@ -14,13 +16,14 @@
 #include "host/frame/frame_record.h"
 #include "host/frame/image.h"
 #include "host/frame/picture_overlay.h"
+#include "host/frame/picture_source.h"
 
 // Where the model draws, in the GL context's pixels, origin bottom left.
 struct DrawArea {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-class FrameSurface {
+class FrameSurface : public PictureSource {
 public:
     virtual ~FrameSurface() = default;
 
@@ -37,12 +40,21 @@ public:
     virtual bool beginFrame() = 0;
     // The model's picture of this frame, top row first.
     virtual Image capture() = 0;
+    // The picture of the frame just drawn, read back without waiting for it
+    // where the surface can (PictureSource); by default read at once, as
+    // capture() reads it.
+    void request() override { requested_.push_back(capture()); }
+    void take(Image* picture) override
+    {
+        *picture = std::move(requested_.front());
+        requested_.pop_front();
+    }
     // What the host draws over the model's picture this frame (a session's
-    // caption), given before the picture is taken; the window shows it too.
+    // caption), given before the picture is asked for; the window shows it
+    // too, and OverlaidPictures paints it on the pictures taken.
     void setOverlay(PictureOverlay overlay) { overlay_ = std::move(overlay); }
     const PictureOverlay& overlay() const { return overlay_; }
-    // The frame's picture as every output takes it: capture() with the
-    // overlay drawn over it.
+    // The frame's picture at once, with its overlay: for a screenshot.
     Image picture()
     {
         Image image = capture();
@@ -71,5 +83,6 @@ public:
     virtual ButtonPresser& buttons() = 0;
 
 private:
+    std::deque<Image> requested_;  // pictures read at request(), not yet taken
     PictureOverlay overlay_;
 };

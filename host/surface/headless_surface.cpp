@@ -31,6 +31,13 @@ Image HeadlessSurface::capture()
     return image;
 }
 
+void HeadlessSurface::take(Image* picture)
+{
+    picture->width = context_->width();
+    picture->height = context_->height();
+    context_->takePixels(&picture->rgba);
+}
+
 // Keeps at most two frames in the renderer. Without a picture read back
 // nothing else waits for it, and the software renderer queues every frame's
 // commands and their memory while it falls behind, so a long run without

@@ -20,6 +20,9 @@ public:
     DrawArea drawArea() const override { return {0, 0, context_->drawWidth(), context_->drawHeight()}; }
     bool beginFrame() override;
     Image capture() override;
+    // Into the context's pixel buffers, taken a few frames later.
+    void request() override { context_->requestPixels(); }
+    void take(Image* picture) override;
     void finishFrame(const FrameRecord&) override;
     bool staysOpen() const override { return false; }
     Image screenshot() override { return picture(); }

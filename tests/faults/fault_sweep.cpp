@@ -3,10 +3,12 @@
 // invariants checked after every run. Prints what broke and the figures;
 // exits 1 when any invariant broke, 2 when the sweep itself could not run.
 //
-//   fault_sweep [--full] [--jobs N] [--examples N]
+//   fault_sweep [--full] [--jobs N] [--examples N] [--record FILE]
 //
 // Without --full, long runs of calls on one path are sampled: the first few
-// calls, every k-th and the last.
+// calls, every k-th and the last. It keeps --jobs runs going at once, by
+// default as many as the cores it may run on. --record writes every run's
+// verdict to FILE, for the fault tests to read (fault_verdict.h).
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +30,8 @@
 #include "tests/faults/fault_plan.h"
 #include "tests/faults/fault_run.h"
 #include "tests/faults/fault_scenario.h"
+#include "tests/faults/fault_verdict.h"
+#include "tests/support/cores.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +39,9 @@ namespace {
 
 struct Options {
     bool full = false;
-    int jobs = 4;
-    int examples = 3;  // broken runs shown per invariant
+    int jobs = coresAvailable();
+    int examples = 3;    // broken runs shown per invariant
+    std::string record;  // the file for the verdicts, if any
 };
 
 struct Figures {
@@ -57,13 +62,172 @@ bool parseOptions(int argc, char** argv, Options* options)
         } else if ((arg == "--jobs" || arg == "--examples") && i + 1 < argc) {
             (arg == "--jobs" ? options->jobs : options->examples) = std::max(arg == "--jobs" ? 1 : 0,
                                                                              std::atoi(argv[++i]));
+        } else if (arg == "--record" && i + 1 < argc) {
+            options->record = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--full] [--jobs N] [--examples N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--full] [--jobs N] [--examples N] [--record FILE]\n", argv[0]);
             return false;
         }
     }
     return true;
 }
+
+// The runs of one sweep: the clean runs, the plan and the verdicts, with
+// every run in a folder of its own under the scratch folder.
+class Sweep {
+public:
+    Sweep(const Options& options, std::string scratch) : options_(options), scratch_(std::move(scratch)) {}
+
+    // Runs each scenario clean, twice, and plans its faulty runs; false
+    // with the reason printed when a clean run cannot be made or differs.
+    bool planRuns()
+    {
+        for (std::size_t s = 0; s < scenarios_.size(); ++s) {
+            if (!planScenario(s)) {
+                return false;
+            }
+        }
+        for (const PlannedRun& r : runs_) {
+            allKinds_.insert(r.fault.error + (r.fault.repeats ? " on" : ""));
+        }
+        std::fflush(stdout);
+        return true;
+    }
+
+    // Makes every planned run on `jobs` threads; false with the reason
+    // printed when one could not be made at all.
+    bool makeRuns()
+    {
+        std::vector<std::thread> workers;
+        workers.reserve(static_cast<std::size_t>(options_.jobs));
+        for (int j = 0; j < options_.jobs; ++j) {
+            workers.emplace_back([this] { work(); });
+        }
+        for (std::thread& t : workers) {
+            t.join();
+        }
+        if (failed_) {
+            std::fprintf(stderr, "fault_sweep: %s\n", failure_.c_str());
+        }
+        return !failed_;
+    }
+
+    const VerdictRecord& record() const { return record_; }
+
+    // Prints what broke and the figures; the exit status: 1 when any run broke an invariant.
+    int report() const
+    {
+        for (int k = 0; k < kInvariantCount; ++k) {
+            for (const std::string& example : figures_.examples[k]) {
+                std::printf("broken: %s: %s\n", invariantName(static_cast<Invariant>(k)), example.c_str());
+            }
+        }
+        std::printf("\n%s sweep: %ld runs (%ld with the fault injected), %zu call sites, %zu error kinds (",
+                    options_.full ? "full" : "sampled", figures_.runs, figures_.fired, allSites_.size(),
+                    allKinds_.size());
+        bool first = true;
+        for (const std::string& kind : allKinds_) {
+            std::printf("%s%s", first ? "" : ", ", kind.c_str());
+            first = false;
+        }
+        std::printf(")\nruns with an invariant broken: %ld\n", figures_.brokenRuns);
+        for (int k = 0; k < kInvariantCount; ++k) {
+            std::printf("  %6ld  %s\n", figures_.broken[k], invariantName(static_cast<Invariant>(k)));
+        }
+        for (const auto& [name, count] : figures_.brokenByScenario) {
+            std::printf("  %6ld  runs of: %s\n", count, name.c_str());
+        }
+        return figures_.brokenRuns == 0 ? 0 : 1;
+    }
+
+private:
+    std::string nextFolder() { return scratch_ + "/run-" + std::to_string(serial_++); }
+
+    bool planScenario(std::size_t s)
+    {
+        HostRun& clean = cleanRuns_[s];
+        std::string error;
+        HostRun again;
+        const std::string folder = nextFolder();
+        if (!runHost(program_, scenarios_[s], InjectedFault{}, folder, &clean, &error) ||
+            !runHost(program_, scenarios_[s], InjectedFault{}, nextFolder(), &again, &error)) {
+            std::fprintf(stderr, "fault_sweep: %s\n", error.c_str());
+            return false;
+        }
+        // The sweep compares with the clean run byte for byte: it must be reproducible.
+        if (!clean.exited || again.status != clean.status || again.files != clean.files) {
+            std::fprintf(stderr, "fault_sweep: %s: two clean runs differ (exit %d, then %d)\n%s",
+                         scenarios_[s].name.c_str(), clean.status, again.status, clean.errors.c_str());
+            return false;
+        }
+        const std::vector<CallSite> sites = callSites(clean.counts, folder);
+        for (const CallSite& site : sites) {
+            allSites_.insert(std::to_string(s) + " " + site.function + " " + site.path);
+        }
+        const std::vector<PlannedRun> more = plan(static_cast<int>(s), sites, options_.full);
+        runs_.insert(runs_.end(), more.begin(), more.end());
+        std::printf("%s: exit %d, %zu call sites, %zu runs planned\n", scenarios_[s].name.c_str(), clean.status,
+                    sites.size(), more.size());
+        return true;
+    }
+
+    void work()
+    {
+        for (std::size_t i = next_++; i < runs_.size() && !failed_; i = next_++) {
+            const PlannedRun& planned = runs_[i];
+            const std::size_t s = static_cast<std::size_t>(planned.scenario);
+            const FaultVerdict verdict = judgeRun(program_, scenarios_[s], planned.fault, cleanRuns_[s], nextFolder());
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!verdict.ran) {
+                failed_ = true;
+                failure_ = verdict.failure;
+                return;
+            }
+            record_.add(planned.scenario, planned.fault, verdict);
+            count(scenarios_[s], planned.fault, verdict);
+        }
+    }
+
+    // Adds a run's verdict to the figures; called under the lock.
+    void count(const FaultScenario& scenario, const InjectedFault& fault, const FaultVerdict& verdict)
+    {
+        ++figures_.runs;
+        figures_.fired += verdict.fired ? 1 : 0;
+        figures_.brokenRuns += verdict.broken.empty() ? 0 : 1;
+        if (!verdict.broken.empty()) {
+            ++figures_.brokenByScenario[scenario.name];
+        }
+        bool seen[kInvariantCount] = {};
+        for (const BrokenInvariant& b : verdict.broken) {
+            const int k = static_cast<int>(b.invariant);
+            if (seen[k]) {
+                continue;  // a run counts once per invariant
+            }
+            seen[k] = true;
+            ++figures_.broken[k];
+            if (static_cast<int>(figures_.examples[k].size()) < options_.examples) {
+                figures_.examples[k].push_back(scenario.name + ", " + fault.describe() + ": exit " +
+                                               std::to_string(verdict.status) + ": " + b.detail);
+            }
+        }
+    }
+
+    const Options& options_;
+    const HostProgram program_{FAULT_MODELER_HOST, FAULT_INJECTION_LIBRARY};
+    const std::vector<FaultScenario>& scenarios_ = faultScenarios();
+    const std::string scratch_;
+    std::atomic<long> serial_{0};
+    std::vector<HostRun> cleanRuns_ = std::vector<HostRun>(scenarios_.size());
+    std::vector<PlannedRun> runs_;
+    std::set<std::string> allSites_, allKinds_;
+
+    std::mutex lock_;  // over what the workers share below
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> failed_{false};
+    std::string failure_;
+    Figures figures_;
+    VerdictRecord record_;
+};
 
 }  // namespace
 
@@ -73,122 +237,23 @@ int main(int argc, char** argv)
     if (!parseOptions(argc, argv, &options)) {
         return 2;
     }
-    const HostProgram program{FAULT_MODELER_HOST, FAULT_INJECTION_LIBRARY};
-    std::string scratchPattern = (fs::temp_directory_path() / "fault-sweep-XXXXXX").string();
-    if (mkdtemp(scratchPattern.data()) == nullptr) {
+    // No verdicts of an earlier sweep may outlive a sweep that stops short.
+    std::error_code ignored;
+    fs::remove(options.record, ignored);
+    std::string scratch = (fs::temp_directory_path() / "fault-sweep-XXXXXX").string();
+    if (mkdtemp(scratch.data()) == nullptr) {
         std::fprintf(stderr, "fault_sweep: cannot make a scratch folder: %s\n", std::strerror(errno));
         return 2;
     }
-    const std::string scratch = scratchPattern;
-    std::atomic<long> serial{0};
-    const auto nextFolder = [&] { return scratch + "/run-" + std::to_string(serial++); };
-
-    const std::vector<FaultScenario>& scenarios = faultScenarios();
-    std::vector<HostRun> cleanRuns(scenarios.size());
-    std::vector<PlannedRun> runs;
-    std::set<std::string> allSites, allKinds;
-    for (std::size_t s = 0; s < scenarios.size(); ++s) {
-        std::string error;
-        HostRun again;
-        const std::string folder = nextFolder();
-        if (!runHost(program, scenarios[s], InjectedFault{}, folder, &cleanRuns[s], &error) ||
-            !runHost(program, scenarios[s], InjectedFault{}, nextFolder(), &again, &error)) {
-            std::fprintf(stderr, "fault_sweep: %s\n", error.c_str());
-            return 2;
-        }
-        // The sweep compares with the clean run byte for byte: it must be reproducible.
-        if (!cleanRuns[s].exited || again.status != cleanRuns[s].status || again.files != cleanRuns[s].files) {
-            std::fprintf(stderr, "fault_sweep: %s: two clean runs differ (exit %d, then %d)\n%s",
-                         scenarios[s].name.c_str(), cleanRuns[s].status, again.status, cleanRuns[s].errors.c_str());
-            return 2;
-        }
-        const std::vector<CallSite> sites = callSites(cleanRuns[s].counts, folder);
-        for (const CallSite& site : sites) {
-            allSites.insert(std::to_string(s) + " " + site.function + " " + site.path);
-        }
-        const std::vector<PlannedRun> more = plan(static_cast<int>(s), sites, options.full);
-        runs.insert(runs.end(), more.begin(), more.end());
-        std::printf("%s: exit %d, %zu call sites, %zu runs planned\n", scenarios[s].name.c_str(), cleanRuns[s].status,
-                    sites.size(), more.size());
-    }
-    for (const PlannedRun& r : runs) {
-        allKinds.insert(r.fault.error + (r.fault.repeats ? " on" : ""));
-    }
-    std::fflush(stdout);
-
-    Figures figures;
-    std::mutex figuresLock;
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::string failure;
-    const auto work = [&] {
-        for (std::size_t i = next++; i < runs.size() && !failed; i = next++) {
-            const PlannedRun& planned = runs[i];
-            const FaultScenario& scenario = scenarios[static_cast<std::size_t>(planned.scenario)];
-            HostRun run;
-            std::string error;
-            if (!runHost(program, scenario, planned.fault, nextFolder(), &run, &error)) {
-                std::lock_guard<std::mutex> guard(figuresLock);
-                failed = true;
-                failure = error;
-                return;
-            }
-            const std::vector<BrokenInvariant> broken = checkInvariants(
-                scenario, planned.fault, cleanRuns[static_cast<std::size_t>(planned.scenario)], run);
-            std::lock_guard<std::mutex> guard(figuresLock);
-            ++figures.runs;
-            figures.fired += run.fired ? 1 : 0;
-            figures.brokenRuns += broken.empty() ? 0 : 1;
-            if (!broken.empty()) {
-                ++figures.brokenByScenario[scenario.name];
-            }
-            bool seen[kInvariantCount] = {};
-            for (const BrokenInvariant& b : broken) {
-                const int k = static_cast<int>(b.invariant);
-                if (seen[k]) {
-                    continue;  // a run counts once per invariant
-                }
-                seen[k] = true;
-                ++figures.broken[k];
-                if (static_cast<int>(figures.examples[k].size()) < options.examples) {
-                    figures.examples[k].push_back(scenario.name + ", " + planned.fault.describe() + ": exit " +
-                                                  std::to_string(run.status) + ": " + b.detail);
-                }
-            }
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int j = 0; j < options.jobs; ++j) {
-        workers.emplace_back(work);
-    }
-    for (std::thread& t : workers) {
-        t.join();
-    }
-    std::error_code ignored;
+    Sweep sweep(options, scratch);
+    const bool made = sweep.planRuns() && sweep.makeRuns();
     fs::remove_all(scratch, ignored);
-    if (failed) {
-        std::fprintf(stderr, "fault_sweep: %s\n", failure.c_str());
+    if (!made) {
         return 2;
     }
-
-    for (int k = 0; k < kInvariantCount; ++k) {
-        for (const std::string& example : figures.examples[k]) {
-            std::printf("broken: %s: %s\n", invariantName(static_cast<Invariant>(k)), example.c_str());
-        }
+    if (!options.record.empty() && !sweep.record().save(options.record)) {
+        std::fprintf(stderr, "fault_sweep: cannot write the verdicts to %s\n", options.record.c_str());
+        return 2;
     }
-    std::printf("\n%s sweep: %ld runs (%ld with the fault injected), %zu call sites, %zu error kinds (",
-                options.full ? "full" : "sampled", figures.runs, figures.fired, allSites.size(), allKinds.size());
-    bool first = true;
-    for (const std::string& kind : allKinds) {
-        std::printf("%s%s", first ? "" : ", ", kind.c_str());
-        first = false;
-    }
-    std::printf(")\nruns with an invariant broken: %ld\n", figures.brokenRuns);
-    for (int k = 0; k < kInvariantCount; ++k) {
-        std::printf("  %6ld  %s\n", figures.broken[k], invariantName(static_cast<Invariant>(k)));
-    }
-    for (const auto& [name, count] : figures.brokenByScenario) {
-        std::printf("  %6ld  runs of: %s\n", count, name.c_str());
-    }
-    return figures.brokenRuns == 0 ? 0 : 1;
+    return sweep.report();
 }

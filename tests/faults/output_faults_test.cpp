@@ -21,6 +21,8 @@
 #include "tests/faults/fault_invariants.h"
 #include "tests/faults/fault_run.h"
 #include "tests/faults/fault_scenario.h"
+#include "tests/faults/fault_verdict.h"
+#include "tests/support/cores.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -82,6 +84,7 @@ TEST(OutputFaults, EveryOutputIsWholeOrNamedWhicheverOfItsCallsFails)
                                     [](const FaultScenario& s) { return s.outputs.size() > 1 && !s.rejected; });
     ASSERT_NE(found, scenarios.end());
     const FaultScenario& scenario = *found;
+    const int scenarioIndex = static_cast<int>(found - scenarios.begin());
 
     ScopedTempDir scratch{ScopedTempDir::Enter::No};
     std::atomic<long> serial{0};
@@ -98,30 +101,30 @@ TEST(OutputFaults, EveryOutputIsWholeOrNamedWhicheverOfItsCallsFails)
     EXPECT_EQ(outputsCalled, std::set<std::string>(scenario.outputs.begin(), scenario.outputs.end()))
         << "an output made no file call the library saw";
 
+    // Under ctest the sampled sweep has made these runs already.
+    const VerdictRecord record = VerdictRecord::fromEnvironment();
     std::mutex lock;
     std::vector<std::string> broken, notFired;
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i = next++; i < faults.size(); i = next++) {
-            HostRun run;
-            std::string failure;
-            const bool ran = runHost(kProgram, scenario, faults[i], nextFolder(), &run, &failure);
-            const std::vector<BrokenInvariant> found = ran ? checkInvariants(scenario, faults[i], clean, run)
-                                                           : std::vector<BrokenInvariant>{};
+            const FaultVerdict run = recordedOrJudged(record, kProgram, scenarioIndex, faults[i], clean, nextFolder());
             std::lock_guard<std::mutex> guard(lock);
-            if (!ran) {
-                broken.push_back(faults[i].describe() + ": " + failure);
+            if (!run.ran) {
+                broken.push_back(faults[i].describe() + ": " + run.failure);
             } else if (!run.fired) {
                 notFired.push_back(faults[i].describe());
             }
-            for (const BrokenInvariant& b : found) {
+            for (const BrokenInvariant& b : run.broken) {
                 broken.push_back(faults[i].describe() + ": exit " + std::to_string(run.status) + ": " +
                                  invariantName(b.invariant) + ": " + b.detail + "\n" + run.errors);
             }
         }
     };
+    const int jobs = coresAvailable();
     std::vector<std::thread> workers;
-    for (unsigned j = 0; j < std::max(2u, std::thread::hardware_concurrency()); ++j) {
+    workers.reserve(static_cast<std::size_t>(jobs));
+    for (int j = 0; j < jobs; ++j) {
         workers.emplace_back(work);
     }
     for (std::thread& t : workers) {

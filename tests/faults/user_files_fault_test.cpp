@@ -15,12 +15,12 @@
 #include "tests/faults/fault_plan.h"
 #include "tests/faults/fault_run.h"
 #include "tests/faults/fault_scenario.h"
+#include "tests/faults/fault_verdict.h"
+#include "tests/support/cores.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kJobs = 4;
 
 bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
@@ -60,6 +60,8 @@ TEST_P(UserFilesUnderFaults, AreAsTheyWereOrAsAskedAndATransientErrorLosesNothin
     // The file lines' own calls are among them: writing, keeping, putting back.
     ASSERT_GE(sites.size(), 6u) << clean.counts;
     const std::vector<PlannedRun> runs = plan(GetParam(), sites, false);
+    // Under ctest the sampled sweep has made these runs already.
+    const VerdictRecord record = VerdictRecord::fromEnvironment();
 
     std::mutex lock;
     std::vector<std::string> failures;
@@ -68,15 +70,12 @@ TEST_P(UserFilesUnderFaults, AreAsTheyWereOrAsAskedAndATransientErrorLosesNothin
     const auto work = [&] {
         for (std::size_t i = next++; i < runs.size(); i = next++) {
             const InjectedFault& fault = runs[i].fault;
-            HostRun run;
-            std::string runError;
-            const bool ran = runHost(program_, scenario, fault, nextFolder(), &run, &runError);
+            const FaultVerdict run = recordedOrJudged(record, program_, GetParam(), fault, clean, nextFolder());
             std::vector<std::string> found;
-            if (!ran) {
-                found.push_back(runError);
+            if (!run.ran) {
+                found.push_back(run.failure);
             }
-            for (const BrokenInvariant& broken :
-                 ran ? checkInvariants(scenario, fault, clean, run) : std::vector<BrokenInvariant>()) {
+            for (const BrokenInvariant& broken : run.broken) {
                 const bool mine = broken.invariant == Invariant::EndsWithAStatus ||
                                   broken.invariant == Invariant::UserFilesKept ||
                                   broken.invariant == Invariant::WaypointRecordsWhole ||
@@ -93,8 +92,10 @@ TEST_P(UserFilesUnderFaults, AreAsTheyWereOrAsAskedAndATransientErrorLosesNothin
             }
         }
     };
+    const int jobs = coresAvailable();
     std::vector<std::thread> workers;
-    for (int j = 0; j < kJobs; ++j) {
+    workers.reserve(static_cast<std::size_t>(jobs));
+    for (int j = 0; j < jobs; ++j) {
         workers.emplace_back(work);
     }
     for (std::thread& t : workers) {

@@ -12,16 +12,10 @@
 
 extern char** environ;
 
-std::unique_ptr<CommaLocale> CommaLocale::make(std::string* why)
+bool compileCommaLocale(const std::string& folder, std::string* why)
 {
-    std::string folder = (std::filesystem::temp_directory_path() / "comma-locale-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) {
-        *why = "cannot make a folder for the locale";
-        return nullptr;
-    }
-    std::unique_ptr<CommaLocale> locale(new CommaLocale(folder));
     std::string program = "localedef", input = "-i", inputName = "de_DE", charmap = "-f", charmapName = "UTF-8";
-    std::string output = folder + "/" + kName;
+    std::string output = folder + "/" + CommaLocale::kName;
     char* argv[] = {program.data(),     input.data(),  inputName.data(), charmap.data(),
                     charmapName.data(), output.data(), nullptr};
     posix_spawn_file_actions_t quiet;
@@ -34,15 +28,34 @@ std::unique_ptr<CommaLocale> CommaLocale::make(std::string* why)
     int status = 0;
     if (spawned != 0 || waitpid(pid, &status, 0) != pid) {
         *why = "cannot run localedef (the libc-bin package)";
-        return nullptr;
+        return false;
     }
     // localedef exits with 1 on mere warnings: whether the locale loads is
     // what counts.
+    return true;
+}
+
+std::unique_ptr<CommaLocale> CommaLocale::make(std::string* why)
+{
+    // Compiled once for the whole run by the comma-locale ctest fixture.
+    const char* shared = std::getenv(kFolderVariable);
+    const bool compiledHere = shared == nullptr || *shared == '\0';
+    std::string folder = compiledHere ? (std::filesystem::temp_directory_path() / "comma-locale-XXXXXX").string()
+                                      : std::string(shared);
+    if (compiledHere && mkdtemp(folder.data()) == nullptr) {
+        *why = "cannot make a folder for the locale";
+        return nullptr;
+    }
+    std::unique_ptr<CommaLocale> locale(new CommaLocale(compiledHere ? folder : std::string()));
+    if (compiledHere && !compileCommaLocale(folder, why)) {
+        return nullptr;
+    }
     setenv("LOCPATH", folder.c_str(), 1);
     const bool usable = std::setlocale(LC_ALL, kName) != nullptr;
     std::setlocale(LC_ALL, "C");
     if (!usable) {
-        *why = std::string("localedef made no usable ") + kName + " (its sources come with the locales package)";
+        *why = std::string("localedef made no usable ") + kName + " in " + folder +
+               " (its sources come with the locales package)";
         return nullptr;
     }
     return locale;
@@ -51,8 +64,10 @@ std::unique_ptr<CommaLocale> CommaLocale::make(std::string* why)
 CommaLocale::~CommaLocale()
 {
     unsetenv("LOCPATH");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    if (!ownFolder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(ownFolder_, ignored);
+    }
 }
 
 InCommaLocale::InCommaLocale() : entered_(std::setlocale(LC_ALL, CommaLocale::kName) != nullptr) {}

@@ -1,8 +1,10 @@
 #pragma once
 // A locale whose decimal separator is a comma (German), compiled with
-// localedef into a temporary folder of its own and found through LOCPATH, so
-// a test can put the process or one thread in it. The folder and LOCPATH go
-// again with the object.
+// localedef and found through LOCPATH, so a test can put the process or one
+// thread in it. Under ctest the comma-locale fixture compiles it once into
+// the build tree and names the folder in COMMA_LOCALE; a test run by hand
+// compiles it into a temporary folder of its own. LOCPATH, and a folder of
+// its own, go again with the object.
 
 #include <locale.h>
 
@@ -12,6 +14,8 @@
 class CommaLocale {
 public:
     static constexpr const char* kName = "de_DE.UTF-8";
+    // The environment variable naming the folder the fixture compiled it into.
+    static constexpr const char* kFolderVariable = "COMMA_LOCALE";
 
     // Null with `why` when no such locale can be made here (no localedef, no
     // locale sources): a reason to skip, not a failure.
@@ -21,9 +25,13 @@ public:
     CommaLocale& operator=(const CommaLocale&) = delete;
 
 private:
-    explicit CommaLocale(std::string folder) : folder_(std::move(folder)) {}
-    std::string folder_;
+    explicit CommaLocale(std::string ownFolder) : ownFolder_(std::move(ownFolder)) {}
+    std::string ownFolder_;  // removed with the object; empty for the fixture's
 };
+
+// Compiles the locale into `folder` (which exists); false with `why` when
+// localedef cannot run here.
+bool compileCommaLocale(const std::string& folder, std::string* why);
 
 // Puts the process in the comma locale (setlocale, as a plug-in might) for
 // the object's lifetime, then back in "C".

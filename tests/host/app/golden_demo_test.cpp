@@ -28,6 +28,7 @@
 
 #include "host/controls/camera.h"
 #include "host/output/contact_sheet.h"
+#include "tests/host/app/golden_demo_run.h"
 #include "tests/host/support/gif_reader.h"
 #include "tests/host/support/host_process.h"
 #include "tests/host/support/png_reading.h"
@@ -68,26 +69,8 @@ class GoldenDemo : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir_ = new ScopedTempDir(ScopedTempDir::Enter::No);
-        HostInvocation call;
-        call.args = {MODELER_HOST_EXECUTABLE,
-                     "--headless",
-                     "--demo",
-                     "--workdir",
-                     ".",
-                     "--modeler",
-                     MODELER_LIBRARY,
-                     "--trace",
-                     "t.csv",
-                     "--sheet",
-                     "sheet.png",
-                     "--gif",
-                     "demo.gif",
-                     "--frames-dir",
-                     "frames",
-                     SPRING_PLUGIN};
-        call.workdir = dir_->path();
-        run_ = new HostRun(runProcess(call));
+        dir_ = new SharedRun(kGoldenDemoRun);
+        run_ = &dir_->run();
         views_ = new std::vector<Camera>();
         captions_ = new std::vector<std::string>();
         std::string viewError;
@@ -111,7 +94,6 @@ protected:
         delete rows_;
         delete views_;
         delete captions_;
-        delete run_;
         delete dir_;
     }
 
@@ -128,15 +110,15 @@ protected:
     }
     static double playTime(int frame) { return (frame - kEditingFrames + 1) * kStep; }
 
-    static ScopedTempDir* dir_;
-    static HostRun* run_;
+    static SharedRun* dir_;  // the run, made once for all the golden tests, and its folder
+    static const HostRun* run_;
     static std::vector<Row>* rows_;
     static std::vector<Camera>* views_;          // the view each frame is drawn in
     static std::vector<std::string>* captions_;  // the caption each frame shows
 };
 
-ScopedTempDir* GoldenDemo::dir_ = nullptr;
-HostRun* GoldenDemo::run_ = nullptr;
+SharedRun* GoldenDemo::dir_ = nullptr;
+const HostRun* GoldenDemo::run_ = nullptr;
 std::vector<Row>* GoldenDemo::rows_ = nullptr;
 std::vector<Camera>* GoldenDemo::views_ = nullptr;
 std::vector<std::string>* GoldenDemo::captions_ = nullptr;

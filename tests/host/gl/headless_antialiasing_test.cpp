@@ -121,3 +121,66 @@ TEST(HeadlessAntialiasing, RefusesFewerThanOneSample)
 }
 
 }  // namespace
+
+// The picture of one frame: a colour of its own and a triangle placed by it.
+void drawFrameNumbered(HeadlessContext& context, int frame)
+{
+    context.makeCurrent();
+    glViewport(0, 0, context.drawWidth(), context.drawHeight());
+    glClearColor(frame * 0.2f, 0, 0.5f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3f(1, 1, 0);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-0.9f + frame * 0.3f, -0.9f);
+    glVertex2f(0.5f, -0.8f + frame * 0.2f);
+    glVertex2f(-0.7f, 0.9f);
+    glEnd();
+}
+
+// Read back through pixel buffers, each picture taken frames after it was
+// asked for, the pictures are exactly those read at once, in the order
+// asked, whichever way the context anti-aliases (a wrong flip, a stale or
+// reused buffer, a box filter that differs would each show).
+TEST(HeadlessAntialiasing, PicturesReadThroughPixelBuffersAreThoseReadAtOnceInOrder)
+{
+    const struct {
+        int samples;
+        bool supersampleOnly;
+    } cases[] = {{1, false}, {4, false}, {4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.samples) + (c.supersampleOnly ? " supersampled" : ""));
+        Antialiasing antialiasing;
+        antialiasing.samples = c.samples;
+        antialiasing.supersampleOnly = c.supersampleOnly;
+        std::string error;
+        HeadlessContext* context = kept(HeadlessContext::create(kSize + 3, kSize - 5, antialiasing, &error));
+        ASSERT_NE(context, nullptr) << error;
+        std::vector<std::vector<std::uint8_t>> atOnce;
+        std::vector<std::vector<std::uint8_t>> taken;
+        std::vector<std::uint8_t> picture;
+        for (int frame = 0; frame < 5; ++frame) {
+            drawFrameNumbered(*context, frame);
+            context->requestPixels();
+            atOnce.push_back(context->readPixels());
+            if (frame >= 2) {  // two frames in flight, as a run keeps them
+                context->takePixels(&picture);
+                taken.push_back(picture);
+            }
+        }
+        for (int left = 0; left < 2; ++left) {
+            context->takePixels(&picture);
+            taken.push_back(picture);
+        }
+        ASSERT_EQ(taken.size(), atOnce.size());
+        for (std::size_t frame = 0; frame < atOnce.size(); ++frame) {
+            EXPECT_EQ(taken[frame], atOnce[frame]) << "frame " << frame;
+            if (frame > 0) {
+                EXPECT_NE(atOnce[frame], atOnce[frame - 1]) << "the frames must differ for the test to tell them apart";
+            }
+        }
+    }
+}

@@ -12,6 +12,7 @@
 #include "boundary/host_boundary.h"
 #include "host/validate/check_families.h"
 #include "tests/host/support/host_process.h"
+#include "tests/host/validate/validator_runs.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,16 +24,6 @@ constexpr bool kSanitized = false;
 #endif
 
 std::string fixture(const std::string& name) { return std::string(VALIDATOR_FIXTURE_DIR) + "/faulty_" + name + ".so"; }
-
-HostRun validate(std::vector<std::string> args, const std::string& workdir)
-{
-    HostInvocation invocation;
-    invocation.args = {MODELER_VALIDATE_EXECUTABLE};
-    invocation.args.insert(invocation.args.end(), args.begin(), args.end());
-    invocation.workdir = workdir;
-    invocation.timeoutSeconds = 600;
-    return runProcess(invocation);
-}
 
 // The line the validator printed for `check`, or empty.
 std::string lineOf(const std::string& out, const std::string& check)
@@ -108,13 +99,20 @@ TEST(ModelerValidate, OurPluginAndTheCleanFixturePassEveryCheck)
     // header's, with the header's macro.
     const std::string headers = "declares boundary " + std::to_string(JELLY_BOUNDARY_VERSION_MAJOR) + "." +
                                 std::to_string(JELLY_BOUNDARY_VERSION_MINOR);
-    const struct {
+    ScopedTempDir dir(ScopedTempDir::Enter::No);
+    const SharedRun ours(kOurPluginValidated);
+    struct Validated {
         std::string plugin;
         std::string version;
-    } plugins[] = {{SPRING_PLUGIN, "declares no version"}, {fixture("none"), headers}};
-    ScopedTempDir dir(ScopedTempDir::Enter::No);
-    for (const auto& [plugin, version] : plugins) {
-        const HostRun run = validate({plugin}, dir.path());
+        HostRun run;
+        std::string folder;  // where it ran
+    };
+    const Validated validated[] = {{SPRING_PLUGIN, "declares no version", ours.run(), ours.workdir()},
+                                   {fixture("none"), headers, validate({fixture("none")}, dir.path()), dir.path()}};
+    for (const Validated& v : validated) {
+        const std::string& plugin = v.plugin;
+        const std::string& version = v.version;
+        const HostRun& run = v.run;
         EXPECT_EQ(run.status, 0) << plugin << "\n" << run.out << run.err;
         EXPECT_EQ(lineOf(run.out, "library.version"), "passed  library.version: " + version) << plugin;
         for (const ValidationCheck& check : allChecks()) {
@@ -123,10 +121,10 @@ TEST(ModelerValidate, OurPluginAndTheCleanFixturePassEveryCheck)
             EXPECT_EQ(line.compare(0, 7, skippedBySanitizer ? "skipped" : "passed "), 0)
                 << plugin << ": " << check.name << " printed \"" << line << "\"";
         }
+        // Each check ran in a fresh folder of its own: our plug-in's temp.txt
+        // and the rest were left there and removed with it.
+        EXPECT_EQ(std::system(("test -z \"$(ls -A '" + v.folder + "')\"").c_str()), 0) << "files left in " << v.folder;
     }
-    // Each check ran in a fresh folder of its own: our plug-in's temp.txt
-    // and the rest were left there and removed with it.
-    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + dir.path() + "')\"").c_str()), 0) << "files left in " << dir.path();
 }
 
 TEST(ModelerValidate, EachFixtureFailsItsCheckWithTheReason)
