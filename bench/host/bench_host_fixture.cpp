@@ -35,7 +35,7 @@ BenchHost::BenchHost()
     SessionSteps steps;
     if (!host_ || chdir(directory_.c_str()) != 0 || !parseSession(demoText(), "<demo>", &session, &error) ||
         !sessionSteps(session, host_->clock().step(), &steps, &error) ||
-        !writeSessionFiles(session, ".", nullptr, &error)) {
+        !writeSessionFiles(session, ".", {}, nullptr, &error)) {
         std::fprintf(stderr, "bench_host: %s\n", error.c_str());
         std::exit(1);
     }

@@ -61,8 +61,10 @@ private:
 // The model's frame, in turn or (`seekTo` 0 or more) the one a seek asked for.
 FrameRecord drawFrame(ModelerHost& host, const DrawArea& area, long long seekTo)
 {
-    return seekTo >= 0 ? host.drawFrameAt(seekTo, area.width, area.height, area.x, area.y)
-                       : host.drawFrame(area.width, area.height, area.x, area.y);
+    // The hidden replay stops at a stop signal as the frames do.
+    return seekTo >= 0
+               ? host.drawFrameAt(seekTo, area.width, area.height, area.x, area.y, [] { return stopSignal() != 0; })
+               : host.drawFrame(area.width, area.height, area.x, area.y);
 }
 
 }  // namespace

@@ -248,7 +248,17 @@ bool HostRun::readSession()
         return fail(kExitBadInput, error_);
     }
     insertSliderSettings(options_.settings, session_.get());
-    return sessionSteps(*session_, options_.step, &steps_, &error_) || fail(kExitBadInput, error_);
+    if (!sessionSteps(*session_, options_.step, &steps_, &error_)) {
+        return fail(kExitBadInput, error_);
+    }
+    // The session's own first view wins over --camera; the user is told so.
+    const SessionStep* camera = openingCamera(steps_);
+    if (camera != nullptr && options_.given.count("--camera") != 0) {
+        say("warning: --camera has no effect: " + name + ":" +
+            std::to_string(session_->commands[camera->command].line) +
+            "'s camera line sets the view before the first frame; remove that line to use --camera");
+    }
+    return true;
 }
 
 std::vector<KeptFile> HostRun::runFiles() const
@@ -317,7 +327,7 @@ bool HostRun::enterWorkFolder()
     if (!entered) {
         return fail(workFolder_.givenFolderFailed() ? kExitBadInput : kExitRuntimeFailure, error_);
     }
-    return !session_ || workFolder_.writeFiles(*session_, &error_) || fail(kExitRuntimeFailure, error_);
+    return !session_ || workFolder_.writeFiles(*session_, runFiles(), &error_) || fail(kExitRuntimeFailure, error_);
 }
 
 bool HostRun::openSurface()

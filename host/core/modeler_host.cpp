@@ -149,12 +149,14 @@ FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
     return record;
 }
 
-FrameRecord ModelerHost::drawFrameAt(long long steps, int width, int height, int x, int y)
+FrameRecord ModelerHost::drawFrameAt(long long steps, int width, int height, int x, int y,
+                                     const std::function<bool()>& stopped)
 {
     const bool wasPlaying = clock_.playing();
     clock_.rewind();
     clock_.play();
-    for (long long i = 0; i < steps; ++i) {
+    long long i = 0;
+    for (; i < steps && !(stopped && stopped()); ++i) {
         clock_.tick();
         // The same repaint, matrices and all, but scissored to nothing: the
         // plug-in's calls run, the rasteriser has no pixel to fill, and the
@@ -169,7 +171,7 @@ FrameRecord ModelerHost::drawFrameAt(long long steps, int width, int height, int
     }
     calls_.clear();
     FrameRecord record = drawFrame(width, height, x, y);
-    record.soughtTo = steps;
+    record.soughtTo = i;
     if (!wasPlaying) {
         clock_.pause();
     }

@@ -13,6 +13,7 @@
 //                      first frame, GL context current.
 //   4. drawFrame()     once per frame, GL context current.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,7 +66,10 @@ public:
     // run) with nothing rasterised and no frame counted, then draws it as
     // drawFrame does, with soughtTo set. The clock plays or pauses after it
     // as before.
-    FrameRecord drawFrameAt(long long steps, int width, int height, int x = 0, int y = 0);
+    // `stopped`, asked before each hidden step, ends the replay early (a stop
+    // signal, say): the frame reached is drawn, `soughtTo` saying which.
+    FrameRecord drawFrameAt(long long steps, int width, int height, int x = 0, int y = 0,
+                            const std::function<bool()>& stopped = nullptr);
 
     // Measures what the plug-in draws and fits the view to it: one repaint
     // (redraw_driver) in feedback mode, nothing drawn to the picture, the

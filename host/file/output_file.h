@@ -14,9 +14,14 @@
 
 class OutputFile {
 public:
-    // Creates or truncates `path` (mode 0666 less the umask). Null with
-    // `error` ("cannot create PATH: reason", or `failing` in place of
-    // "cannot create") when it cannot be made.
+    // Creates `path` (mode 0666 less the umask), or empties the file there
+    // through its descriptor once it is open. Its folder is opened once and
+    // the file in it relative to that: the file the run checked for the
+    // path (checked_outputs.h), or a new one made exclusively where none
+    // is; never a file a link swapped in since points to, never one through
+    // a dangling link, never, for a path not checked, through a link at its
+    // end. Null with `error` ("cannot create PATH: reason", or `failing` in
+    // place of "cannot create") when it cannot be had.
     static std::unique_ptr<OutputFile> create(const std::string& path, std::string* error,
                                               const char* failing = "cannot create");
     // Standard output (`fd`: where it is now), named "stdout"; closing it
@@ -33,7 +38,9 @@ public:
     // the file allows it (see seekable()). False with `error` on failure.
     bool flush(std::string* error);
     bool writeAt(off_t offset, const std::string& bytes, std::string* error);
-    // Flushes and closes. False with `error` if anything failed, now or before.
+    // Flushes and closes. False with `error` if anything failed, now or
+    // before, or if the descriptor no longer holds the file opened, as long
+    // as the host wrote it.
     bool close(std::string* error);
 
     // A regular file, or another that takes writes at an offset.
@@ -53,6 +60,7 @@ public:
 private:
     OutputFile(std::string name, int fd, bool owned);
     bool failure(std::string* error) const;
+    bool stillOwnFile(std::string* error) const;
 
     std::string name_;
     int fd_ = -1;

@@ -93,6 +93,13 @@ int openRetried(const char* path, int flags, mode_t mode, int* problem)
     return fd;
 }
 
+int openatRetried(int folder, const char* name, int flags, mode_t mode, int* problem)
+{
+    int fd = -1;
+    retried([&] { return (fd = ::openat(folder, name, flags, mode)) >= 0; }, problem);
+    return fd;
+}
+
 bool mkdirRetried(const char* path, mode_t mode, int* problem)
 {
     return retried([&] { return ::mkdir(path, mode) == 0; }, problem);

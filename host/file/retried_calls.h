@@ -16,6 +16,8 @@ bool writeWholeAt(int fd, const void* data, std::size_t size, off_t offset, int*
 
 // open(2); -1 with *problem when it fails.
 int openRetried(const char* path, int flags, mode_t mode, int* problem);
+// openat(2), relative to the folder open as `folder`.
+int openatRetried(int folder, const char* name, int flags, mode_t mode, int* problem);
 bool mkdirRetried(const char* path, mode_t mode, int* problem);
 bool unlinkRetried(const char* path, int* problem);
 

@@ -1,11 +1,15 @@
 // The frame files (--frames-dir) as one of a run's outputs (frame_output.h):
 // one PNG per frame, each whole when written.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "host/file/checked_outputs.h"
 #include "host/file/retried_calls.h"
 #include "host/output/output_registry.h"
 #include "host/output/png_file.h"
@@ -40,10 +44,20 @@ public:
     bool open(const OutputOpening&, std::string* error) override
     {
         int problem = 0;
-        if (!mkdirRetried(opened_.c_str(), 0777, &problem) && problem != EEXIST) {
+        made_ = mkdirRetried(opened_.c_str(), 0777, &problem);
+        if (!made_ && problem != EEXIST) {
             *error = "--frames-dir " + path_ + ": " + std::strerror(problem);
             return false;
         }
+        // Every frame goes into this folder, the one made or checked.
+        struct stat info {};
+        if (stat(opened_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            *error = "--frames-dir " + path_ + ": not a folder";
+            return false;
+        }
+        folder_.placed = true;
+        folder_.folderDevice = info.st_dev;
+        folder_.folderInode = info.st_ino;
         for (const std::string& name : overwrite_ ? frameFilesIn(opened_) : std::vector<std::string>()) {
             if (!unlinkRetried((opened_ + "/" + name).c_str(), &problem)) {
                 *error = "--frames-dir " + path_ + ": cannot remove " + name + ": " + std::strerror(problem);
@@ -61,12 +75,22 @@ public:
             return true;
         }
         char name[32];
-        std::snprintf(name, sizeof name, "/frame-%05d.png", frame.record.index);
-        if (!writePng(opened_ + name, *picture, error)) {
+        std::snprintf(name, sizeof name, "frame-%05d.png", frame.record.index);
+        const std::string file = opened_ + "/" + name;
+        FileIdentity checked = folder_;
+        checked.name = name;
+        pinOutput(file, checked);
+        if (!writePng(file, *picture, error)) {
             return false;
         }
         ++files_;
         return true;
+    }
+
+    // A folder made for frames that never came is taken away again.
+    std::string removeIncomplete() override
+    {
+        return made_ && files_ == 0 && rmdir(opened_.c_str()) == 0 ? " (removed)" : "";
     }
 
     OutputClosed close(const OutputEnd&) override
@@ -79,6 +103,8 @@ private:
     const std::string opened_;
     const bool overwrite_;
     long long files_ = 0;  // frame files written
+    bool made_ = false;    // the folder was made by this run
+    FileIdentity folder_;  // the folder the frames go into
 };
 
 }  // namespace

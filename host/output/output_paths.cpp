@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "host/file/checked_outputs.h"
 
 namespace {
 
@@ -46,9 +50,22 @@ bool writable(const OutputPath& output, std::string* error)
     return true;
 }
 
-}  // namespace
-
-namespace {
+// Through a dangling link a file would be made where the link points, which
+// no check of the run has seen: refused, as the standard tools refuse it.
+bool notDangling(const OutputPath& output, std::string* error)
+{
+    struct stat info {};
+    const std::string target = linkTarget(output.opened);
+    if (target == output.opened || stat(output.opened.c_str(), &info) == 0) {
+        return true;
+    }
+    char to[PATH_MAX];
+    const ssize_t length = readlink(output.opened.c_str(), to, sizeof to - 1);
+    const std::string shown = length > 0 ? std::string(to, static_cast<std::size_t>(length)) : target;
+    *error = output.option + " " + output.path + ": a symbolic link to " + shown +
+             ", where no file is; the host does not write through a dangling link";
+    return false;
+}
 
 // An output over a file the run reads or keeps, or over another output.
 bool checkNoOverlap(const std::vector<OutputPath>& outputs, const std::vector<FileIdentity>& ids,
@@ -120,6 +137,13 @@ bool checkOutputPaths(const std::vector<OutputPath>& outputs, const std::vector<
         if (outputs[f].folder && !checkFrameNames(f, outputs, ids, kept, keptIds, error)) {
             return false;
         }
+    }
+    if (!std::all_of(outputs.begin(), outputs.end(), [&](const OutputPath& o) { return notDangling(o, error); })) {
+        return false;
+    }
+    // The files opened later are these, or none.
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        pinOutput(outputs[i].opened, ids[i]);
     }
     return true;
 }

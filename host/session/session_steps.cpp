@@ -33,6 +33,33 @@ long long StepMaker::framesOf(const SessionCommand& command) const
                                                            : std::max(1LL, std::llround(frames));
 }
 
+namespace {
+
+// The frames one command's steps take: drawn, replayed unseen, and spanned
+// by a camera move.
+struct CommandFrames {
+    long long drawn = 0;
+    long long replayed = 0;
+    long long moved = 0;
+};
+
+CommandFrames countedFrames(const std::vector<SessionStep>& steps, std::size_t first)
+{
+    CommandFrames counted;
+    for (std::size_t k = first; k < steps.size(); ++k) {
+        const SessionStep& step = steps[k];
+        switch (step.kind) {
+        case SessionStep::Seek: counted.replayed += step.frames; break;
+        case SessionStep::Frames: counted.drawn += step.frames; break;
+        case SessionStep::MoveCamera: counted.moved += step.frames; break;
+        default: break;
+        }
+    }
+    return counted;
+}
+
+}  // namespace
+
 bool sessionSteps(const Session& session, double step, SessionSteps* steps, std::string* error)
 {
     SessionSteps made;
@@ -41,21 +68,16 @@ bool sessionSteps(const Session& session, double step, SessionSteps* steps, std:
         const std::size_t first = made.steps.size();
         StepMaker make(i, step, &made.steps);
         sessionCommandRow(command.kind).steps(command, &make);
-        long long frames = 0;
-        long long replayed = 0;
-        for (std::size_t k = first; k < made.steps.size(); ++k) {
-            const SessionStep& added = made.steps[k];
-            if (added.kind == SessionStep::Seek) {
-                replayed += added.frames;
-            } else if (added.kind == SessionStep::Frames) {
-                frames += added.frames;
-            }
-        }
-        // A seek's replayed frames cost what drawn ones do, so they share the cap.
-        if (frames + replayed > kMaxSessionFrames - made.frames - made.replayed) {
+        const CommandFrames counted = countedFrames(made.steps, first);
+        const long long frames = counted.drawn;
+        const long long replayed = counted.replayed;
+        // A seek's replayed frames cost what drawn ones do, so they share the
+        // cap; a camera move spans frames drawn later, and a recording
+        // writes it as a count, which must read back.
+        const bool tooMany = frames + replayed > kMaxSessionFrames || counted.moved > kMaxSessionFrames;
+        if (tooMany || frames + replayed > kMaxSessionFrames - made.frames - made.replayed) {
             *error = session.name + ":" + std::to_string(command.line) + ": " +
-                     (frames + replayed > kMaxSessionFrames ? "this asks for more than "
-                                                            : "this takes the session beyond ") +
+                     (tooMany ? "this asks for more than " : "this takes the session beyond ") +
                      std::to_string(kMaxSessionFrames) + " frames" +
                      (command.inSeconds ? " at " + numberText(step) + " s per frame" : std::string());
             return false;
@@ -69,4 +91,17 @@ bool sessionSteps(const Session& session, double step, SessionSteps* steps, std:
     }
     *steps = std::move(made);
     return true;
+}
+
+const SessionStep* openingCamera(const SessionSteps& steps)
+{
+    for (const SessionStep& step : steps.steps) {
+        if (step.kind == SessionStep::MoveCamera) {
+            return &step;
+        }
+        if (step.kind == SessionStep::Frames || step.kind == SessionStep::Seek) {
+            return nullptr;
+        }
+    }
+    return nullptr;
 }

@@ -58,3 +58,8 @@ struct SessionSteps {
 // the first command that takes the session beyond kMaxSessionFrames frames
 // (drawn and replayed), or "NAME: message" when it draws no frame at all.
 bool sessionSteps(const Session& session, double step, SessionSteps* steps, std::string* error);
+
+// The camera line a session starts with, before its first frame is drawn
+// (it sets the view the first frame shows, whatever --camera said); null
+// when it has none.
+const SessionStep* openingCamera(const SessionSteps& steps);

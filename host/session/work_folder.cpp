@@ -1,5 +1,6 @@
 #include "host/session/work_folder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/file/host_file_names.h"
 #include "host/file/path_from_start.h"
 #include "host/session/session_files.h"
 #include "host/text/printable_text.h"
@@ -59,7 +61,22 @@ bool WorkFolder::checkFiles(const Session& session, const std::string& start, co
         return true;
     }
     for (const SessionFile& file : session.files) {
-        const FileIdentity id = fileIdentity(folder + "/" + file.name);
+        if (isHostFileName(file.name)) {
+            *error = session.name + ":" + std::to_string(file.line) + ": file " + printableExcerpt(file.name) +
+                     ": names beginning .modeler-host- are the host's own, for the files it keeps beside yours";
+            return false;
+        }
+        const std::string path = folder + "/" + file.name;
+        const std::string target = linkTarget(path);
+        struct stat info {};
+        if (target != path && stat(path.c_str(), &info) != 0 && errno == ENOENT) {
+            *error = session.name + ":" + std::to_string(file.line) + ": file " + printableExcerpt(file.name) +
+                     ": a symbolic link to " + target +
+                     ", where no file is; the host does not write through a "
+                     "dangling link";
+            return false;
+        }
+        const FileIdentity id = fileIdentity(path);
         for (const KeptFile& other : kept) {
             if (sameFile(id, fileIdentity(other.path))) {
                 *error = session.name + ":" + std::to_string(file.line) + ": file " + printableExcerpt(file.name) +
@@ -71,9 +88,9 @@ bool WorkFolder::checkFiles(const Session& session, const std::string& start, co
     return true;
 }
 
-bool WorkFolder::writeFiles(const Session& session, std::string* error)
+bool WorkFolder::writeFiles(const Session& session, const std::vector<KeptFile>& kept, std::string* error)
 {
-    return writeSessionFiles(session, currentDirectory(), &previous_, error);
+    return writeSessionFiles(session, currentDirectory(), kept, &previous_, error);
 }
 
 bool WorkFolder::putFilesBack(std::string* error) { return previous_.restore(error); }

@@ -38,12 +38,13 @@ public:
                     std::string* error) const;
 
     // Writes the session's files into the folder entered, before the
-    // plug-in's init reads them; putFilesBack() undoes that, for a session
+    // plug-in's init reads them, none over one of `kept` (checked again as
+    // they are written); putFilesBack() undoes that, for a session
     // rejected after init, so that a rejected session changes no file;
     // keepFiles() lets them stand, for a session accepted. Until one of the
     // two, what the files replaced is kept beside them (file_replacement.h);
     // the folder left otherwise keeps the session's files.
-    bool writeFiles(const Session& session, std::string* error);
+    bool writeFiles(const Session& session, const std::vector<KeptFile>& kept, std::string* error);
     bool putFilesBack(std::string* error);
     bool keepFiles(std::string* error);
     ~WorkFolder();

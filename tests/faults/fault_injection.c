@@ -11,7 +11,9 @@
 //   FAULT_COUNT_FILE  at exit, write "FUNCTION<TAB>PATH<TAB>CALLS" lines,
 //                     one per function and watched path called
 //   FAULT_FUNCTION    the function to fail (a family name: "open" stands for
-//                     open, open64, openat and openat64, "fputc" for putc)
+//                     open, open64, openat and openat64, "fputc" for putc,
+//                     "rename" for renameat and renameat2, "unlink" for
+//                     unlinkat, "link" for linkat)
 //   FAULT_PATH        only calls on this absolute path count (default: any
 //                     watched path)
 //   FAULT_CALL        which of those calls fails first, from 1
@@ -19,6 +21,10 @@
 //   FAULT_ERROR       EIO, ENOSPC, EINTR, EAGAIN, or "short": a read or
 //                     write that moves only half its bytes
 //   FAULT_LOG         a line is appended here each time a call is failed
+//
+// The host's own files beside a user's carry a random part
+// (".modeler-host-KIND.TAG.NAME"); their paths are counted and matched with
+// the TAG as '#'s, so a clean run's sites are the same files in a later run.
 //
 // stdio's own flushes reach the kernel inside libc, past any interposer, so
 // the stdio calls are failed themselves: the stream's buffer is dropped and
@@ -128,7 +134,11 @@ REAL_FUNCTION(vfprintf)
 REAL_FUNCTION(__isoc99_vfscanf)
 REAL_FUNCTION(fflush)
 REAL_FUNCTION(rename)
+REAL_FUNCTION(renameat)
+REAL_FUNCTION(renameat2)
 REAL_FUNCTION(unlink)
+REAL_FUNCTION(unlinkat)
+REAL_FUNCTION(linkat)
 REAL_FUNCTION(mkdir)
 
 static int errnoNamed(const char* name)
@@ -269,10 +279,29 @@ static void note(const char* function, const char* path, long call, const char* 
     REAL(close)(fd);
 }
 
+// `path` with the random part of a host's own name as '#'s, in `out`.
+static const char* withoutTag(const char* path, char* out, size_t size)
+{
+    static const char prefix[] = ".modeler-host-";
+    enum { kTag = 16 };
+    const char* slash = strrchr(path, '/');
+    const char* name = slash != NULL ? slash + 1 : path;
+    const char* kind = strncmp(name, prefix, sizeof prefix - 1) == 0 ? name + sizeof prefix - 1 : NULL;
+    const char* tag = kind != NULL ? strchr(kind, '.') : NULL;
+    if (tag == NULL || strlen(tag) <= kTag + 1 || tag[kTag + 1] != '.' || strlen(path) >= size) {
+        return path;
+    }
+    strcpy(out, path);
+    memset(out + (tag + 1 - path), '#', kTag);
+    return out;
+}
+
 // Counts a call of `function` on `path` and says how it is to fail, if at all.
-static FailKind decide(const char* function, const char* path)
+static FailKind decide(const char* function, const char* given)
 {
     ensureConfigured();
+    char untagged[PATH_MAX];
+    const char* path = given != NULL ? withoutTag(given, untagged, sizeof untagged) : NULL;
     if (!isWatched(path)) {
         return kFailNothing;
     }
@@ -653,6 +682,38 @@ EXPORT int rename(const char* from, const char* to)
         return failWith(-1);
     }
     return REAL(rename)(from, to);
+}
+
+EXPORT int renameat(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    if (decideName("rename", toFolder, to) != kFailNothing) {
+        return failWith(-1);
+    }
+    return REAL(renameat)(fromFolder, from, toFolder, to);
+}
+
+EXPORT int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
+{
+    if (decideName("rename", toFolder, to) != kFailNothing) {
+        return failWith(-1);
+    }
+    return REAL(renameat2)(fromFolder, from, toFolder, to, flags);
+}
+
+EXPORT int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    if (decideName("link", toFolder, to) != kFailNothing) {
+        return failWith(-1);
+    }
+    return REAL(linkat)(fromFolder, from, toFolder, to, flags);
+}
+
+EXPORT int unlinkat(int folder, const char* path, int flags)
+{
+    if (decideName("unlink", folder, path) != kFailNothing) {
+        return failWith(-1);
+    }
+    return REAL(unlinkat)(folder, path, flags);
 }
 
 EXPORT int unlink(const char* path)

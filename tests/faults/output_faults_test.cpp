@@ -136,3 +136,30 @@ TEST(OutputFaults, EveryOutputIsWholeOrNamedWhicheverOfItsCallsFails)
 }
 
 }  // namespace
+
+namespace {
+
+// A folder the run made for its frames, then an output that cannot be
+// opened: nothing was drawn, and the empty folder goes with the files made,
+// named as they are.
+TEST(OutputFaults, AFramesFolderTheRunMadeGoesWhenALaterOutputCannotOpen)
+{
+    ScopedTempDir scratch(ScopedTempDir::Enter::No);
+    FaultScenario scenario;
+    scenario.name = "frames, then a trace that cannot be opened";
+    scenario.before = {{"run.session", "edit 2\n"}};
+    scenario.arguments = {"--headless", "--no-progress", "--size",       "64x48",      "--samples", "1",
+                          "--session",  "run.session",   "--frames-dir", "out/frames", "--trace",   "out/t.csv"};
+    HostRun run;
+    std::string error;
+    ASSERT_TRUE(runHost(kProgram, scenario, InjectedFault{"open", "out/t.csv", 1, false, "EIO"},
+                        scratch.path() + "/run", &run, &error))
+        << error;
+    EXPECT_TRUE(run.fired);
+    EXPECT_TRUE(run.exited);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.errors.find("cannot create "), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("nothing was drawn: removed out/frames"), std::string::npos) << run.errors;
+}
+
+}  // namespace

@@ -139,6 +139,29 @@ TEST_F(AbnormalEnd, SighupStopsTheRunWithWholeOutputs)
     EXPECT_EQ(wholeGifFrames("a.gif"), (drawn + 1) / 2);
 }
 
+// A seek's hidden replay is frames like any other: the first stop signal
+// ends it (a seek of ten million frames would run for half an hour), and
+// the frame reached is drawn and closed whole in the outputs.
+TEST_F(AbnormalEnd, TheFirstStopSignalEndsASeeksReplay)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::remove(dir_.file("frames.log").c_str());
+        RunningHost running(call("", "seek 9999990\n", {"--gif", "a.gif", "--trace", "t.csv"}, kProbe));
+        waitForFrames(5);
+        ASSERT_EQ(kill(running.pid(), signal), 0);
+        const HostRun run = running.wait();
+        EXPECT_EQ(run.status, 128 + signal) << run.err;
+        EXPECT_TRUE(contains(run.err, std::string("stopped by ") +
+                                          (signal == SIGINT    ? "SIGINT"
+                                           : signal == SIGTERM ? "SIGTERM"
+                                                               : "SIGHUP") +
+                                          " after "))
+            << run.err;
+        EXPECT_EQ(wholeTraceFrames("t.csv"), 1) << "the frame the replay reached";
+        EXPECT_EQ(wholeGifFrames("a.gif"), 1);
+    }
+}
+
 // The trace's reader going away (`--trace - | head`) stops the run like
 // SIGINT: every other output closed whole, the reason said on stderr.
 TEST_F(AbnormalEnd, AClosedStandardOutputStopsTheRunAndTheOtherOutputsAreWhole)

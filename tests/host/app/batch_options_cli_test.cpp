@@ -87,6 +87,33 @@ TEST(BatchOptionsCli, TheGifLastsAsLongAsTheAnimationWithNoDelayUnderTwoHundredt
     }
 }
 
+// A session that sets its view before its first frame (the demo's does)
+// overrides --camera, and says so; a camera line later in the session, or
+// none, leaves --camera its first frames.
+TEST(BatchOptionsCli, WarnsThatASessionsOpeningCameraLineReplacesTheCameraOption)
+{
+    const struct {
+        const char* session;
+        const char* warning;  // null: none
+    } cases[] = {
+        {"camera 10 20 30\nedit 1\n",
+         "--camera has no effect: s.session:1's camera line sets the view before the first frame; remove that line to "
+         "use --camera"},
+        {"edit 1\ncamera 10 20 30\nedit 1\n", nullptr},
+        {"edit 1\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.session);
+        ScopedTempDir dir{ScopedTempDir::Enter::No};
+        writeTextFile(dir.file("s.session"), c.session);
+        const HostRun run = boxRun(dir, {"--no-progress", "--session", "s.session", "--camera", "0,15,10,0,0,0"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(warnings(run.err),
+                  c.warning == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
+            << run.err;
+    }
+}
+
 // Each option that does nothing in the run gets one warning line, and the
 // run still does what it was asked.
 TEST(BatchOptionsCli, WarnsOfEachOptionWithoutEffectAndRunsOn)

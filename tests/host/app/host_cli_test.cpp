@@ -548,13 +548,27 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 "modeler-host: {dir}/s.session:1: file link: that is the session; the session would overwrite it\n"},
         Refusal{"FileNameTooLong", {}, kLongFileName.c_str(), 2, "s.session:1: a file name of 300 bytes (\"nnnnnnnnnn"},
-        // A rejected session undoes what it made where it made it: the file
-        // the link points to goes, the link stays.
+        // No file is made through a dangling link, for a session's file or
+        // an output: it would be made where no check has looked.
         Refusal{"FileThroughADanglingLinkThenRejected",
                 {},
                 "file dangling \"x\"\nset gamma 1\nedit 1\n",
                 2,
-                "s.session:2: the plug-in registered no control \"gamma\""},
+                "s.session:1: file dangling: a symbolic link to {dir}/missing.txt, where no file is; the host does "
+                "not write through a dangling link"},
+        // The host's own names beside a file are its own.
+        Refusal{"FileNamedLikeTheHostsOwn",
+                {},
+                "file .modeler-host-kept.temp2.txt \"x\"\nedit 1\n",
+                2,
+                "s.session:1: file .modeler-host-kept.temp2.txt: names beginning .modeler-host- are the host's own"},
+        Refusal{
+            "GifThroughADanglingLink",
+            {"--gif", "dangling"},
+            "edit 1\n",
+            2,
+            "modeler-host: --gif dangling: a symbolic link to missing.txt, where no file is; the host does not write "
+            "through a dangling link\n"},
         // Someone's long text is cut short in a message.
         Refusal{"HugeUnknownLabel", {}, kHugeLabel.c_str(), 2, kHugeLabelMessage.c_str()},
         // Combinations that would explode.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "host/session/session_parser.h"
 #include "tests/host/session/parsed_session.h"
@@ -21,14 +22,14 @@ TEST(SessionFiles, WritesEachNamedFileWithExactlyItsTextAndLeavesTheRestAlone)
     std::string error;
     ASSERT_TRUE(writeSessionFiles(
         parsed("file temp.txt \"1.5 -0.9 -20\"\nfile empty.txt\nfile temp.txt \"-3 0 -27.25\"\nedit 1\n"), dir.path(),
-        nullptr, &error))
+        {}, nullptr, &error))
         << error;
     EXPECT_EQ(readTextFile(dir.file("temp.txt")), "1.5 -0.9 -20\n-3 0 -27.25\n");
     EXPECT_EQ(readTextFile(dir.file("empty.txt")), "");
     EXPECT_TRUE(fileExists(dir.file("empty.txt")));
     EXPECT_EQ(readTextFile(dir.file("other.txt")), "kept") << "a file the session does not name is left alone";
 
-    ASSERT_TRUE(writeSessionFiles(parsed("edit 1\n"), dir.path(), nullptr, &error));
+    ASSERT_TRUE(writeSessionFiles(parsed("edit 1\n"), dir.path(), {}, nullptr, &error));
     EXPECT_EQ(readTextFile(dir.file("temp.txt")), "1.5 -0.9 -20\n-3 0 -27.25\n") << "no file lines: nothing written";
 }
 
@@ -36,7 +37,7 @@ TEST(SessionFiles, NamesTheFileItCannotWrite)
 {
     ScopedTempDir dir(ScopedTempDir::Enter::No);
     std::string error;
-    EXPECT_FALSE(writeSessionFiles(parsed("file temp.txt\n"), dir.file("no/such/dir"), nullptr, &error));
+    EXPECT_FALSE(writeSessionFiles(parsed("file temp.txt\n"), dir.file("no/such/dir"), {}, nullptr, &error));
     EXPECT_EQ(error.rfind("cannot write " + dir.file("no/such/dir/temp.txt") + ": ", 0), 0u) << error;
 }
 
@@ -50,7 +51,7 @@ TEST(SessionFiles, RestoresWhatWasThereByteForByteAndRemovesWhatWasNot)
     writeTextFile(dir.file("temp.txt"), old);
     ReplacedFiles previous;
     std::string error;
-    ASSERT_TRUE(writeSessionFiles(parsed("file temp.txt \"1 2 3\"\nfile new.txt \"x\"\nedit 1\n"), dir.path(),
+    ASSERT_TRUE(writeSessionFiles(parsed("file temp.txt \"1 2 3\"\nfile new.txt \"x\"\nedit 1\n"), dir.path(), {},
                                   &previous, &error))
         << error;
     EXPECT_EQ(readTextFile(dir.file("temp.txt")), "1 2 3\n");
@@ -76,15 +77,16 @@ TEST(SessionFiles, WritesOnlyRegularFilesAndNeverWaitsOnAFifo)
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(writeSessionFiles(parsed(c.session), dir.path(), nullptr, &error)) << c.session;
+        EXPECT_FALSE(writeSessionFiles(parsed(c.session), dir.path(), {}, nullptr, &error)) << c.session;
         EXPECT_EQ(error, "cannot write " + dir.path() + "/" + c.fault);
         EXPECT_FALSE(fileExists(dir.file("first.txt"))) << "nothing is written when one name is refused";
     }
 }
 
 // A file replaced keeps its permissions, and comes back as the very file it
-// was; a file made through a dangling link is made where the link points and
-// removed from there, the link left as it was.
+// was; a link to a file elsewhere is written through to that file and put
+// back there, the link left as it was; a dangling link is never written
+// through.
 TEST(SessionFiles, KeepsPermissionsAndUndoesWhatItMadeWhereItMadeIt)
 {
     ScopedTempDir dir(ScopedTempDir::Enter::No);
@@ -93,24 +95,37 @@ TEST(SessionFiles, KeepsPermissionsAndUndoesWhatItMadeWhereItMadeIt)
     struct stat was {};
     ASSERT_EQ(stat(dir.file("script.txt").c_str(), &was), 0);
     ASSERT_EQ(mkdir(dir.file("elsewhere").c_str(), 0700), 0);
+    writeTextFile(dir.file("elsewhere/made.txt"), "there");
     ASSERT_EQ(symlink("elsewhere/made.txt", dir.file("link.txt").c_str()), 0);
+    ASSERT_EQ(symlink("elsewhere/missing.txt", dir.file("dangling.txt").c_str()), 0);
     ReplacedFiles previous;
     std::string error;
-    ASSERT_TRUE(writeSessionFiles(parsed("file script.txt \"new\"\nfile link.txt \"x\"\nedit 1\n"), dir.path(),
+    EXPECT_FALSE(writeSessionFiles(parsed("file script.txt \"new\"\nfile dangling.txt \"x\"\nedit 1\n"), dir.path(), {},
+                                   &previous, &error));
+    EXPECT_EQ(error, "cannot write " + dir.file("dangling.txt") + ": it is a symbolic link to " +
+                         dir.file("elsewhere/missing.txt") + ", where no file is; not writing through it");
+    EXPECT_FALSE(fileExists(dir.file("elsewhere/missing.txt")));
+    EXPECT_EQ(readTextFile(dir.file("script.txt")), "old");
+
+    ASSERT_TRUE(writeSessionFiles(parsed("file script.txt \"new\"\nfile link.txt \"x\"\nedit 1\n"), dir.path(), {},
                                   &previous, &error))
         << error;
     struct stat now {};
     ASSERT_EQ(stat(dir.file("script.txt").c_str(), &now), 0);
     EXPECT_EQ(now.st_mode & 07777, 0750u);
     EXPECT_EQ(readTextFile(dir.file("elsewhere/made.txt")), "x\n");
-    EXPECT_TRUE(fileExists(keptCopyPath(dir.file("script.txt")))) << "the old file is kept until the session is judged";
+    ASSERT_EQ(previous.keptPaths().size(), 2u);
+    EXPECT_TRUE(fileExists(previous.keptPaths()[0])) << "the old file is kept until the session is judged";
+    const std::vector<std::string> kept = previous.keptPaths();
 
     ASSERT_TRUE(previous.restore(&error)) << error;
     ASSERT_EQ(stat(dir.file("script.txt").c_str(), &now), 0);
     EXPECT_EQ(now.st_ino, was.st_ino) << "the very file comes back";
     EXPECT_EQ(readTextFile(dir.file("script.txt")), "old");
-    EXPECT_FALSE(fileExists(keptCopyPath(dir.file("script.txt"))));
-    EXPECT_FALSE(fileExists(dir.file("elsewhere/made.txt")));
+    EXPECT_EQ(readTextFile(dir.file("elsewhere/made.txt")), "there");
+    for (const std::string& path : kept) {
+        EXPECT_FALSE(fileExists(path)) << path;
+    }
     struct stat link {};
     EXPECT_EQ(lstat(dir.file("link.txt").c_str(), &link), 0) << "the user's link stays";
     EXPECT_TRUE(S_ISLNK(link.st_mode));
@@ -124,15 +139,18 @@ TEST(SessionFiles, DiscardsTheKeptFilesAndNeverOverwritesOneLeftBehind)
     writeTextFile(dir.file("temp.txt"), "old");
     ReplacedFiles previous;
     std::string error;
-    ASSERT_TRUE(writeSessionFiles(parsed("file temp.txt \"1 2 3\"\nedit 1\n"), dir.path(), &previous, &error));
+    ASSERT_TRUE(writeSessionFiles(parsed("file temp.txt \"1 2 3\"\nedit 1\n"), dir.path(), {}, &previous, &error));
+    const std::vector<std::string> kept = previous.keptPaths();
+    ASSERT_EQ(kept.size(), 1u);
     ASSERT_TRUE(previous.discard(&error)) << error;
-    EXPECT_FALSE(fileExists(keptCopyPath(dir.file("temp.txt"))));
+    EXPECT_FALSE(fileExists(kept[0]));
     EXPECT_EQ(readTextFile(dir.file("temp.txt")), "1 2 3\n");
 
-    writeTextFile(keptCopyPath(dir.file("temp.txt")), "the only copy");
-    EXPECT_FALSE(writeSessionFiles(parsed("file temp.txt \"4 5 6\"\nedit 1\n"), dir.path(), &previous, &error));
-    EXPECT_NE(error.find(keptCopyPath(dir.file("temp.txt")) + " is there already"), std::string::npos) << error;
-    EXPECT_EQ(readTextFile(keptCopyPath(dir.file("temp.txt"))), "the only copy");
+    const std::string left = dir.file(keptCopyName("temp.txt", "0123456789abcdef"));
+    writeTextFile(left, "the only copy");
+    EXPECT_FALSE(writeSessionFiles(parsed("file temp.txt \"4 5 6\"\nedit 1\n"), dir.path(), {}, &previous, &error));
+    EXPECT_NE(error.find(left + " is there already"), std::string::npos) << error;
+    EXPECT_EQ(readTextFile(left), "the only copy");
     EXPECT_EQ(readTextFile(dir.file("temp.txt")), "1 2 3\n");
 }
 
@@ -144,7 +162,7 @@ TEST(SessionFiles, NamesEveryFileItCannotPutBack)
     ReplacedFiles previous;
     std::string error;
     ASSERT_TRUE(
-        writeSessionFiles(parsed("file a.txt \"1\"\nfile b.txt \"2\"\nedit 1\n"), dir.path(), &previous, &error));
+        writeSessionFiles(parsed("file a.txt \"1\"\nfile b.txt \"2\"\nedit 1\n"), dir.path(), {}, &previous, &error));
     for (const char* name : {"a.txt", "b.txt"}) {
         ASSERT_EQ(unlink(dir.file(name).c_str()), 0);
         ASSERT_EQ(mkdir(dir.file(name).c_str(), 0700), 0);

@@ -106,6 +106,12 @@ TEST(SessionSteps, CapsEveryPlayAndTheWholeSessionAndRefusesNoFrameAtAll)
         {"seek 9999999\n", 0.1, 1, nullptr},
         {"seek 10000000\n", 0.1, 0, "t:1: this asks for more than 10000000 frames"},
         {"edit 5\nseek 9999995\n", 0.1, 0, "t:2: this takes the session beyond 10000000 frames"},
+        // A camera move is written back as its count of frames, which must
+        // read back: no longer than the cap either.
+        {"camera 10 10 30 over 166667s\nedit 1\n", 1.0 / 60, 0,
+         "t:1: this asks for more than 10000000 frames at 0.016666666666666666 s per frame"},
+        {"camera 10 10 30 over 166666.65s\nedit 1\n", 1.0 / 60, 1, nullptr},
+        {"camera 10 10 30 over 10000000\nedit 1\n", 0.1, 1, nullptr},
         {"", 0.1, 0, "t: the session draws no frame (it needs an edit, a click, or a play with a count)"},
         {"set x 1\nplay\nrewind\n", 0.1, 0,
          "t: the session draws no frame (it needs an edit, a click, or a play with a count)"},
