@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "bench/host/bench_host_fixture.h"
+#include "host/abi/entry_point_guard.h"
 #include "host/core/modeler_host.h"
 #include "host/output/gif_writer.h"
 #include "host/output/png_file.h"
@@ -120,14 +122,19 @@ BENCHMARK_CAPTURE(BM_RenderAndVideo, mkv, "bench.mkv")->UseRealTime()->Unit(benc
 
 // The baseline: what a frame costs the host with no plug-in at all.
 // A session's `seek 900`: 900 repaints replayed unseen, then the frame drawn.
+// replayed_ms: the whole over 900 (the one drawn frame adds under 0.001 ms).
 void BM_Seek900(benchmark::State& state)
 {
     BenchHost& bench = BenchHost::get();
+    double seconds = 0;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         bench.host().drawFrameAt(900, kWidth, kHeight);
         glFinish();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     bench.host().clock().rewind();
+    state.counters["replayed_ms"] = 1000 * seconds / (900.0 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_Seek900)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -145,6 +152,36 @@ void BM_Draw900ThenTheFrame(benchmark::State& state)
     bench.host().clock().rewind();
 }
 BENCHMARK(BM_Draw900ThenTheFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The plug-in's own redraw_driver with its GL calls and the drawing
+// library's primitives drawing, called directly on a playing clock, the
+// rasteriser not waited for: what a hidden frame is held to.
+void BM_PluginRedrawDriver(benchmark::State& state)
+{
+    BenchHost& bench = BenchHost::get();
+    void* plugin = dlopen(SPRING_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
+    auto* redraw = plugin != nullptr ? reinterpret_cast<void (*)(int, int)>(dlsym(plugin, "redraw_driver")) : nullptr;
+    if (redraw == nullptr) {
+        state.SkipWithError("the plug-in's redraw_driver is not loaded");
+        return;
+    }
+    bench.host().clock().play();
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames == kRunFrames) {
+            bench.host().clock().rewind();
+            bench.host().clock().play();
+            frames = 0;
+        }
+        bench.host().clock().tick();
+        const EntryPointCall running("redraw_driver");  // where the host's checks expect primitives
+        redraw(HostSetup().modelId, 0);
+    }
+    glFinish();
+    bench.host().clock().rewind();
+    dlclose(plugin);
+}
+BENCHMARK(BM_PluginRedrawDriver)->Unit(benchmark::kMillisecond);
 
 void BM_HostFrameWithoutPlugin(benchmark::State& state)
 {

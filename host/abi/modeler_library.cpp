@@ -32,7 +32,15 @@ std::unique_ptr<ModelerLibrary> ModelerLibrary::load(const std::string& path, st
     }
     void* symbol = dlsym(handle, "modeler_set_observer");
     library->setObserver_ = reinterpret_cast<void (*)(ModelerObserver, void*)>(symbol);
+    library->setDrawing_ = reinterpret_cast<void (*)(int)>(dlsym(handle, "modeler_set_drawing"));
     return library;
 }
 
 void ModelerLibrary::setObserver(ModelerObserver observer, void* user) const { setObserver_(observer, user); }
+
+void ModelerLibrary::setDrawing(bool drawing) const
+{
+    if (setDrawing_ != nullptr) {
+        setDrawing_(drawing ? 1 : 0);
+    }
+}

@@ -21,8 +21,12 @@ public:
 
     // Installs (or with null removes) the one observer.
     void setObserver(ModelerObserver observer, void* user) const;
+    // Turns the primitives' drawing off (only reported) or on again; a
+    // library without the switch keeps drawing.
+    void setDrawing(bool drawing) const;
 
 private:
     ModelerLibrary() = default;
     void (*setObserver_)(ModelerObserver, void*) = nullptr;
+    void (*setDrawing_)(int) = nullptr;
 };

@@ -155,20 +155,17 @@ FrameRecord ModelerHost::drawFrameAt(long long steps, int width, int height, int
     const bool wasPlaying = clock_.playing();
     clock_.rewind();
     clock_.play();
+    // The drawing library's primitives only report while the frames before
+    // are replayed: the plug-in's state moves as in the run, its own GL
+    // calls run in the state a frame promises, and the host clears and
+    // reads nothing; the sought frame drawn next covers the area whole.
+    modeler_->setDrawing(false);
     long long i = 0;
     for (; i < steps && !(stopped && stopped()); ++i) {
         clock_.tick();
-        // The same repaint, matrices and all, but scissored to nothing: the
-        // plug-in's calls run, the rasteriser has no pixel to fill, and the
-        // area keeps the frame last shown.
-        glViewport(x, y, width, height);
-        glScissor(x, y, 0, 0);
-        glEnable(GL_SCISSOR_TEST);
-        prepareSceneState();
-        camera_.apply(width, height);
-        redraw();
-        glDisable(GL_SCISSOR_TEST);
+        repaintUnseen(width, height, x, y);
     }
+    modeler_->setDrawing(true);
     calls_.clear();
     FrameRecord record = drawFrame(width, height, x, y);
     record.soughtTo = i;
@@ -213,6 +210,14 @@ void ModelerHost::fitCamera(int width, int height)
     const double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
     fitted_ = bounds.empty ? Camera() : Camera::framing(bounds.low, bounds.high, aspect);
     camera_ = setup_.camera.resolve(fitted_);
+}
+
+void ModelerHost::repaintUnseen(int width, int height, int x, int y)
+{
+    glViewport(x, y, width, height);
+    prepareSceneState();
+    camera_.apply(width, height);
+    redraw();
 }
 
 void ModelerHost::prepareSceneState()

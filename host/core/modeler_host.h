@@ -63,8 +63,10 @@ public:
     // A seek: the frame `steps` steps from 0, the same frame a run played
     // from a rewind draws there. Rewinds and replays the frames before it
     // playing, each a whole repaint (the plug-in's state moves as in that
-    // run) with nothing rasterised and no frame counted, then draws it as
-    // drawFrame does, with soughtTo set. The clock plays or pauses after it
+    // run, its own GL calls made in the state drawFrame promises) with the
+    // drawing library's primitives drawing nothing, nothing cleared or read
+    // by the host and no frame counted, then draws it as drawFrame does,
+    // with soughtTo set. The clock plays or pauses after it
     // as before.
     // `stopped`, asked before each hidden step, ends the replay early (a stop
     // signal, say): the frame reached is drawn, `soughtTo` saying which.
@@ -100,6 +102,9 @@ private:
     void checkCall(const ModelerCall& call);
     // The state every repaint starts from, whatever it draws into.
     static void prepareSceneState();
+    // A repaint nobody sees: the state of drawFrame's, no clear; the
+    // primitives are off (ModelerLibrary::setDrawing) while it runs.
+    void repaintUnseen(int width, int height, int x, int y);
     void redraw();
 
     HostSetup setup_;

@@ -147,13 +147,13 @@ void diffuse_color(double r, double g, double b)
     s.color[0] = r;
     s.color[1] = g;
     s.color[2] = b;
-    if (s.drawing) {
-        // Colour tracking makes glColor the ambient and diffuse material, so
-        // plain triangles drawn after this call take the colour too, lit or not.
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-        glEnable(GL_COLOR_MATERIAL);
-        glColor3d(r, g, b);
-    }
+    // Colour tracking makes glColor the ambient and diffuse material, so
+    // plain triangles drawn after this call take the colour too, lit or not.
+    // Set with drawing off too: it draws nothing, and a plug-in's own
+    // triangles, and the frames after, find the state a drawn run leaves.
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glColor3d(r, g, b);
     report(MODELER_DIFFUSE_COLOR, r, g, b);
 }
 

@@ -18,7 +18,9 @@ typedef void (*ModelerObserver)(const ModelerCall* call, void* user);
 /* Installs (or with NULL removes) the one observer, called after every primitive. */
 MODELER_API void modeler_set_observer(ModelerObserver observer, void* user);
 
-/* When false the primitives only notify the observer and draw nothing. Default true. */
+/* When false the primitives only notify the observer and draw nothing
+ * (diffuse_color still sets OpenGL's colour state, which draws nothing).
+ * Default true. */
 MODELER_API void modeler_set_drawing(int enabled);
 
 #ifdef __cplusplus

@@ -1,10 +1,18 @@
 #include "host/output/video_writer.h"
 
+#include <fcntl.h>
+#include <locale.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <string>
+
+#include "host/file/retried_calls.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -77,17 +85,39 @@ void quietLibraries()
     std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
-// Settings that matter: a quality level rather than libavcodec's low default
-// bit rate, and a speed that keeps a video's cost near the GIF's.
+// The encoder libraries write numbers into the file as text (the muxer's
+// DURATION tag, x264's settings), through printf, in the calling thread's
+// locale: a plug-in's setlocale must not reach them. Held over every call
+// into the libraries.
+class CLocaleScope {
+public:
+    CLocaleScope() : previous_(uselocale(cLocale())) {}
+    ~CLocaleScope() { uselocale(previous_); }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    static locale_t cLocale()
+    {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+        return c;
+    }
+    locale_t previous_;
+};
+
+// Settings chosen by measuring the demo's 764 frames against its PNG frames
+// (docs/benchmarks.md): each keeps 41 dB or more (RGB PSNR) with room to
+// spare in a smaller file than the encoder's speed-first settings; neither
+// encoder was measurably faster at a faster preset for these pictures.
 void tune(AVCodecContext* codec, const char* encoder)
 {
     const std::string name = encoder;
     if (name == "libx264") {
-        av_opt_set(codec->priv_data, "preset", "fast", 0);
-        av_opt_set(codec->priv_data, "crf", "20", 0);
+        av_opt_set(codec->priv_data, "preset", "medium", 0);
+        av_opt_set(codec->priv_data, "crf", "23", 0);
     } else if (name == "libvpx-vp9") {
         codec->bit_rate = 0;
-        av_opt_set(codec->priv_data, "crf", "31", 0);
+        av_opt_set(codec->priv_data, "crf", "35", 0);
         av_opt_set(codec->priv_data, "deadline", "good", 0);
         av_opt_set(codec->priv_data, "cpu-used", "4", 0);
         av_opt_set(codec->priv_data, "row-mt", "1", 0);
@@ -95,6 +125,17 @@ void tune(AVCodecContext* codec, const char* encoder)
         codec->bit_rate = 4000000;
         av_opt_set(codec->priv_data, "crf", "10", 0);
     }
+}
+
+// What follows an encoder's failure in its message. libvpx answers "Invalid
+// argument" (or libavcodec's "Generic error in an external library") when
+// it cannot get the memory for its buffers, and says no more.
+std::string encoderShortOfMemory(int code)
+{
+    if (code == AVERROR(EINVAL) || code == AVERROR_EXTERNAL || code == AVERROR(ENOMEM)) {
+        return " (the encoder gives no other reason; memory may be short)";
+    }
+    return "";
 }
 
 }  // namespace
@@ -113,7 +154,73 @@ struct VideoWriter::Io {
     {
         return static_cast<VideoWriter*>(opaque)->seek(offset, whence);
     }
+    // The muxer reopening its output to read it back (the mp4's index moved
+    // to the front): the file itself, read from its own descriptor.
+    static int openReading(AVFormatContext* format, AVIOContext** pb, const char*, int flags, AVDictionary**)
+    {
+        if ((flags & AVIO_FLAG_WRITE) != 0) {
+            return AVERROR(EINVAL);  // the output has one writer, the writer's own context
+        }
+        return static_cast<VideoWriter*>(format->opaque)->openReading(pb);
+    }
+    static int closeReading(AVFormatContext*, AVIOContext* pb)
+    {
+        auto* reading = static_cast<ReadBack*>(pb->opaque);
+        int problem = 0;
+        closeOnce(reading->fd, &problem);
+        delete reading;
+        av_freep(&pb->buffer);
+        avio_context_free(&pb);
+        return 0;
+    }
+    static int read(void* opaque, uint8_t* bytes, int size)
+    {
+        auto* reading = static_cast<ReadBack*>(opaque);
+        const int got = retriedCall(
+            [&] { return static_cast<int>(pread(reading->fd, bytes, size, reading->position)); });
+        if (got < 0) {
+            return AVERROR(errno);
+        }
+        reading->position += got;
+        return got == 0 ? AVERROR_EOF : got;
+    }
+    static int64_t seekReading(void* opaque, int64_t offset, int whence)
+    {
+        auto* reading = static_cast<ReadBack*>(opaque);
+        if (whence != SEEK_SET || offset < 0) {
+            return AVERROR(EINVAL);  // the muxer only seeks to where it wrote
+        }
+        reading->position = offset;
+        return offset;
+    }
 };
+
+int VideoWriter::openReading(AVIOContext** pb)
+{
+    // Everything the muxer has written so far is on disk before it reads.
+    avio_flush(io_);
+    std::string error;
+    if (!file_->flush(&error)) {
+        return AVERROR(EIO);  // the file's failure, told by fail
+    }
+    int problem = 0;
+    const int fd = openRetried(path_.c_str(), O_RDONLY | O_CLOEXEC, 0, &problem);
+    if (fd < 0) {
+        return AVERROR(problem);
+    }
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    auto* reading = new ReadBack{fd, 0};
+    *pb = buffer != nullptr
+              ? avio_alloc_context(buffer, kIoBufferBytes, 0, reading, &Io::read, nullptr, &Io::seekReading)
+              : nullptr;
+    if (*pb == nullptr) {
+        av_free(buffer);
+        delete reading;
+        closeOnce(fd, &problem);
+        return AVERROR(ENOMEM);
+    }
+    return 0;
+}
 
 bool VideoWriter::checkPath(const std::string& option, const std::string& path, std::string* error)
 {
@@ -135,6 +242,7 @@ std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int widt
                                                std::string* error)
 {
     quietLibraries();
+    const CLocaleScope inC;
     if (!checkPath("--video", path, error)) {
         return nullptr;
     }
@@ -190,7 +298,11 @@ std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int widt
     codec->pix_fmt = AV_PIX_FMT_YUV420P;
     codec->time_base = av_inv_q(rate);
     codec->framerate = rate;
-    // What swscale makes by default: BT.601, limited range.
+    // The frames are sRGB (BT.709 primaries, the sRGB transfer); swscale's
+    // default conversion is BT.601's matrix into the limited range. Tagged
+    // so, a player need not guess.
+    codec->color_primaries = AVCOL_PRI_BT709;
+    codec->color_trc = AVCOL_TRC_IEC61966_2_1;
     codec->colorspace = AVCOL_SPC_SMPTE170M;
     codec->color_range = AVCOL_RANGE_MPEG;
     codec->thread_count = 0;  // as many as the machine has
@@ -199,12 +311,16 @@ std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int widt
     }
     tune(codec, encoder->name);
     if ((code = avcodec_open2(codec, encoder, nullptr)) < 0) {
-        return failed(std::string("cannot open the ") + encoder->name + " encoder for", code);
+        writer->fail(std::string("cannot open the ") + encoder->name + " encoder for", code, error);
+        *error += encoderShortOfMemory(code) + writer->file_->removeIncomplete();
+        return nullptr;
     }
     if ((code = avcodec_parameters_from_context(writer->stream_->codecpar, codec)) < 0) {
         return failed("cannot make", code);
     }
     writer->stream_->time_base = codec->time_base;
+    // A player picks the default track, and some take none without the flag.
+    writer->stream_->disposition = AV_DISPOSITION_DEFAULT;
     writer->stream_->avg_frame_rate = rate;
 
     writer->frame_->format = codec->pix_fmt;
@@ -213,16 +329,24 @@ std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int widt
     if ((code = av_frame_get_buffer(writer->frame_, 0)) < 0) {
         return failed("cannot make", code);
     }
+    // Without SWS_ACCURATE_RND: on the demo's frames it cost 6.7 % of a
+    // video run and gave no better picture (0.5 dB less, measured).
     writer->convert_ = sws_getContext(videoWidth, videoHeight, AV_PIX_FMT_RGBA, videoWidth, videoHeight,
-                                      AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+                                      AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (writer->convert_ == nullptr) {
         return failed("cannot make", AVERROR(ENOMEM));
     }
 
     AVDictionary* options = nullptr;
-    if (!writer->file_->seekable() && std::string(container->muxer) == "mp4") {
-        // No going back to the header: the index goes with each fragment.
-        av_dict_set(&options, "movflags", "frag_keyframe+empty_moov", 0);
+    if (std::string(container->muxer) == "mp4") {
+        // The index before the pictures, so a web page can play the file
+        // as it arrives: moved there as the file is finished, which reads
+        // the file back (readBack). Where there is no going back, the index
+        // goes with each fragment.
+        av_dict_set(&options, "movflags", writer->file_->seekable() ? "+faststart" : "frag_keyframe+empty_moov", 0);
+        writer->format_->opaque = writer.get();
+        writer->format_->io_open = &Io::openReading;
+        writer->format_->io_close2 = &Io::closeReading;
     }
     code = avformat_write_header(writer->format_, &options);
     av_dict_free(&options);
@@ -253,7 +377,12 @@ VideoWriter::~VideoWriter()
 int VideoWriter::put(const unsigned char* bytes, int size)
 {
     // A seek back (to a header's size, say) rewrites bytes already handed to
-    // the file; anything past its end is appended.
+    // the file; anything past its end is appended. A seek past the end (the
+    // mp4's data moved up for its index) leaves zeros between, as a file does.
+    if (position_ > end_) {
+        file_->append(std::string(static_cast<std::size_t>(position_ - end_), '\0'));
+        end_ = position_;
+    }
     const long long over = std::min<long long>(size, std::max(0LL, end_ - position_));
     if (over > 0) {
         std::string ignored;
@@ -298,7 +427,10 @@ bool VideoWriter::encode(const AVFrame* frame, std::string* error)
 {
     int code = avcodec_send_frame(codec_, frame);
     if (code < 0) {
-        return fail("cannot encode a frame of", code, error);
+        fail(frame != nullptr ? "cannot encode frame " + std::to_string(framesSent_) + " of" : "cannot finish encoding",
+             code, error);
+        *error += encoderShortOfMemory(code);
+        return false;
     }
     for (;;) {
         code = avcodec_receive_packet(codec_, packet_);
@@ -306,7 +438,9 @@ bool VideoWriter::encode(const AVFrame* frame, std::string* error)
             return true;
         }
         if (code < 0) {
-            return fail("cannot encode a frame of", code, error);
+            fail("cannot encode frame " + std::to_string(framesSent_) + " of", code, error);
+            *error += encoderShortOfMemory(code);
+            return false;
         }
         if (packet_->duration == 0) {
             packet_->duration = 1;  // one frame, in the codec's time base
@@ -322,6 +456,7 @@ bool VideoWriter::encode(const AVFrame* frame, std::string* error)
 
 bool VideoWriter::addFrame(const Image& image, double seconds, std::string* error)
 {
+    const CLocaleScope inC;
     if (image.width != width_ || image.height != height_) {
         *error = "video " + path_ + ": frame size differs from the animation's";
         return false;
@@ -357,6 +492,7 @@ bool VideoWriter::close(std::string* error)
         return true;
     }
     closed_ = true;
+    const CLocaleScope inC;
     if (!encode(nullptr, error)) {
         return false;
     }

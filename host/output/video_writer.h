@@ -67,7 +67,12 @@ private:
     bool fail(const std::string& what, int code, std::string* error);
     // The muxer's writes and seeks, into the file.
     struct Io;
+    struct ReadBack {
+        int fd;
+        long long position;
+    };
     int put(const unsigned char* bytes, int size);
+    int openReading(AVIOContext** pb);
     long long seek(long long offset, int whence);
 
     std::string path_;

@@ -20,6 +20,8 @@ HostRun runGoldenDemo(const std::string& workdir)
                  "demo.gif",
                  "--frames-dir",
                  "frames",
+                 "--video",
+                 "demo.mp4",
                  SPRING_PLUGIN};
     call.workdir = workdir;
     // The longest run of the suite, ten times as long under a sanitizer: it

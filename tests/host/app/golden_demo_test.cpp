@@ -17,6 +17,7 @@
 // of them (counts 19 to 2) with wide eyes.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -34,6 +35,7 @@
 #include "tests/host/support/png_reading.h"
 #include "tests/host/support/scene_probe.h"
 #include "tests/host/support/trace_reading.h"
+#include "tests/host/support/video_reading.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -415,6 +417,40 @@ TEST_F(GoldenDemo, TheGifKeepsTheFramesColours)
         EXPECT_GT(exact, static_cast<long long>(source.rgba.size() / 4 * 99 / 100)) << "GIF frame " << k;
         EXPECT_LE(worst, 8) << "GIF frame " << k;
         EXPECT_GT(white, 0) << "frame " << 2 * k << " shows the eyes' white";
+    }
+}
+
+// Each video of the demo, decoded as a player does (the tags' matrix and
+// range): at least 41 dB (RGB PSNR) against the PNG frames at frames 70
+// (editing), 300 (the first hop) and 690 (the fall, close up), in at most
+// 190 KB. The .webm comes from a second run of the demo.
+TEST_F(GoldenDemo, EachVideoKeeps41DecibelsInAtMost190KB)
+{
+    constexpr std::size_t kMostBytes = 190 * 1000;
+    // The shared run's folder is read by every test: the second run goes
+    // into a folder of its own.
+    ScopedTempDir own(ScopedTempDir::Enter::No);
+    HostInvocation webm;
+    webm.args = {MODELER_HOST_EXECUTABLE, "--headless",    "--demo",  "--workdir", "webm",       "--modeler",
+                 MODELER_LIBRARY,         "--no-progress", "--video", "demo.webm", SPRING_PLUGIN};
+    webm.workdir = own.path();
+    ASSERT_EQ(mkdir(own.file("webm").c_str(), 0755), 0);
+    const HostRun webmRun = runProcess(webm);
+    ASSERT_EQ(webmRun.status, 0) << webmRun.err;
+    for (const std::string& path : {dir_->file("demo.mp4"), own.file("demo.webm")}) {
+        SCOPED_TRACE(path);
+        EXPECT_LE(readTextFile(path).size(), kMostBytes);
+        VideoContents video;
+        std::string error;
+        ASSERT_TRUE(readVideo(path, &video, &error)) << error;
+        ASSERT_EQ(video.frames.size(), static_cast<std::size_t>(kFrames));
+        for (const int frame : {70, 300, 690}) {
+            Image png;
+            char pngName[64];
+            std::snprintf(pngName, sizeof pngName, "frames/frame-%05d.png", frame);
+            ASSERT_TRUE(readPng(dir_->file(pngName), &png, &error)) << error;
+            EXPECT_GE(rgbPsnr(video.frames[static_cast<std::size_t>(frame)], png), 41.0) << "frame " << frame;
+        }
     }
 }
 

@@ -10,9 +10,16 @@
 //     two "eyes" (white cylinder, normal pupil) at (alpha, beta, -20) and
 //     (alpha + 1, beta, -20), so the host's trace of the drawing calls can be
 //     checked against known calls and positions; with go held it draws no
-//     primitive at all.
+//     primitive at all;
+//   - appends one line to the file named by $PROBE_GL_LOG (when set): the
+//     OpenGL state it found (scissor test, viewport, depth test, whether the
+//     modelview is the identity, the projection's diagonal) and how many
+//     samples its primitives passed, which is 0 when they drew nothing:
+//       state scissor=S viewport=X,Y,W,H depth=D identity=I projection=A,B,C,D samples=N
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +46,25 @@ void drawEye(double x, double y, double z)
     diffuse_color(0, 0, 0);
     sphere(0.08);
     glPopMatrix();
+}
+
+// The state redraw_driver was handed, as one line's words.
+void logState(std::FILE* log)
+{
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLfloat modelview[16] = {};
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    GLfloat projection[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    bool identity = true;
+    for (int i = 0; i < 16; ++i) {
+        identity = identity && modelview[i] == (i % 5 == 0 ? 1.0f : 0.0f);
+    }
+    std::fprintf(log, "state scissor=%d viewport=%d,%d,%d,%d depth=%d identity=%d projection=%g,%g,%g,%g",
+                 glIsEnabled(GL_SCISSOR_TEST) ? 1 : 0, viewport[0], viewport[1], viewport[2], viewport[3],
+                 glIsEnabled(GL_DEPTH_TEST) ? 1 : 0, identity ? 1 : 0, projection[0], projection[5], projection[10],
+                 projection[15]);
 }
 
 }  // namespace
@@ -88,14 +114,34 @@ JELLY_ENTRY_POINT void redraw_driver(int id, int)
             std::fclose(log);
         }
     }
+    std::FILE* glLog = nullptr;
+    if (const char* path = std::getenv("PROBE_GL_LOG")) {
+        glLog = std::fopen(path, "a");
+    }
+    if (glLog != nullptr) {
+        logState(glLog);
+    }
     glClearColor(static_cast<float>(alpha / 10.0), static_cast<float>((beta + 1.0) / 2.0), go ? 1.0f : 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    GLuint query = 0;
+    if (glLog != nullptr) {
+        glGenQueries(1, &query);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+    }
     if (!go) {
         box(0.5, 0.25, 1.0);
         drawEye(alpha, beta, -20.0);
         drawEye(alpha + 1.0, beta, -20.0);
+    }
+    if (glLog != nullptr) {
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint samples = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        glDeleteQueries(1, &query);
+        std::fprintf(glLog, " samples=%u\n", samples);
+        std::fclose(glLog);
     }
 }
 
