@@ -13,11 +13,13 @@ constexpr int kRowsPerDot = 120;
 constexpr int kPadding = 2;
 constexpr int kGap = 2;
 
-// Pale yellow text on a dark band that lets the scene show through: neither
-// is a colour the creature or the platform is drawn in.
+// Warm white text, nearly grey, on a dark band that lets the scene show
+// through: neither is a colour the creature or the platform is drawn in (the
+// eyes' white is whiter), and a video's halved colour resolution keeps the
+// glyphs' edges.
 constexpr std::uint8_t kBand[3] = {16, 18, 24};
 constexpr std::uint8_t kBandAlpha = 176;
-constexpr std::uint8_t kInk[3] = {255, 232, 150};
+constexpr std::uint8_t kInk[3] = {250, 240, 205};
 
 OverlayBlock block(int x, int y, int width, int height, const std::uint8_t (&rgb)[3], std::uint8_t alpha)
 {

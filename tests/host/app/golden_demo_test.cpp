@@ -366,14 +366,14 @@ TEST_F(GoldenDemo, TheCaptionsTellTheStoryAtTheFramesThePhysicsPutsIt)
     std::string error;
     ASSERT_TRUE(readGif(dir_->file("demo.gif"), &gif, &error)) << error;
     ASSERT_EQ(static_cast<int>(gif.frames.size()), (kFrames + 1) / 2);
-    // The band's middle row, a band's height from the top: ink (pale yellow:
-    // red and green high, blue well below them) across its middle.
+    // The caption's ink near the top: warm white (red and green high, blue
+    // below them, and below the eyes' white).
     const auto inkIn = [](const Image& picture) {
         int ink = 0;
         for (int y = 0; y < picture.height / 8; ++y) {
             for (int x = 0; x < picture.width; ++x) {
                 const std::uint8_t* p = picture.pixel(x, y);
-                ink += p[0] > 230 && p[1] > 200 && p[2] < 190;
+                ink += p[0] > 235 && p[1] > 225 && p[2] > 180 && p[2] < 225;
             }
         }
         return ink;

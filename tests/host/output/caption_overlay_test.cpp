@@ -8,7 +8,7 @@
 
 namespace {
 
-bool isInk(const std::uint8_t* p) { return p[0] == 255 && p[1] == 232 && p[2] == 150; }
+bool isInk(const std::uint8_t* p) { return p[0] == 250 && p[1] == 240 && p[2] == 205; }
 
 // A grey picture with the caption painted on.
 Image captioned(const std::string& text, int width, int height)
