@@ -11,7 +11,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/host/support/host_process.h"
@@ -86,18 +88,15 @@ std::string fidelityCells(const ScopedTempDir& dir, const std::string& gif)
            grouped(fileSize(dir.file(gif))) + " bytes";
 }
 
-// Whether the manual states a video's size: its KB (1000 bytes), to one KB
-// either way (libx264 now and then encodes the same pictures a little
-// differently).
-bool statesKilobytes(const std::string& manual, const std::string& before, long long bytes)
+// The KB (1000 bytes) the manual states after `before`, or -1.
+long long statedKilobytes(const std::string& manual, const std::string& before)
 {
-    const long long kb = std::llround(static_cast<double>(bytes) / 1000);
-    for (const long long stated : {kb - 1, kb, kb + 1}) {
-        if (manual.find(before + std::to_string(stated) + " KB") != std::string::npos) {
-            return true;
-        }
+    const std::size_t at = manual.find(before);
+    long long kb = -1;
+    if (at == std::string::npos || std::sscanf(manual.c_str() + at + before.size(), "%lld KB", &kb) != 1) {
+        return -1;
     }
-    return false;
+    return kb;
 }
 
 TEST(DocFigures, TheManualStatesTheDemosOwnFigures)
@@ -163,10 +162,14 @@ TEST(DocFigures, TheManualStatesTheDemosOwnFigures)
     ASSERT_EQ(demo(video, {"--video", "demo.mp4"}).status, 0);
     ASSERT_EQ(demo(video, {"--video", "demo.webm"}).status, 0);
     const long long mp4 = fileSize(video.file("demo.mp4")), webm = fileSize(video.file("demo.webm"));
-    EXPECT_TRUE(statesKilobytes(manual, "`demo.mp4` is ", mp4))
-        << "docs/host.md does not give demo.mp4's size, " << mp4 << " bytes";
-    EXPECT_TRUE(statesKilobytes(manual, "`demo.webm` ", webm))
-        << "docs/host.md does not give demo.webm's size, " << webm << " bytes";
+    // Both encoders spread the work over the cores and encode a little
+    // differently with another count of them: the stated KB within 3 %.
+    for (const auto& [before, bytes] :
+         {std::pair<std::string, long long>{"`demo.mp4` is ", mp4}, {"`demo.webm` ", webm}}) {
+        EXPECT_NEAR(static_cast<double>(statedKilobytes(manual, before)) * 1000, static_cast<double>(bytes),
+                    0.03 * static_cast<double>(bytes))
+            << "docs/host.md does not give the size after " << before << ": " << bytes << " bytes";
+    }
 }
 
 }  // namespace
