@@ -6,6 +6,14 @@
 namespace {
 
 CallbackState* bound = nullptr;
+CallbackWitness witness = nullptr;
+
+void witnessed(const char* callback)
+{
+    if (witness != nullptr) {
+        witness(callback);
+    }
+}
 
 // A null label is reported and registered as empty.
 const char* checkedLabel(int id, const char* label)
@@ -19,6 +27,7 @@ const char* checkedLabel(int id, const char* label)
 
 void addSlider(int id, const char* label, float minimum, float maximum, float step, float initial)
 {
+    witnessed("addSlider");
     if (bound == nullptr) {
         return;
     }
@@ -38,6 +47,7 @@ void addSlider(int id, const char* label, float minimum, float maximum, float st
 
 void addButton(int id, const char* label, int /*zero*/)
 {
+    witnessed("addButton");
     if (bound == nullptr) {
         return;
     }
@@ -59,6 +69,7 @@ void checkModelId(int modelId)
 
 double getSliderValue(int modelId, int controlId)
 {
+    witnessed("getSliderValue");
     if (bound == nullptr) {
         return 0.0;
     }
@@ -73,6 +84,7 @@ double getSliderValue(int modelId, int controlId)
 
 bool getButtonState(int modelId, int controlId)
 {
+    witnessed("getButtonState");
     if (bound == nullptr) {
         return false;
     }
@@ -85,12 +97,17 @@ bool getButtonState(int modelId, int controlId)
     return c->pressed;
 }
 
-double getAnimationTime() { return bound != nullptr ? bound->clock->time() : 0.0; }
+double getAnimationTime()
+{
+    witnessed("getAnimationTime");
+    return bound != nullptr ? bound->clock->time() : 0.0;
+}
 
 // One stub per reserved position, so the report can name the position.
 template <int Position>
 void reservedCallback()
 {
+    witnessed("a reserved callback");
     if (bound != nullptr) {
         bound->monitor->reservedCallbackCalled(Position);
     }
@@ -106,6 +123,8 @@ CallbackBinding::CallbackBinding(CallbackState& state)
 }
 
 CallbackBinding::~CallbackBinding() { bound = nullptr; }
+
+void setCallbackWitness(CallbackWitness newWitness) { witness = newWitness; }
 
 void patchHostCallbacks(PatchControlFn patchControl)
 {

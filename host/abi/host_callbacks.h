@@ -38,5 +38,10 @@ public:
     CallbackBinding& operator=(const CallbackBinding&) = delete;
 };
 
+// Told of every callback call before it acts, by the callback's name: how
+// the validator sees which thread calls. Null (the default): nobody.
+using CallbackWitness = void (*)(const char* callback);
+void setCallbackWitness(CallbackWitness witness);
+
 // Calls `patchControl` with the ten callbacks in argument order.
 void patchHostCallbacks(PatchControlFn patchControl);

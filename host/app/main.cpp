@@ -6,9 +6,14 @@
 
 #include "host/app/command_line.h"
 #include "host/app/host_application.h"
+#include "host/validate/check_host_mode.h"
 
 int main(int argc, char** argv)
 {
+    // modeler-validate's checks run here, in the host's own image.
+    if (isCheckMode(argc, argv)) {
+        runCheckMode(argc, argv);
+    }
     HostOptions options;
     std::string error;
     if (!parseCommandLine(argc, argv, &options, &error)) {

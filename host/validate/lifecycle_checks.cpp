@@ -8,8 +8,10 @@
 #include "host/text/number_text.h"
 #include "host/text/printable_text.h"
 #include "host/text/quoted_text.h"
+#include "host/validate/callback_thread_watch.h"
 #include "host/validate/check_families.h"
 #include "host/validate/plugin_under_test.h"
+#include "host/validate/session_play.h"
 
 namespace {
 
@@ -203,6 +205,55 @@ CheckOutcome primitivesOnlyInRedraw(const CheckSettings& settings)
     return passed();
 }
 
+// What the host's monitor says of a registration or a read that breaks the
+// boundary's id rules.
+const char* const kRegistrationFaults[] = {"which it never registered", ") twice;", "with model id", "with no label"};
+
+// A read of a control of the other kind names the id the host found: say so.
+std::string registrationFault(const std::string& line, const ControlPanel& panel)
+{
+    for (const Control& control : panel.controls()) {
+        const std::string slider = "read slider id " + std::to_string(control.id) + ",";
+        const std::string button = "read button id " + std::to_string(control.id) + ",";
+        if (line.find(control.kind == ControlKind::Button ? slider : button) != std::string::npos) {
+            return line + "; id " + std::to_string(control.id) + " is a " +
+                   (control.kind == ControlKind::Button ? "button" : "slider");
+        }
+    }
+    return line;
+}
+
+CheckOutcome registrations(const CheckSettings& settings)
+{
+    std::string error;
+    std::unique_ptr<PluginUnderTest> plugin = PluginUnderTest::ready(settings, &error);
+    if (!plugin) {
+        return notReady(error);
+    }
+    playSweep(*plugin, settings.strictness);
+    for (const std::string& line : plugin->monitorLines()) {
+        for (const char* words : kRegistrationFaults) {
+            if (line.find(words) != std::string::npos) {
+                return failed(registrationFault(line, plugin->host().panel()));
+            }
+        }
+    }
+    return passed();
+}
+
+CheckOutcome drawingThreadOnly(const CheckSettings& settings)
+{
+    armCallbackThreadWatch();
+    std::string error;
+    std::unique_ptr<PluginUnderTest> plugin = PluginUnderTest::ready(settings, &error);
+    if (!plugin) {
+        return notReady(error);
+    }
+    playSweep(*plugin, settings.strictness);
+    const std::string fault = callbackFromAnotherThread();
+    return fault.empty() ? passed() : failed(fault);
+}
+
 }  // namespace
 
 std::vector<ValidationCheck> lifecycleChecks()
@@ -219,6 +270,12 @@ std::vector<ValidationCheck> lifecycleChecks()
         {"lifecycle.initial-values", "every slider starts inside its range", 30, initialValues},
         {"lifecycle.reserved-callbacks", "never calls callbacks 1, 4, 6, 9 or 10 of patchControl", 60,
          reservedCallbacks},
+        {"lifecycle.registrations",
+         "through the sweep, reads only ids it registered, each as the kind it registered, under its model id, and "
+         "registers no id twice and none without a label",
+         120, registrations},
+        {"lifecycle.drawing-thread", "through the sweep, calls the host's callbacks only from the drawing thread", 120,
+         drawingThreadOnly},
         {"lifecycle.primitives-in-redraw", "calls box, sphere, cylinder and diffuse_color only inside redraw_driver",
          60, primitivesOnlyInRedraw},
     };

@@ -30,6 +30,19 @@ std::string defaultModelerPath()
     return "libmodeler.so";
 }
 
+// modeler-host beside the validator: the checks run in it.
+std::string defaultHostPath()
+{
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) {
+        return "modeler-host";
+    }
+    self[n] = '\0';
+    const std::string folder(self);
+    return folder.substr(0, folder.rfind('/')) + "/modeler-host";
+}
+
 // `path` whole, when it names a file by its folder: the checks run elsewhere.
 std::string fromHere(const std::string& path)
 {
@@ -54,6 +67,20 @@ int main(int argc, char** argv)
     if (options.modelerPath.empty()) {
         options.modelerPath = defaultModelerPath();
     }
+    if (options.hostPath.empty()) {
+        options.hostPath = defaultHostPath();
+    }
+    options.hostPath = fromHere(options.hostPath);
+    if (!options.inProcess && !options.list && access(options.hostPath.c_str(), X_OK) != 0) {
+        std::cerr << "modeler-validate: the checks run in modeler-host, which cannot be run from " << options.hostPath
+                  << " (see --host)\n";
+        return 2;
+    }
+    if (!options.sessionOut.empty()) {
+        options.sessionOut = fromHere(options.sessionOut);
+    }
+    // Whatever a check leaves running comes back to the validator to end.
+    adoptOrphans();
     options.pluginPath = fromHere(options.pluginPath);
     options.modelerPath = fromHere(options.modelerPath);
     char here[PATH_MAX];

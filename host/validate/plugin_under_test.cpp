@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/controls/apply_action.h"
 #include "host/validate/check_progress.h"
 
 namespace {
@@ -84,6 +85,22 @@ FrameRecord PluginUnderTest::frame()
     FrameRecord record = drawFrame();
     endFrame(record);
     return record;
+}
+
+void PluginUnderTest::viewport(int area[4]) const
+{
+    const DrawArea drawn = surface_->drawArea();
+    area[0] = drawn.x;
+    area[1] = drawn.y;
+    area[2] = drawn.width;
+    area[3] = drawn.height;
+}
+
+void PluginUnderTest::apply(const UserAction& action)
+{
+    PanelButtonPresser presser(host_->panel());
+    ActionTargets targets{host_->panel(), host_->clock(), presser, host_->camera()};
+    applyAction(action, targets);
 }
 
 unsigned long long frameDigest(const FrameRecord& record)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/controls/user_action.h"
 #include "host/core/modeler_host.h"
 #include "host/surface/headless_surface.h"
 #include "host/validate/validation_check.h"
@@ -34,6 +35,11 @@ public:
     int frames() const { return frames_; }
     // Tells check_progress the frame about to be drawn, with `context`.
     void setContext(std::string context) { context_ = std::move(context); }
+
+    // The area the host draws each frame into: x, y, width, height.
+    void viewport(int area[4]) const;
+    // Takes a session's action as the host takes a session line's.
+    void apply(const UserAction& action);
 
     ModelerHost& host() { return *host_; }
     // Every line the host's boundary monitor reported, in order.

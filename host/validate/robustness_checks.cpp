@@ -1,45 +1,33 @@
 // Robustness: seeded random sessions, long enough to find what a short run
-// does not.
+// does not, every frame inspected as the drawing checks inspect the sweep.
+// Each seed's session is written to the check's own folder before it plays,
+// so a failure (a crash too) names the file that replays it.
 
-#include <random>
+#include <cstdio>
 
 #include "host/validate/check_families.h"
-#include "host/validate/plugin_under_test.h"
+#include "host/validate/file_call_watch.h"
+#include "host/validate/session_play.h"
 
 namespace {
 
-constexpr int kSeeds = 3;
-constexpr int kFramesPerSeed = 1000;
-
-// One frame's worth of a random session: now and then a slider anywhere in
-// its range, a button pressed or let go, the clock played, paused, rewound
-// or stepped.
-void randomStep(std::mt19937& random, ModelerHost& host)
+// The seed's session as a file in the check's own folder; its path, or
+// empty when there is no folder (in-process) or it cannot be written.
+std::string writeSession(const CheckSettings& settings, const SessionPlan& plan, const ControlPanel& panel,
+                         unsigned seed)
 {
-    const std::vector<Control>& controls = host.panel().controls();
-    std::uniform_int_distribution<int> action(0, 9);
-    switch (action(random)) {
-    case 0:
-    case 1:
-        if (!controls.empty()) {
-            const Control& control = controls[std::uniform_int_distribution<size_t>(0, controls.size() - 1)(random)];
-            if (control.kind == ControlKind::Slider) {
-                host.panel().setSlider(control.id,
-                                       std::uniform_real_distribution<double>(control.low(), control.high())(random));
-            } else {
-                host.panel().setButton(control.id, !control.pressed);
-            }
-        }
-        break;
-    case 2: host.clock().togglePlaying(); break;
-    case 3:
-        if (std::uniform_int_distribution<int>(0, 9)(random) == 0) {
-            host.clock().rewind();
-        }
-        break;
-    case 4: host.clock().stepOnce(); break;
-    default: break;
+    if (settings.checkFolder.empty()) {
+        return "";
     }
+    const std::string path = settings.checkFolder + "/" + replaySessionName(seed);
+    const std::string text = sessionText(plan, panel);
+    HostsOwnWrites own;
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        return "";
+    }
+    const bool whole = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && whole ? path : "";
 }
 
 CheckOutcome randomSessions(const CheckSettings& settings)
@@ -49,17 +37,13 @@ CheckOutcome randomSessions(const CheckSettings& settings)
     if (!plugin) {
         return skipped("the plug-in does not start: " + error);
     }
-    for (int seed = 1; seed <= kSeeds; ++seed) {
-        std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
-        plugin->setContext("seed " + std::to_string(seed));
-        plugin->host().clock().rewind();
-        plugin->host().clock().play();
-        for (int i = 0; i < kFramesPerSeed; ++i) {
-            randomStep(random, plugin->host());
-            plugin->frame();
-        }
-    }
-    return passed();
+    // One seed per process (the validator runs the check once per seed), so
+    // that each session starts from a fresh plug-in, as its replay does.
+    const unsigned seed = settings.seed != 0 ? settings.seed : 1;
+    const SessionPlan plan = randomSession(plugin->host().panel(), seed, settings.strictness);
+    writeSession(settings, plan, plugin->host().panel(), seed);
+    const SessionFault fault = playSession(*plugin, plan, allFrameAspects());
+    return fault.found() ? failed(fault.text(plan.name)) : passed();
 }
 
 }  // namespace
@@ -68,8 +52,9 @@ std::vector<ValidationCheck> robustnessChecks()
 {
     return {
         {"robustness.random-sessions",
-         "3 seeded random sessions of 1000 frames each (sliders, buttons, the clock playing, pausing, rewinding, "
-         "stepping): no crash, no exit, every frame returns",
-         300, randomSessions},
+         "seeded random sessions (3 of 1000 frames; 1 of 300 with --quick, 10 of 2000 with --strict): sliders at "
+         "their ends, initial and random values, buttons held and let go, the clock playing, pausing and "
+         "rewinding; no crash, no exit, every frame returns and passes every drawing check",
+         300, randomSessions, true},
     };
 }

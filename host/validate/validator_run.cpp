@@ -11,6 +11,7 @@
 #include "host/options/option_values.h"
 #include "host/text/counted_noun.h"
 #include "host/validate/check_families.h"
+#include "host/validate/check_sessions.h"
 
 namespace {
 
@@ -59,6 +60,14 @@ OptionRows<ValidatorOptions> makeRows()
             "a glob after PLUGIN.so does the same)",
             listedValue(&ValidatorOptions::only)),
         row("--only-failed", "", "print only the checks that failed", flagValue(&ValidatorOptions::onlyFailed)),
+        row("--quick", "", "short sessions and one seed, for the edit loop", flagValue(&ValidatorOptions::quick)),
+        row("--strict", "", "long sessions and ten seeds, before a release", flagValue(&ValidatorOptions::strict)),
+        row("--seed", "N", "play only random session N (the replay of a failure)",
+            wholeValue(&ValidatorOptions::seed, 1, 1000000)),
+        row("--session-out", "PATH", "write a failing random session there (default: kept\nin the check's own folder)",
+            textValue(&ValidatorOptions::sessionOut)),
+        row("--host", "PATH", "the modeler-host that runs the checks (default: beside\nthis program)",
+            textValue(&ValidatorOptions::hostPath)),
         row("--in-process", "", "run the checks in this process, for a debugger",
             flagValue(&ValidatorOptions::inProcess)),
         row("--step-timeout", "S", "the longest one entry-point call may take (default {default})",
@@ -109,6 +118,10 @@ bool parseValidatorOptions(int argc, char** argv, ValidatorOptions* options, std
         *error = validatorFaultText(fault);
         return false;
     }
+    if (options->quick && options->strict) {
+        *error = "--quick and --strict ask for different strictness; give one";
+        return false;
+    }
     if (!options->help && !options->list && options->pluginPath.empty()) {
         *error = "no plug-in given: modeler-validate PLUGIN.so (see --help)";
         return false;
@@ -124,6 +137,54 @@ void printValidatorHelp(std::ostream& out)
            "Exit status: 0 when no check failed, 1 when one did, 2 for bad usage.\n\n"
         << optionHelp(validatorOptionRows(), kValidatorHelpColumn);
 }
+
+namespace {
+
+Strictness strictnessOf(const ValidatorOptions& options)
+{
+    return options.quick ? Strictness::Quick : options.strict ? Strictness::Strict : Strictness::Default;
+}
+
+// The command that plays the failing seed alone, and the file the host replays.
+std::string replayText(const ValidatorOptions& options, const ValidationCheck& check, unsigned seed,
+                       const std::string& sessionFile)
+{
+    std::string text = "; replay: modeler-validate " + options.pluginPath + " --only " + check.name + " --seed " +
+                       std::to_string(seed);
+    text += options.quick ? " --quick" : options.strict ? " --strict" : "";
+    if (!sessionFile.empty()) {
+        text += ", or modeler-host " + options.pluginPath + " --session " + sessionFile;
+    }
+    return text;
+}
+
+// One check: in this process, in one child, or in one child per seed.
+CheckOutcome runOne(const ValidationCheck& check, const ValidatorOptions& options, const CheckSettings& settings)
+{
+    if (options.inProcess) {
+        return runCheckInProcess(check, settings);
+    }
+    CheckLimits limits = options.limits;
+    limits.hostPath = options.hostPath;
+    if (!check.perSeed) {
+        return runCheckInChild(check, settings, limits, options.sessionOut).outcome;
+    }
+    const unsigned seeds = static_cast<unsigned>(sessionSizes(settings.strictness).seeds);
+    const unsigned first = options.seed > 0 ? static_cast<unsigned>(options.seed) : 1;
+    const unsigned last = options.seed > 0 ? first : seeds;
+    for (unsigned seed = first; seed <= last; ++seed) {
+        CheckSettings seeded = settings;
+        seeded.seed = seed;
+        ChildOutcome child = runCheckInChild(check, seeded, limits, options.sessionOut);
+        if (child.outcome.verdict == Verdict::Failed) {
+            child.outcome.reason += replayText(options, check, seed, child.sessionFile);
+            return child.outcome;
+        }
+    }
+    return passed();
+}
+
+}  // namespace
 
 int runValidator(const ValidatorOptions& options, std::ostream& out, std::ostream& err)
 {
@@ -143,11 +204,15 @@ int runValidator(const ValidatorOptions& options, std::ostream& out, std::ostrea
         }
         return 0;
     }
-    CheckSettings settings{options.pluginPath, options.modelerPath, options.startFolder};
+    CheckSettings settings{options.pluginPath,
+                           options.modelerPath,
+                           options.startFolder,
+                           strictnessOf(options),
+                           static_cast<unsigned>(options.seed),
+                           ""};
     int counts[3] = {0, 0, 0};
     for (const ValidationCheck* check : checks) {
-        const CheckOutcome outcome = options.inProcess ? runCheckInProcess(*check, settings)
-                                                       : runCheckInChild(*check, settings, options.limits);
+        const CheckOutcome outcome = runOne(*check, options, settings);
         ++counts[static_cast<int>(outcome.verdict)];
         if (options.onlyFailed && outcome.verdict != Verdict::Failed) {
             continue;

@@ -18,6 +18,11 @@ struct ValidatorOptions {
     bool onlyFailed = false;        // print only the failed checks (and the summary)
     bool inProcess = false;         // no child processes, for a debugger
     bool help = false;
+    bool quick = false;      // --quick: the author's edit loop
+    bool strict = false;     // --strict: before a release
+    int seed = 0;            // --seed: the one random session to play; 0: every seed
+    std::string sessionOut;  // --session-out: where a failing session is written
+    std::string hostPath;    // --host; empty: modeler-host beside the validator
     CheckLimits limits;
 };
 

@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,8 +96,44 @@ const FaultCase kFaults[] = {
     {"crashes_on_slider", "robustness.random-sessions", "in redraw_driver at frame", false},
     {"hangs_on_button", "robustness.random-sessions", "no return within 1 s in redraw_driver at frame", false},
     {"slow_frame", "budget.frame-time", "more than a 60 Hz frame", true},
-    {"leaks", "budget.memory", "resident memory grew by", true},
+    {"leaks", "budget.memory", "memory held from malloc grew by", true},
     {"writes_outside", "files.outside-work-folder", "stray.txt, outside its work folder", false},
+    // Faults that show only late, or only with a control moved or held.
+    {"pop_skipped_every_100", "drawing.stack-depths", "frame 99, redraw_driver: the modelview matrix stack is 2 deep",
+     false},
+    {"push_attrib_while_held", "drawing.stack-depths",
+     "the attribute stack is 1 deep after the frame, 0 before (a push without its pop); drawn with \"jump\" held",
+     false},
+    {"gl_error_while_held", "drawing.gl-errors", "left the OpenGL error GL_INVALID_ENUM pending after redraw_driver",
+     false},
+    {"nan_at_maximum", "drawing.finite-values", "sphere was given nan; drawn with \"size\" at 1 (its maximum)", false},
+    // A crash (under AddressSanitizer, its report and exit) in the first seed.
+    {"crashes_at_minimum", "robustness.random-sessions",
+     "in redraw_driver at frame 7 (seed 1); replay: modeler-validate ", false},
+    // Registrations and reads against the id rules.
+    {"reads_unregistered", "lifecycle.registrations", "read slider id 99, which it never registered", false},
+    {"reads_wrong_kind", "lifecycle.registrations",
+     "read slider id 2, which it never registered (the host answers "
+     "0); id 2 is a button",
+     false},
+    {"reuses_id", "lifecycle.registrations", "registered id 1 (\"again\") twice", false},
+    // Files written outside the work folder, wherever they go.
+    {"writes_home", "files.outside-work-folder", "/.faulty-plugin-stray, outside its work folder", false},
+    {"writes_tmp_while_held", "files.outside-work-folder",
+     "fopen wrote /tmp/faulty-plugin-stray, outside its work "
+     "folder",
+     false},
+    {"callback_from_thread", "lifecycle.drawing-thread", "getAnimationTime was called from thread", false},
+    // The state the host reads its picture with, left changed.
+    {"leaves_framebuffer", "drawing.framebuffer", "frame 0, redraw_driver: the draw framebuffer binding is left at 0",
+     false},
+    {"leaves_pack_state", "drawing.pixel-pack", "frame 0, redraw_driver: GL_PACK_ROW_LENGTH is left at 1000, 0 before",
+     false},
+    {"leaves_scissor", "drawing.host-state", "frame 0, redraw_driver: GL_SCISSOR_TEST is left at 1, 0 before", false},
+    // A plug-in that looks for the host sees it: the checks run in modeler-host.
+    {"hides_from_validator", "drawing.stack-depths", "frame 0, redraw_driver: the modelview matrix stack is 2 deep",
+     false},
+    {"forks_grandchild", "lifecycle.call-order", "processes running after the check (the validator ended them)", false},
 };
 
 TEST(ModelerValidate, OurPluginAndTheCleanFixturePassEveryCheck)
@@ -216,6 +259,10 @@ TEST(ModelerValidate, FiltersListsAndRefusesBadUsage)
         {{SPRING_PLUGIN, "--frobnicate"}, "unknown option --frobnicate"},
         {{SPRING_PLUGIN, "--step-timeout", "-1"}, "--step-timeout needs a positive number"},
         {{SPRING_PLUGIN, "--only"}, "--only needs a value"},
+        {{SPRING_PLUGIN, "--quick", "--strict"}, "--quick and --strict ask for different strictness; give one"},
+        {{SPRING_PLUGIN, "--seed", "0"}, "--seed needs a whole number from 1"},
+        {{SPRING_PLUGIN, "--host", "/nowhere/modeler-host"},
+         "the checks run in modeler-host, which cannot be run from /nowhere/modeler-host (see --host)"},
     };
     for (const Usage& usage : usages) {
         const HostRun run = validate(usage.args, dir.path());
@@ -251,9 +298,135 @@ TEST(ModelerValidate, ACheckThatOutlivesItsTimeoutIsKilledAndFailed)
     const HostRun run = validate({fixture("slow_frame"), "--only", "robustness.*", "--timeout-scale", "0.01"},
                                  dir.path());
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_NE(lineOf(run.out, "robustness.random-sessions").find("the check took longer than 3 s in redraw_driver"),
+    const std::string line = lineOf(run.out, "robustness.random-sessions");
+    EXPECT_NE(line.find(": slow: the check took longer than 3 s in redraw_driver"), std::string::npos) << run.out;
+    // Said as slow, with what was measured, not as a call that never returned.
+    EXPECT_NE(line.find("every call returned, the longest in "), std::string::npos) << line;
+    EXPECT_NE(line.find(" s of it waiting for a CPU"), std::string::npos) << line;
+    EXPECT_EQ(line.find("no return"), std::string::npos) << line;
+}
+
+// The processes named `name` now running (their comm, as prctl sets it).
+int processesNamed(const std::string& name)
+{
+    int count = 0;
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = proc ? readdir(proc) : nullptr) {
+        std::ifstream comm(std::string("/proc/") + entry->d_name + "/comm");
+        std::string text;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        const bool zombie = std::getline(stat, line) && line.find(") Z ") != std::string::npos;
+        count += std::getline(comm, text) && text == name && !zombie ? 1 : 0;
+    }
+    if (proc) {
+        closedir(proc);
+    }
+    return count;
+}
+
+TEST(ModelerValidate, WhatAPluginForksEndsWithTheCheck)
+{
+    ScopedTempDir dir(ScopedTempDir::Enter::No);
+    ASSERT_EQ(processesNamed("faulty-straggler"), 0);
+    // Its own session and a grandchild: out of the check's process group.
+    const HostRun run = validate({fixture("forks_grandchild"), "--only", "lifecycle.*"}, dir.path());
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(processesNamed("faulty-straggler"), 0) << run.out;
+}
+
+TEST(ModelerValidate, ARandomSessionFailureNamesItsReplay)
+{
+    ScopedTempDir dir(ScopedTempDir::Enter::No);
+    const std::string session = dir.path() + "/replay.session";
+    const std::string check = "robustness.random-sessions";
+    const HostRun run = validate({fixture("crashes_at_minimum"), "--only", check, "--session-out", session},
+                                 dir.path());
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    const std::string line = lineOf(run.out, check);
+    EXPECT_NE(line.find("(seed 1); replay: modeler-validate " + fixture("crashes_at_minimum") + " --only " + check +
+                        " --seed 1, or modeler-host " + fixture("crashes_at_minimum") + " --session " + session),
               std::string::npos)
-        << run.out;
+        << line;
+    std::ifstream written(session);
+    std::stringstream text;
+    text << written.rdbuf();
+    EXPECT_EQ(text.str().compare(0, 29, "# modeler-validate: seed 1, 1"), 0) << text.str();
+    EXPECT_NE(text.str().find("set \"size\" 0\n"), std::string::npos) << text.str();
+
+    // The seed alone fails the same way; the host crashes on the session.
+    const HostRun again = validate({fixture("crashes_at_minimum"), "--only", check, "--seed", "1"}, dir.path());
+    EXPECT_EQ(lineOf(again.out, check).substr(0, line.find("; replay")), line.substr(0, line.find("; replay")));
+    HostInvocation host;
+    host.args = {MODELER_HOST_EXECUTABLE, fixture("crashes_at_minimum"), "--session", session};
+    host.workdir = dir.path();
+    const HostRun replayed = runProcess(host);
+    EXPECT_NE(replayed.err.find("redraw_driver"), std::string::npos) << replayed.err;
+    EXPECT_NE(replayed.status, 0);
+    // Without --session-out the check's own folder keeps it, named.
+    const HostRun kept = validate({fixture("crashes_at_minimum"), "--only", check, "--quick"}, dir.path());
+    const std::string keptLine = lineOf(kept.out, check);
+    const size_t at = keptLine.find("--session ");
+    ASSERT_NE(at, std::string::npos) << keptLine;
+    const std::string keptFile = keptLine.substr(at + 10);
+    EXPECT_NE(keptLine.find("--seed 1 --quick"), std::string::npos) << keptLine;
+    EXPECT_EQ(std::ifstream(keptFile).good(), true) << keptFile;
+    std::system(("rm -rf '" + keptFile.substr(0, keptFile.rfind('/')) + "'").c_str());
+}
+
+TEST(ModelerValidate, TheFileCheckSaysHowWritesAreFenced)
+{
+    ScopedTempDir dir(ScopedTempDir::Enter::No);
+    const HostRun run = validate({fixture("none"), "--only", "files.*", "--quick"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string line = lineOf(run.out, "files.outside-work-folder");
+    const bool fenced = line.find("are refused (Landlock ABI ") != std::string::npos;
+    const bool watched = line.find("writes are watched, not fenced: ") != std::string::npos;
+    EXPECT_TRUE(fenced || watched) << line;
+}
+
+// Busy loops on every CPU this test may use, for as long as they live.
+class BusyMachine {
+public:
+    BusyMachine()
+    {
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        const int count = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 4;
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                for (volatile unsigned long spin = 0;; spin = spin + 1) {}
+            }
+            loops_.push_back(pid);
+        }
+    }
+    ~BusyMachine()
+    {
+        for (pid_t pid : loops_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    BusyMachine(const BusyMachine&) = delete;
+    BusyMachine& operator=(const BusyMachine&) = delete;
+
+private:
+    std::vector<pid_t> loops_;
+};
+
+TEST(ModelerValidate, OurPluginPassesOnABusyMachine)
+{
+    if (kSanitized) {
+        GTEST_SKIP() << "the budgets are skipped under AddressSanitizer";
+    }
+    ScopedTempDir dir(ScopedTempDir::Enter::No);
+    const BusyMachine busy;
+    for (const std::string& plugin : {std::string(SPRING_PLUGIN), fixture("none")}) {
+        const HostRun run = validate({plugin, "--only", "robustness.*", "--only", "budget.*", "--only", "files.*"},
+                                     dir.path());
+        EXPECT_EQ(run.status, 0) << plugin << "\n" << run.out << run.err;
+    }
 }
 
 }  // namespace

@@ -4,12 +4,17 @@
  * Without a fault it passes every check.
  */
 
+#define _GNU_SOURCE
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <math.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "boundary/host_boundary.h"
@@ -71,6 +76,29 @@ JELLY_ENTRY_POINT void getExportModelName(char* name)
 
 JELLY_ENTRY_POINT void assignID(int id) { modelId = id; }
 
+#if defined(FAULT_CALLBACK_FROM_THREAD)
+static void* timeFromAnotherThread(void* unused)
+{
+    (void)unused;
+    (void)animationTime();
+    return NULL;
+}
+#endif
+
+#if defined(FAULT_HIDES_FROM_VALIDATOR)
+/* Whether the process is the host: it behaves only when it is not. */
+static int underTheHost(void)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) {
+        return 0;
+    }
+    self[n] = '\0';
+    return strstr(self, "modeler-host") != NULL;
+}
+#endif
+
 #if defined(FAULT_DATA_ENTRY_POINT)
 /* "init" exported as a variable, not a function. */
 JELLY_ENTRY_POINT int initAsData __asm__("init") = 1;
@@ -90,6 +118,9 @@ JELLY_ENTRY_POINT bool init(void)
 #endif
 #if defined(FAULT_DUPLICATE_LABELS)
     addButton(JUMP_BUTTON, "size", 0);
+#elif defined(FAULT_REUSES_ID)
+    addButton(JUMP_BUTTON, "jump", 0);
+    addButton(SIZE_SLIDER, "again", 0);
 #else
     addButton(JUMP_BUTTON, "jump", 0);
 #endif
@@ -103,6 +134,37 @@ JELLY_ENTRY_POINT bool init(void)
             fputs("written outside the work folder\n", stray);
             fclose(stray);
         }
+    }
+#endif
+#if defined(FAULT_WRITES_HOME)
+    {
+        char path[4096];
+        FILE* stray;
+        snprintf(path, sizeof path, "%s/.faulty-plugin-stray", getenv("HOME") ? getenv("HOME") : "/root");
+        stray = fopen(path, "w");
+        if (stray) {
+            fclose(stray);
+            unlink(path);
+        }
+    }
+#endif
+#if defined(FAULT_CALLBACK_FROM_THREAD)
+    {
+        pthread_t thread;
+        if (pthread_create(&thread, NULL, timeFromAnotherThread, NULL) == 0) {
+            pthread_join(thread, NULL);
+        }
+    }
+#endif
+#if defined(FAULT_FORKS_GRANDCHILD)
+    if (fork() == 0) {
+        /* A process of its own session, then its child: nobody's to wait for. */
+        setsid();
+        if (fork() == 0) {
+            prctl(PR_SET_NAME, "faulty-straggler");
+            sleep(600);
+        }
+        _exit(0);
     }
 #endif
 #if defined(FAULT_INIT_FAILS)
@@ -168,6 +230,31 @@ JELLY_ENTRY_POINT void redraw_driver(int id, int unused)
 #else
     (void)buttonState;
 #endif
+#if defined(FAULT_READS_UNREGISTERED)
+    radius += sliderValue(modelId, 99);
+#endif
+#if defined(FAULT_READS_WRONG_KIND)
+    radius += sliderValue(modelId, JUMP_BUTTON);
+#endif
+#if defined(FAULT_CRASHES_AT_MINIMUM)
+    if (sliderValue(modelId, SIZE_SLIDER) <= 0.0) {
+        raise(SIGSEGV);
+    }
+#endif
+#if defined(FAULT_NAN_AT_MAXIMUM)
+    if (sliderValue(modelId, SIZE_SLIDER) >= 1.0) {
+        radius = NAN;
+    }
+#endif
+#if defined(FAULT_WRITES_TMP_WHILE_HELD)
+    if (buttonState(modelId, JUMP_BUTTON)) {
+        FILE* stray = fopen("/tmp/faulty-plugin-stray", "w");
+        if (stray) {
+            fclose(stray);
+            unlink("/tmp/faulty-plugin-stray");
+        }
+    }
+#endif
 #if defined(FAULT_SLOW_FRAME)
     usleep(30000);
 #endif
@@ -191,6 +278,36 @@ JELLY_ENTRY_POINT void redraw_driver(int id, int unused)
 #endif
 #if defined(FAULT_GL_ERROR)
     glEnable(0xFFFF);
+#endif
+#if defined(FAULT_GL_ERROR_WHILE_HELD)
+    if (buttonState(modelId, JUMP_BUTTON)) {
+        glEnable(0xFFFF);
+    }
+#endif
+#if defined(FAULT_PUSH_ATTRIB_WHILE_HELD)
+    if (buttonState(modelId, JUMP_BUTTON)) {
+        glPushAttrib(GL_ENABLE_BIT);
+    }
+#endif
+#if defined(FAULT_POP_SKIPPED_EVERY_100)
+    glPushMatrix();
+    if (framesDrawn % 100 != 0) {
+        glPopMatrix();
+    }
+#endif
+#if defined(FAULT_HIDES_FROM_VALIDATOR)
+    if (underTheHost()) {
+        glPushMatrix();
+    }
+#endif
+#if defined(FAULT_LEAVES_FRAMEBUFFER)
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+#endif
+#if defined(FAULT_LEAVES_PACK_STATE)
+    glPixelStorei(GL_PACK_ROW_LENGTH, 1000);
+#endif
+#if defined(FAULT_LEAVES_SCISSOR)
+    glEnable(GL_SCISSOR_TEST);
 #endif
     diffuse_color(0.8, 0.3, 0.3);
 #if defined(FAULT_NAN_PRIMITIVE)
