@@ -10,6 +10,16 @@ void BoundaryMonitor::reservedCallbackCalled(int position)
                " of patchControl, which is reserved and must never be called");
 }
 
+void BoundaryMonitor::calledFromAnotherThread(const char* callback)
+{
+    const std::lock_guard<std::mutex> hold(anotherThreadLock_);
+    if (reportedFromAnotherThread_.insert(callback).second) {
+        reporter_(std::string("plug-in called ") + callback +
+                  " from a thread other than the one that calls its entry points; the call is refused (callbacks "
+                  "serve that thread alone; the host answers 0)");
+    }
+}
+
 void BoundaryMonitor::unknownControlRead(const char* kind, int controlId)
 {
     reportOnce(std::string("plug-in read ") + kind + " id " + std::to_string(controlId) +

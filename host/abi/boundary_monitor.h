@@ -7,9 +7,13 @@
 // the entry point, OpenGL errors a frame leaves pending, drawing primitives
 // called outside redraw_driver and geometry that is not finite. Each distinct
 // problem is reported once, as one line, through the reporter; the last three
-// once each kind, not every frame.
+// once each kind, not every frame. A callback called from a thread other than
+// the one that calls the entry points is refused, once reported per callback,
+// from whichever thread called it (the reporter must take lines from any
+// thread).
 
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -28,6 +32,9 @@ public:
     void registeredOutsideInit(const char* kind, int controlId, const std::string& label);
     void sliderRangeReversed(int controlId, const std::string& label, float minimum, float maximum);
     void sliderNotFinite(int controlId, const std::string& label, float minimum, float maximum, float initial);
+    // Safe from any thread: "plug-in called getSliderValue from a thread
+    // other than the one that calls its entry points; the call is refused".
+    void calledFromAnotherThread(const char* callback);
 
     // Who the plug-in is, for the lines that name it: its model's name once
     // known, and its file.
@@ -52,6 +59,8 @@ private:
 
     Reporter reporter_;
     std::set<std::string> reported_;
+    std::mutex anotherThreadLock_;  // guards the set below, the one state other threads touch
+    std::set<std::string> reportedFromAnotherThread_;
     int reservedCalls_ = 0;
     std::string modelName_;
     std::string fileName_;

@@ -1,10 +1,14 @@
 #include "host/abi/entry_point_guard.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <ctime>
+#include <exception>
+
+#include "host/abi/left_behind.h"
 
 namespace {
 
@@ -12,6 +16,12 @@ namespace {
 // only on the drawing thread that calls the plug-in.
 const char* volatile running = nullptr;
 volatile double runningSince = 0;  // monotonic seconds
+void (*afterEntryPoint)(const char*) = nullptr;
+const char* escapedFrom = nullptr;
+
+// Initial-exec: read in a signal handler, which must not allocate.
+__attribute__((tls_model("initial-exec"))) thread_local bool drawingThread = false;
+__attribute__((tls_model("initial-exec"))) thread_local bool pluginThread = false;
 
 double now()
 {
@@ -36,20 +46,60 @@ const char* signalName(int signal)
 
 void put(const char* text) { (void)!write(STDERR_FILENO, text, std::strlen(text)); }
 
+void putMebibytes(rlim_t bytes)
+{
+    char digits[24];
+    char* p = digits + sizeof digits;
+    *--p = '\0';
+    unsigned long long mebibytes = bytes >> 20;
+    do {
+        *--p = static_cast<char>('0' + mebibytes % 10);
+        mebibytes /= 10;
+    } while (mebibytes > 0);
+    put(p);
+}
+
+// Under a limited address space the host's libraries abort or fault when an
+// allocation fails; the line says the limit was there.
+void putAddressSpaceLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        put(" (the address space is limited to ");
+        putMebibytes(limit.rlim_cur);
+        put(" MiB by ulimit -v; it may have run out)");
+    }
+}
+
+// Who crashed: the entry point running on the drawing thread, a thread of
+// the plug-in, or the host (a library it uses included).
+void putWhoCrashed(int signal)
+{
+    const char* entry = running;
+    if (entry != nullptr && drawingThread) {
+        put("modeler-host: the plug-in crashed in its entry point ");
+        put(entry);
+        put(": ");
+        put(signalName(signal));
+    } else if (pluginThread) {
+        put("modeler-host: a thread of the plug-in crashed: ");
+        put(signalName(signal));
+    } else {
+        put("modeler-host: the host crashed outside the plug-in's entry points: ");
+        put(signalName(signal));
+        putAddressSpaceLimit();
+    }
+}
+
 // Only async-signal-safe calls. The handler was reset to the default by
 // SA_RESETHAND; the signal raised again stays blocked until the handler
 // returns and then ends the process as it would have without us (a fault
 // would also recur on its own when the faulting instruction runs again).
 void onCrash(int signal)
 {
-    const char* entry = running;
-    if (entry != nullptr) {
-        put("modeler-host: the plug-in crashed in its entry point ");
-        put(entry);
-        put(": ");
-        put(signalName(signal));
-        put("\n");
-    }
+    putWhoCrashed(signal);
+    putLeftBehind();
+    put("\n");
     raise(signal);
 }
 
@@ -57,6 +107,7 @@ void onCrash(int signal)
 
 void reportPluginCrashes()
 {
+    drawingThread = true;
     static char alternateStack[64 * 1024];
     stack_t stack{};
     stack.ss_sp = alternateStack;
@@ -66,12 +117,28 @@ void reportPluginCrashes()
     action.sa_handler = onCrash;
     action.sa_flags = SA_RESETHAND | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
+    sigset_t crashes;
+    sigemptyset(&crashes);
     for (int signal : kCrashSignals) {
         sigaction(signal, &action, nullptr);
+        sigaddset(&crashes, signal);
     }
+    // A plug-in that blocked them would turn a crash into a hang or a silent end.
+    pthread_sigmask(SIG_UNBLOCK, &crashes, nullptr);
 }
 
-EntryPointCall::EntryPointCall(const char* name) : previous_(running), previousStart_(runningSince)
+bool onDrawingThread() { return drawingThread; }
+
+void markPluginThread() { pluginThread = true; }
+
+bool onPluginThread() { return pluginThread; }
+
+bool startingPluginThread() { return pluginThread || (drawingThread && running != nullptr); }
+
+void setAfterEntryPoint(void (*restore)(const char*)) { afterEntryPoint = restore; }
+
+EntryPointCall::EntryPointCall(const char* name)
+    : name_(name), previous_(running), previousStart_(runningSince), exceptionsBefore_(std::uncaught_exceptions())
 {
     runningSince = now();
     running = name;
@@ -81,10 +148,18 @@ EntryPointCall::~EntryPointCall()
 {
     running = previous_;
     runningSince = previousStart_;
+    if (escapedFrom == nullptr && std::uncaught_exceptions() > exceptionsBefore_) {
+        escapedFrom = name_;
+    }
+    if (previous_ == nullptr && afterEntryPoint != nullptr) {
+        afterEntryPoint(name_);
+    }
 }
 
 const char* runningEntryPoint() { return running; }
 
 double runningEntryPointSeconds() { return running != nullptr ? now() - runningSince : 0.0; }
+
+const char* exceptionEscapedFrom() { return escapedFrom; }
 
 void forgetRunningEntryPoint() { running = nullptr; }

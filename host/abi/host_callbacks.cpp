@@ -1,7 +1,10 @@
 #include "host/abi/host_callbacks.h"
 
+#include <pthread.h>
+
 #include <cassert>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -13,6 +16,24 @@ void witnessed(const char* callback)
     if (witness != nullptr) {
         witness(callback);
     }
+}
+
+pthread_t boundThread{};  // the thread that bound them: the one that calls the plug-in
+
+// Bound, and called on the thread that calls the plug-in; a call from
+// another thread is reported and refused (the boundary promises the
+// plug-in's calls come on the thread of its entry points, and the panel is
+// not made for two threads).
+bool serving(const char* callback)
+{
+    if (bound == nullptr) {
+        return false;
+    }
+    if (pthread_equal(pthread_self(), boundThread) == 0) {
+        bound->monitor->calledFromAnotherThread(callback);
+        return false;
+    }
+    return true;
 }
 
 // A null label is reported and registered as empty.
@@ -28,7 +49,7 @@ const char* checkedLabel(int id, const char* label)
 void addSlider(int id, const char* label, float minimum, float maximum, float step, float initial)
 {
     witnessed("addSlider");
-    if (bound == nullptr) {
+    if (!serving("addSlider")) {
         return;
     }
     label = checkedLabel(id, label);
@@ -48,7 +69,7 @@ void addSlider(int id, const char* label, float minimum, float maximum, float st
 void addButton(int id, const char* label, int /*zero*/)
 {
     witnessed("addButton");
-    if (bound == nullptr) {
+    if (!serving("addButton")) {
         return;
     }
     label = checkedLabel(id, label);
@@ -70,7 +91,7 @@ void checkModelId(int modelId)
 double getSliderValue(int modelId, int controlId)
 {
     witnessed("getSliderValue");
-    if (bound == nullptr) {
+    if (!serving("getSliderValue")) {
         return 0.0;
     }
     checkModelId(modelId);
@@ -85,7 +106,7 @@ double getSliderValue(int modelId, int controlId)
 bool getButtonState(int modelId, int controlId)
 {
     witnessed("getButtonState");
-    if (bound == nullptr) {
+    if (!serving("getButtonState")) {
         return false;
     }
     checkModelId(modelId);
@@ -100,7 +121,7 @@ bool getButtonState(int modelId, int controlId)
 double getAnimationTime()
 {
     witnessed("getAnimationTime");
-    return bound != nullptr ? bound->clock->time() : 0.0;
+    return serving("getAnimationTime") ? bound->clock->time() : 0.0;
 }
 
 // One stub per reserved position, so the report can name the position.
@@ -108,7 +129,8 @@ template <int Position>
 void reservedCallback()
 {
     witnessed("a reserved callback");
-    if (bound != nullptr) {
+    static const std::string name = "reserved callback " + std::to_string(Position);
+    if (serving(name.c_str())) {
         bound->monitor->reservedCallbackCalled(Position);
     }
 }
@@ -120,6 +142,7 @@ CallbackBinding::CallbackBinding(CallbackState& state)
     assert(bound == nullptr && "one host session per process");
     assert(state.panel != nullptr && state.clock != nullptr && state.monitor != nullptr);
     bound = &state;
+    boundThread = pthread_self();
 }
 
 CallbackBinding::~CallbackBinding() { bound = nullptr; }

@@ -13,6 +13,11 @@
 //   5 getSliderValue, 7 getButtonState read `panel` by control id
 //   8 getAnimationTime                reads `clock`
 //   1, 4, 6, 9, 10                    reserved: each call is reported to `monitor`
+//
+// Every callback serves the thread that made the binding (the one that calls
+// the plug-in's entry points); a call from another thread is refused (the
+// readers answer 0, a registration is dropped) and reported to `monitor`,
+// once per callback.
 
 #include "boundary/host_boundary.h"
 #include "host/abi/boundary_monitor.h"

@@ -1,5 +1,6 @@
 #include "host/app/frame_loop.h"
 
+#include "host/abi/plugin_exit.h"
 #include "host/app/stop_signals.h"
 #include "host/frame/overlaid_pictures.h"
 #include "host/output/caption_overlay.h"
@@ -95,9 +96,10 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         result.ok = outputs.addFrame(record, fromSession, pictures, &result.error);
         surface.finishFrame(record);
         // Asked to stop (a closed pipe, say, which failed the output written
-        // into it too): the frame drawn is whole in every output still open.
+        // into it too), or a thread of the plug-in ended the process: the
+        // frame drawn is whole in every output still open.
         result.stoppedBy = stopSignal();
-        if (!result.ok || result.stoppedBy != 0) {
+        if (!result.ok || result.stoppedBy != 0 || pendingPluginEnd() != nullptr) {
             break;
         }
     }

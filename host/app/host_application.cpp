@@ -4,20 +4,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "host/abi/entry_point_guard.h"
+#include "host/abi/left_behind.h"
 #include "host/abi/plugin_exit.h"
 #include "host/app/executable_path.h"
+#include "host/app/forked_children.h"
 #include "host/app/frame_loop.h"
 #include "host/app/option_warnings.h"
+#include "host/app/standard_streams.h"
 #include "host/app/stop_signals.h"
 #include "host/app/trace_standard_output.h"
 #include "host/app/wedge_run.h"
@@ -35,6 +40,7 @@
 #include "host/session/work_folder.h"
 #include "host/surface/headless_surface.h"
 #include "host/text/counted_noun.h"
+#include "host/text/listed_text.h"
 #include "host/wedge/slider_setting.h"
 #include "host/window/window_surface.h"
 
@@ -116,8 +122,11 @@ public:
 
 private:
     bool fail(int status, const std::string& line);
-    // The plug-in ended the process from an entry point (plugin_exit.h).
-    int pluginEndedProcess(const char* entryPoint, const char* how, int status);
+    // The plug-in ended the process on the drawing thread (plugin_exit.h).
+    int pluginEndedProcess(const PluginEnd& end);
+    // The descriptors the host holds for the run, kept from a child the
+    // plug-in forks: the trace's on standard output, and the outputs' once open.
+    void keepDescriptorsFromChildren(std::vector<int> descriptors) const;
     // The run ends here and now, though no step is over (the window's
     // display went away): the outputs are closed whole with the frames drawn.
     [[noreturn]] void endNow(const std::string& line);
@@ -183,10 +192,17 @@ bool HostRun::fail(int status, const std::string& line)
     return false;
 }
 
-int HostRun::pluginEndedProcess(const char* entryPoint, const char* how, int status)
+int HostRun::pluginEndedProcess(const PluginEnd& end)
 {
-    say(std::string("the plug-in ended the process with ") + how + "(" + std::to_string(status) +
-        ") in its entry point " + entryPoint + ", which must return; the run ends here");
+    if (end.source != PluginEndSource::EntryPoint) {
+        // The host's own code was running: the outputs may be half way
+        // through a write, and are named rather than closed.
+        const std::string left = leftBehindText();
+        say(pluginEndText(end) + "; the run ends here" + (left.empty() ? "" : "; " + left));
+        std::fflush(nullptr);
+        return kExitBoundaryBroken;
+    }
+    say(pluginEndText(end) + ", which must return; the run ends here");
     if (outputsOpen_) {
         // The frame being drawn is lost; the ones before it are whole. What
         // the framebuffer holds now is half a frame: no screenshot.
@@ -199,13 +215,23 @@ int HostRun::pluginEndedProcess(const char* entryPoint, const char* how, int sta
 
 void HostRun::endNow(const std::string& line)
 {
-    setPluginExitHandler(nullptr);
     say(line);
     if (outputsOpen_) {
         outputs_.endFrames();
         outputs_.close([this] { return surface_->screenshot(); }, true, report_, say);
     }
+    hostEnds(kExitRuntimeFailure);
     std::exit(kExitRuntimeFailure);
+}
+
+void HostRun::keepDescriptorsFromChildren(std::vector<int> descriptors) const
+{
+    const std::vector<int> spares = standardStreamSpares();
+    descriptors.insert(descriptors.end(), spares.begin(), spares.end());
+    if (traceOutput_ > STDERR_FILENO) {
+        descriptors.push_back(traceOutput_);
+    }
+    keepFromForkedChildren(descriptors);
 }
 
 bool HostRun::keepStandardOutput() { return traceOutput_ >= 0 || fail(kExitRuntimeFailure, traceOutputError_); }
@@ -304,9 +330,14 @@ bool HostRun::checkOutputs()
 bool HostRun::loadPlugin()
 {
     catchStopSignals();
-    setPluginExitHandler([this](const char* entryPoint, const char* how, int status) {
-        return pluginEndedProcess(entryPoint, how, status);
+    // A plug-in may change the process's signal handling, or close its
+    // standard streams, in any entry point.
+    setAfterEntryPoint([](const char* entryPoint) {
+        restoreStandardStreams(entryPoint);
+        restoreHostSignals();
     });
+    keepDescriptorsFromChildren({});
+    setPluginExitHandler([this](const PluginEnd& end) { return pluginEndedProcess(end); });
     HostSetup setup;
     setup.pluginPath = pluginPath_;
     setup.modelerPath = modelerPath_;
@@ -327,7 +358,14 @@ bool HostRun::enterWorkFolder()
     if (!entered) {
         return fail(workFolder_.givenFolderFailed() ? kExitBadInput : kExitRuntimeFailure, error_);
     }
-    return !session_ || workFolder_.writeFiles(*session_, runFiles(), &error_) || fail(kExitRuntimeFailure, error_);
+    if (session_ && !workFolder_.writeFiles(*session_, runFiles(), &error_)) {
+        return fail(kExitRuntimeFailure, error_);
+    }
+    const std::vector<std::string> kept = workFolder_.keptPaths();
+    if (!kept.empty()) {
+        setLeftBehind("the session's files are written; what they replaced is kept as " + listedText(kept));
+    }
+    return true;
 }
 
 bool HostRun::openSurface()
@@ -407,6 +445,10 @@ bool HostRun::initialisePlugin()
 
 bool HostRun::notStopped()
 {
+    if (const PluginEnd* end = pendingPluginEnd()) {
+        return fail(kExitBoundaryBroken,
+                    pluginEndText(*end) + " during the plug-in's init; no frame drawn, no output written");
+    }
     if (stopSignal() == 0) {
         return true;
     }
@@ -424,6 +466,7 @@ bool HostRun::checkOutputsAfterInit()
     if (!workFolder_.keepFiles(&keepError)) {
         say("warning: " + keepError);
     }
+    setLeftBehind("");
     return true;
 }
 
@@ -432,14 +475,24 @@ bool HostRun::checkOutputsAfterInit()
 bool HostRun::openOutputs()
 {
     outputsOpen_ = true;  // the ones opened are closed whatever ends the run
-    if (!outputs_.open(surface_->width(), surface_->height(), runner_ ? runner_->totalFrames() : 0, headless_,
-                       host_->panel(), host_->clock(), host_->camera(), session_.get(),
-                       runner_ ? &runner_->cameraMove() : nullptr, &error_)) {
+    // Named from before the first is made: an end while they are opened
+    // (memory running out, a crash in an encoder) leaves them as they are.
+    const std::string asked = outputs_.askedNames();
+    setLeftBehind(
+        asked.empty() ? "" : asked + (asked.find(" and ") != std::string::npos ? " are" : " is") + " left incomplete");
+    const std::vector<int> before = openDescriptors();
+    const bool opened = outputs_.open(surface_->width(), surface_->height(), runner_ ? runner_->totalFrames() : 0,
+                                      headless_, host_->panel(), host_->clock(), host_->camera(), session_.get(),
+                                      runner_ ? &runner_->cameraMove() : nullptr, &error_);
+    std::vector<int> outputDescriptors;
+    const std::vector<int> after = openDescriptors();
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(outputDescriptors));
+    keepDescriptorsFromChildren(outputDescriptors);
+    if (!opened) {
+        setLeftBehind("");  // the error names what became of each
         return fail(kExitRuntimeFailure, error_);
     }
-    const std::string asked = outputs_.askedNames();
-    setLeftIncompleteAtOnce(
-        asked.empty() ? "" : asked + (asked.find(" and ") != std::string::npos ? " are" : " is") + " left incomplete");
     return true;
 }
 
@@ -456,10 +509,22 @@ bool HostRun::drawFrames()
 
 int HostRun::finish()
 {
-    if (!outputs_.close([this] { return surface_->screenshot(); }, cutShort_, report_, say)) {
+    // A thread of the plug-in's that ended the process cut the run short too.
+    const bool cutShort = cutShort_ || pendingPluginEnd() != nullptr;
+    if (!outputs_.close([this] { return surface_->screenshot(); }, cutShort, report_, say)) {
         status_ = kExitRuntimeFailure;
     }
     flushStdout();
+    if (const PluginEnd* end = pendingPluginEnd()) {
+        say(pluginEndText(*end) + " after " + countedNoun(outputs_.frames(), "frame") +
+            "; the run ends here, and the outputs hold every frame drawn before");
+        return kExitBoundaryBroken;
+    }
+    if (const char* entryPoint = standardStreamsClosedIn()) {
+        say(std::string("the plug-in closed the host's standard input, output or error in its entry point ") +
+            entryPoint + "; the host put them back, but the plug-in broke the process it runs in");
+        return kExitBoundaryBroken;
+    }
     if (host_->reservedCalls() > 0) {
         say("the plug-in broke the boundary: " + countedNoun(host_->reservedCalls(), "call") +
             " of reserved callbacks");
@@ -539,4 +604,21 @@ int runOnce(const HostOptions& options)
 
 }  // namespace
 
-int runHost(const HostOptions& options) { return checkStdout(runOnce(options)); }
+// A thread's end that came while no step could take it (during the
+// outputs' opening, say) still fails the run.
+int withPluginEnd(int status)
+{
+    const PluginEnd* end = pendingPluginEnd();
+    if (end == nullptr || status == kExitBoundaryBroken) {
+        return status;
+    }
+    say(pluginEndText(*end) + "; the run ends here");
+    return kExitBoundaryBroken;
+}
+
+int runHost(const HostOptions& options)
+{
+    ignoreFileSizeSignal();
+    keepStandardStreams();
+    return withPluginEnd(checkStdout(runOnce(options)));
+}

@@ -4,18 +4,18 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "host/abi/entry_point_guard.h"
+#include "host/abi/left_behind.h"
 
 namespace {
 
 volatile sig_atomic_t received = 0;
+bool stopsCaught = false;
 
-// Written before the frames, read by the handler.
-char leftIncomplete[2048] = "";
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 void put(const char* text) { (void)!write(STDERR_FILENO, text, std::strlen(text)); }
 
@@ -56,10 +56,7 @@ void putSeconds(double seconds)
         put("the host had not finished stopping");
     }
     put("; ended at once");
-    if (leftIncomplete[0] != '\0') {
-        put("; ");
-        put(leftIncomplete);
-    }
+    putLeftBehind();
     put("\n");
     syscall(SYS_exit_group, 128 + signal);
     __builtin_unreachable();
@@ -82,6 +79,8 @@ void onStop(int signal)
 
 }  // namespace
 
+void ignoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
+
 void catchStopSignals()
 {
     struct sigaction action {};
@@ -89,25 +88,25 @@ void catchStopSignals()
     // Writes to the outputs go on across the signal rather than fail with EINTR.
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    for (const int signal : kStopSignals) {
         sigaction(signal, &action, nullptr);
     }
+    stopsCaught = true;
 }
 
-void setLeftIncompleteAtOnce(const std::string& text)
+void restoreHostSignals()
 {
-    // Blocked meanwhile, so the handler never reads half a text.
+    if (stopsCaught) {
+        catchStopSignals();
+    }
+    ignoreFileSizeSignal();
     sigset_t stops;
-    sigset_t before;
     sigemptyset(&stops);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : kStopSignals) {
         sigaddset(&stops, signal);
     }
-    sigprocmask(SIG_BLOCK, &stops, &before);
-    const std::size_t length = std::min(text.size(), sizeof leftIncomplete - 1);
-    std::memcpy(leftIncomplete, text.data(), length);
-    leftIncomplete[length] = '\0';
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+    reportPluginCrashes();
 }
 
 int stopSignal() { return received; }

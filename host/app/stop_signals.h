@@ -8,16 +8,24 @@
 // A second SIGINT, SIGTERM or SIGHUP while a stop is pending ends the host
 // at once, with a line naming the plug-in's entry point that did not return
 // and for how long it had run: a plug-in that never returns cannot hold the
-// host. The outputs are then left as they were, and the line names them.
+// host. The outputs are then left as they were, and the line names them
+// (host/abi/left_behind.h).
+//
+// SIGXFSZ is ignored from the start: a write past `ulimit -f` fails with
+// EFBIG, and the output it was for is named and removed like any other
+// whose write failed, rather than the host ending with no word.
 
-#include <string>
+// SIGXFSZ ignored: the first thing the host does.
+void ignoreFileSizeSignal();
 
 // From here on the four signals only ask the frame loop to stop.
 void catchStopSignals();
 
-// What the line of an ending at once adds about the outputs: "" before
-// they are open, then, say, "out/a.gif and t.csv are left incomplete".
-void setLeftIncompleteAtOnce(const std::string& text);
+// Takes back the host's signal handling after an entry point (a plug-in
+// may ignore, catch or block any signal): the stop signals as
+// catchStopSignals left them, SIGXFSZ ignored, the crash report
+// (host/abi/entry_point_guard.h), none of them blocked.
+void restoreHostSignals();
 
 // The signal that asked to stop, or 0.
 int stopSignal();

@@ -47,6 +47,9 @@ public:
     bool writeFiles(const Session& session, const std::vector<KeptFile>& kept, std::string* error);
     bool putFilesBack(std::string* error);
     bool keepFiles(std::string* error);
+    // Where the files the session replaced keep what was there, until one
+    // of the two (for the line of a run that ends before either).
+    std::vector<std::string> keptPaths() const { return previous_.keptPaths(); }
     ~WorkFolder();
 
 private:

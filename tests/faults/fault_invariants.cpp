@@ -127,13 +127,20 @@ std::vector<BrokenInvariant> checkInvariants(const FaultScenario& scenario, cons
     std::vector<BrokenInvariant> broken;
     const auto breaks = [&](Invariant invariant, const std::string& detail) { broken.push_back({invariant, detail}); };
 
-    if (!run.exited) {
+    // A crash the host cannot prevent (a plug-in's thread, a library out of
+    // address space) must still be named by a line of the host's own.
+    const bool namedCrash = fault.hostile() && !run.hung && run.errors.find("crashed") != std::string::npos;
+    if (run.stoppedAfterHang && run.errors.find("ended at once") == std::string::npos) {
+        breaks(Invariant::EndsWithAStatus, "hung, and a second SIGTERM did not end it at once with a line");
+    }
+    if (!run.exited && !namedCrash) {
         breaks(Invariant::EndsWithAStatus, run.hung ? "hung" : "killed by signal " + std::to_string(run.status));
     }
 
     // The user's files: those there before and those the session's file
     // lines name; temp.txt is judged by its records where the run saves.
-    const bool saves = !scenario.rejected;
+    // Only the real plug-in saves waypoints.
+    const bool saves = !scenario.rejected && scenario.plugin.empty();
     std::vector<std::string> userFiles = scenario.fileLines;
     for (const auto& [path, bytes] : scenario.before) {
         if (!contains(userFiles, path)) {
@@ -180,7 +187,7 @@ std::vector<BrokenInvariant> checkInvariants(const FaultScenario& scenario, cons
         if (run.exited && run.status == 0 && got != want) {
             breaks(Invariant::SuccessMeansComplete, output + ": " + sizeOf(got) + ", the clean run's " + sizeOf(want));
         }
-        if (run.exited && run.status != 0 && got && got != want && !names(run.errors, output)) {
+        if ((!run.exited || run.status != 0) && got && got != want && !names(run.errors, output)) {
             breaks(Invariant::FailureNamesOutputs, output + " left at " + sizeOf(got) + " and not named");
         }
     }

@@ -24,10 +24,10 @@ std::vector<PlannedRun> plan(int scenario, const std::vector<CallSite>& sites, b
     for (const CallSite& site : sites) {
         for (const long call : sampledCalls(site.calls, full)) {
             for (const std::string& error : errorKinds(site.function)) {
-                runs.push_back({scenario, {site.function, site.path, call, false, error}});
+                runs.push_back({scenario, InjectedFault::failing(site.function, site.path, call, false, error)});
                 // A lasting error: the disk stays full, the device stays broken.
                 if (error == "EIO" || error == "ENOSPC") {
-                    runs.push_back({scenario, {site.function, site.path, call, true, error}});
+                    runs.push_back({scenario, InjectedFault::failing(site.function, site.path, call, true, error)});
                 }
             }
         }

@@ -66,6 +66,7 @@ std::vector<std::string> hostEnvironment(const HostProgram& program, const Injec
             env.push_back(entry);
         }
     }
+    env.insert(env.end(), fault.environment.begin(), fault.environment.end());
     env.push_back("LD_PRELOAD=" + program.library);
     env.push_back("FAULT_UNDER=" + folder);
     env.push_back("FAULT_LOG=" + side + "/injected");
@@ -79,6 +80,19 @@ std::vector<std::string> hostEnvironment(const HostProgram& program, const Injec
         env.push_back("FAULT_ERROR=" + fault.error);
     }
     return env;
+}
+
+// Whether `pid` ended within `time`, its status in `status`.
+bool endedWithin(pid_t pid, std::chrono::seconds time, int* status)
+{
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    while (waitpid(pid, status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings)
@@ -95,6 +109,13 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
 
 std::string InjectedFault::describe() const
 {
+    if (hostile()) {
+        std::string text = shell;
+        for (const std::string& variable : environment) {
+            text += (text.empty() ? "" : " ") + variable;
+        }
+        return text;
+    }
     if (function.empty()) {
         return "no fault";
     }
@@ -121,8 +142,16 @@ bool runHost(const HostProgram& program, const FaultScenario& scenario, const In
         }
     }
 
-    std::vector<std::string> argv = {program.host};
+    // A limit is set by the shell the host is exec'd from, as a user sets it.
+    std::vector<std::string> argv;
+    if (!fault.shell.empty()) {
+        argv = {"/bin/sh", "-c", fault.shell + "; exec \"$@\"", "sh"};
+    }
+    argv.push_back(program.host);
     argv.insert(argv.end(), scenario.arguments.begin(), scenario.arguments.end());
+    if (!scenario.plugin.empty()) {
+        argv.push_back(scenario.plugin);
+    }
     std::vector<std::string> env = hostEnvironment(program, fault, folder, side);
     std::vector<char*> argvPointers = pointers(argv);
     std::vector<char*> envPointers = pointers(env);
@@ -135,7 +164,7 @@ bool runHost(const HostProgram& program, const FaultScenario& scenario, const In
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.host.c_str(), &actions, nullptr, argvPointers.data(),
+    const int spawned = posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, argvPointers.data(),
                                     envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
@@ -144,15 +173,20 @@ bool runHost(const HostProgram& program, const FaultScenario& scenario, const In
     }
 
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + kHangAfter;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
+    if (!endedWithin(pid, kHangAfter, &status)) {
+        // A hostile end may hang where the host cannot help it (in Mesa,
+        // short of memory): stopped as a user would, by a second SIGTERM,
+        // which must end it at once with a line.
+        if (fault.hostile()) {
+            kill(pid, SIGTERM);
+            run->stoppedAfterHang = endedWithin(pid, std::chrono::seconds(2), &status) ||
+                                    (kill(pid, SIGTERM) == 0 && endedWithin(pid, std::chrono::seconds(5), &status));
+        }
+        if (!run->stoppedAfterHang) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             run->hung = true;
-            break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     run->exited = !run->hung && WIFEXITED(status);
     run->status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? WTERMSIG(status) : -1;

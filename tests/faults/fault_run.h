@@ -3,6 +3,8 @@
 // library preloaded: counting the file calls (a clean run) or failing one.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/faults/fault_scenario.h"
 
@@ -13,8 +15,26 @@ struct InjectedFault {
     long call = 0;         // from 1
     bool repeats = false;  // that call and every later one
     std::string error;     // "EIO", "ENOSPC", "EINTR", "EAGAIN" or "short"
+    // An end the host does not decide (hostile_ends.h), with or without a
+    // call failing: a shell line the host is exec'd from ("ulimit -f 8"),
+    // and variables for the plug-in ("HOSTILE=thread-exit").
+    std::string shell;
+    std::vector<std::string> environment;
+
+    // A call failing, without a hostile end.
+    static InjectedFault failing(std::string function, std::string path, long call, bool repeats, std::string error)
+    {
+        InjectedFault fault;
+        fault.function = std::move(function);
+        fault.path = std::move(path);
+        fault.call = call;
+        fault.repeats = repeats;
+        fault.error = std::move(error);
+        return fault;
+    }
 
     bool transient() const { return !repeats && (error == "EINTR" || error == "EAGAIN"); }
+    bool hostile() const { return !shell.empty() || !environment.empty(); }
     std::string describe() const;
 };
 
@@ -22,10 +42,11 @@ struct HostRun {
     bool exited = false;  // false: killed by a signal, or stopped when it hung
     int status = 0;       // the exit status, or the signal
     bool hung = false;
-    bool fired = false;  // the fault was injected
-    std::string errors;  // the host's stderr
-    FileTree files;      // every regular file in the run's folder afterwards
-    std::string counts;  // the library's call counts (see fault_injection.c)
+    bool stoppedAfterHang = false;  // a hostile end that hung, then ended by a second SIGTERM
+    bool fired = false;             // the fault was injected
+    std::string errors;             // the host's stderr
+    FileTree files;                 // every regular file in the run's folder afterwards
+    std::string counts;             // the library's call counts (see fault_injection.c)
 };
 
 struct HostProgram {

@@ -17,6 +17,7 @@ struct FaultScenario {
     std::vector<std::string> fileLines;  // the paths the session's `file` lines write
     std::vector<std::string> outputs;    // as given on the command line; a folder holds frames
     bool rejected = false;               // the session is refused: nothing may change
+    std::string plugin;                  // the plug-in, when not the one built with the host
 };
 
 // Where the plug-in keeps its waypoints, relative to the run's folder.

@@ -31,6 +31,7 @@
 #include "tests/faults/fault_run.h"
 #include "tests/faults/fault_scenario.h"
 #include "tests/faults/fault_verdict.h"
+#include "tests/faults/hostile_ends.h"
 #include "tests/support/cores.h"
 
 namespace fs = std::filesystem;
@@ -48,6 +49,8 @@ struct Figures {
     long runs = 0;
     long fired = 0;
     long brokenRuns = 0;
+    long hostileRuns = 0;  // of them the ends the host does not decide (hostile_ends.h)
+    long hostileBroken = 0;
     long broken[kInvariantCount] = {};
     std::map<std::string, long> brokenByScenario;
     std::vector<std::string> examples[kInvariantCount];
@@ -90,6 +93,9 @@ public:
         for (const PlannedRun& r : runs_) {
             allKinds_.insert(r.fault.error + (r.fault.repeats ? " on" : ""));
         }
+        const std::vector<PlannedRun> ends = hostileEnds(everyOutput_, hostile_);
+        runs_.insert(runs_.end(), ends.begin(), ends.end());
+        std::printf("hostile ends: %zu runs planned\n", ends.size());
         std::fflush(stdout);
         return true;
     }
@@ -130,7 +136,9 @@ public:
             std::printf("%s%s", first ? "" : ", ", kind.c_str());
             first = false;
         }
-        std::printf(")\nruns with an invariant broken: %ld\n", figures_.brokenRuns);
+        std::printf(")\nof them hostile ends (limits, hostile plug-in modes): %ld, %ld with an invariant broken\n",
+                    figures_.hostileRuns, figures_.hostileBroken);
+        std::printf("runs with an invariant broken: %ld\n", figures_.brokenRuns);
         for (int k = 0; k < kInvariantCount; ++k) {
             std::printf("  %6ld  %s\n", figures_.broken[k], invariantName(static_cast<Invariant>(k)));
         }
@@ -160,6 +168,12 @@ private:
                          scenarios_[s].name.c_str(), clean.status, again.status, clean.errors.c_str());
             return false;
         }
+        if (scenarios_[s].outputs.size() > 1 && !scenarios_[s].rejected && scenarios_[s].plugin.empty()) {
+            everyOutput_ = static_cast<int>(s);
+        }
+        if (static_cast<int>(s) == hostile_) {
+            return true;  // run for the hostile ends alone
+        }
         const std::vector<CallSite> sites = callSites(clean.counts, folder);
         for (const CallSite& site : sites) {
             allSites_.insert(std::to_string(s) + " " + site.function + " " + site.path);
@@ -183,7 +197,10 @@ private:
                 failure_ = verdict.failure;
                 return;
             }
-            record_.add(planned.scenario, planned.fault, verdict);
+            // The fault tests read the file calls' verdicts alone.
+            if (!planned.fault.hostile()) {
+                record_.add(planned.scenario, planned.fault, verdict);
+            }
             count(scenarios_[s], planned.fault, verdict);
         }
     }
@@ -194,6 +211,10 @@ private:
         ++figures_.runs;
         figures_.fired += verdict.fired ? 1 : 0;
         figures_.brokenRuns += verdict.broken.empty() ? 0 : 1;
+        if (fault.hostile()) {
+            ++figures_.hostileRuns;
+            figures_.hostileBroken += verdict.broken.empty() ? 0 : 1;
+        }
         if (!verdict.broken.empty()) {
             ++figures_.brokenByScenario[scenario.name];
         }
@@ -214,7 +235,14 @@ private:
 
     const Options& options_;
     const HostProgram program_{FAULT_MODELER_HOST, FAULT_INJECTION_LIBRARY};
-    const std::vector<FaultScenario>& scenarios_ = faultScenarios();
+    // The hostile plug-in's scenario last, run for the hostile ends alone.
+    const std::vector<FaultScenario> scenarios_ = [] {
+        std::vector<FaultScenario> all = faultScenarios();
+        all.push_back(hostilePluginScenario());
+        return all;
+    }();
+    const int hostile_ = static_cast<int>(scenarios_.size()) - 1;
+    int everyOutput_ = 0;
     const std::string scratch_;
     std::atomic<long> serial_{0};
     std::vector<HostRun> cleanRuns_ = std::vector<HostRun>(scenarios_.size());

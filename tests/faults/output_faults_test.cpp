@@ -67,9 +67,9 @@ std::vector<InjectedFault> plannedFaults(const FaultScenario& scenario, const st
         std::set<long> calls = {1, std::min(2L, site.calls), site.calls};
         for (const long call : calls) {
             for (const std::string& error : errorKinds(site.function)) {
-                faults.push_back({site.function, site.path, call, false, error});
+                faults.push_back(InjectedFault::failing(site.function, site.path, call, false, error));
                 if (error == "EIO" || error == "ENOSPC") {
-                    faults.push_back({site.function, site.path, call, true, error});
+                    faults.push_back(InjectedFault::failing(site.function, site.path, call, true, error));
                 }
             }
         }
@@ -152,7 +152,7 @@ TEST(OutputFaults, AFramesFolderTheRunMadeGoesWhenALaterOutputCannotOpen)
                           "--session",  "run.session",   "--frames-dir", "out/frames", "--trace",   "out/t.csv"};
     HostRun run;
     std::string error;
-    ASSERT_TRUE(runHost(kProgram, scenario, InjectedFault{"open", "out/t.csv", 1, false, "EIO"},
+    ASSERT_TRUE(runHost(kProgram, scenario, InjectedFault::failing("open", "out/t.csv", 1, false, "EIO"),
                         scratch.path() + "/run", &run, &error))
         << error;
     EXPECT_TRUE(run.fired);

@@ -56,9 +56,10 @@ RunningHost::RunningHost(const HostInvocation& invocation) : timeoutSeconds_(inv
         // A child that crashes on purpose leaves no core file behind.
         const struct rlimit noCore = {0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
-        const int in = open(inPath.c_str(), O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // Close-on-exec: the host gets them as 0, 1 and 2 alone, as from a shell.
+        const int in = open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
             (!invocation.workdir.empty() && chdir(invocation.workdir.c_str()) != 0)) {
             _exit(127);
