@@ -86,6 +86,15 @@ void BoundaryMonitor::geometryNotFinite(const char* primitive, const char* what,
                    pluginNamed() + " gave " + primitive + " " + what + " that is not a finite number " + where);
 }
 
+void BoundaryMonitor::glStateLeftChanged(const char* kind, int frame)
+{
+    reportOnceEach(std::string("left ") + kind, pluginNamed() + " left " + kind +
+                                                    " changed after redraw_driver (first in frame " +
+                                                    std::to_string(frame) +
+                                                    "); the host put it back: a frame must leave the host's GL "
+                                                    "state as it found it");
+}
+
 std::string BoundaryMonitor::pluginNamed() const
 {
     std::string named = "plug-in";

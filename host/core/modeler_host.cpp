@@ -12,6 +12,7 @@
 #include "host/abi/entry_point_guard.h"
 #include "host/abi/model_name_reading.h"
 #include "host/core/feedback_bounds.h"
+#include "host/core/host_gl_state.h"
 #include "host/frame/modeler_primitive_kind.h"
 
 namespace {
@@ -232,8 +233,22 @@ void ModelerHost::prepareSceneState()
 void ModelerHost::redraw()
 {
     calls_.clear();
-    EntryPointCall running("redraw_driver");
-    plugin_->entryPoints().redrawDriver(setup_.modelId, 0);
+    // Put back whatever the host's clearing and read-back rely on: a pack
+    // alignment or a framebuffer the plug-in left would make the next
+    // read-back write past its picture or read the wrong one.
+    const HostGlState before = HostGlState::current();
+    {
+        EntryPointCall running("redraw_driver");
+        plugin_->entryPoints().redrawDriver(setup_.modelId, 0);
+    }
+    const HostGlState after = HostGlState::current();
+    const std::vector<const char*> changed = after.changedFrom(before);
+    for (const char* kind : changed) {
+        monitor_.glStateLeftChanged(kind, framesDrawn_);
+    }
+    if (!changed.empty()) {
+        before.restore();
+    }
 }
 
 void ModelerHost::observe(const ModelerCall* call, void* user)
