@@ -95,6 +95,13 @@ void BoundaryMonitor::glStateLeftChanged(const char* kind, int frame)
                                                     "state as it found it");
 }
 
+void BoundaryMonitor::sceneTooLargeToFit(int feedbackValues)
+{
+    reportOnce(pluginNamed() + " drew more in one repaint than the fitted view can measure (a feedback buffer of " +
+               std::to_string(feedbackValues) + " values, about " + std::to_string(feedbackValues / 11) +
+               " triangles); the view is not fitted: the plain view is shown (choose one with --camera)");
+}
+
 std::string BoundaryMonitor::pluginNamed() const
 {
     std::string named = "plug-in";

@@ -43,6 +43,9 @@ public:
     // kind: the GL state redraw_driver of `frame` left changed and the host
     // put back ("the pixel pack state", "the viewport", ...).
     void glStateLeftChanged(const char* kind, int frame);
+    // The fitted view could not measure the scene: one repaint drew more
+    // than `feedbackValues` values of OpenGL's feedback buffer hold.
+    void sceneTooLargeToFit(int feedbackValues);
 
     // How many times the plug-in called a reserved callback; nonzero means it
     // broke the boundary.

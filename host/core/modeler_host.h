@@ -26,6 +26,7 @@
 #include "host/controls/camera.h"
 #include "host/controls/camera_text.h"
 #include "host/controls/control_panel.h"
+#include "host/core/feedback_bounds.h"
 #include "host/frame/frame_record.h"
 
 struct HostSetup {
@@ -76,9 +77,11 @@ public:
     // Measures what the plug-in draws and fits the view to it: one repaint
     // (redraw_driver) in feedback mode, nothing drawn to the picture, the
     // panel and the clock as they are (not ticked, no frame counted), then
-    // Camera::framing of its bounds for a picture of width x height; the
-    // plain view when nothing comes back or the feedback overflows. The
-    // camera becomes the setup's choice made with that view.
+    // Camera::framing of its bounds for a picture of width x height. A
+    // scene more than the feedback buffer holds is measured again with a
+    // larger one, up to a cap; the plain view when nothing comes back or
+    // the scene overflows even that (with a warning: the view is not
+    // fitted). The camera becomes the setup's choice made with that view.
     void fitCamera(int width, int height);
     // Whether the run's own starting view needs fitCamera.
     bool startsFromFittedView() const { return setup_.camera.needsFit(); }
@@ -106,6 +109,9 @@ private:
     // primitives are off (ModelerLibrary::setDrawing) while it runs.
     void repaintUnseen(int width, int height, int x, int y);
     void redraw();
+    // One measuring repaint into a feedback buffer of `valueCount` values:
+    // false when the scene overflowed it (`bounds` then empty).
+    bool measureScene(const FeedbackFrame& frame, int valueCount, SceneBounds* bounds);
 
     HostSetup setup_;
     ControlPanel panel_;

@@ -5,7 +5,8 @@
 //   pack-buffer (a pixel pack buffer bound), draw-framebuffer,
 //   read-framebuffer, viewport, scissor-test, scissor-box
 //
-// Or, with $SPHERES=N, draws N unit spheres in a row from x = 1000 (and no box):
+// Or, with $SPHERES=N, draws N unit spheres, 2 apart in rows of 50 from
+// (1000, 0, 0), and no box:
 // a scene heavier than a small feedback buffer holds, far from the origin.
 
 #define GL_GLEXT_PROTOTYPES 1
