@@ -92,6 +92,8 @@ public:
     AnimationClock& clock() { return clock_; }
     Camera& camera() { return camera_; }
     const std::string& modelName() const { return modelName_; }
+    // The boundary version the plug-in declares, if any (plugin_loader.h).
+    const VersionDeclaration& declaredVersion() const { return plugin_->declaration(); }
     // Calls of reserved callbacks so far; nonzero means the plug-in broke the boundary.
     int reservedCalls() const { return monitor_.reservedCalls(); }
 

@@ -6,8 +6,8 @@
 //   read-framebuffer, viewport, scissor-test, scissor-box
 //
 // Or, with $SPHERES=N, draws N unit spheres, 2 apart in rows of 50 from
-// (1000, 0, 0), and no box:
-// a scene heavier than a small feedback buffer holds, far from the origin.
+// (1000, 0, 0), and no box: a scene heavier than a small feedback buffer
+// holds, far from the origin. It declares the header's boundary version.
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -74,6 +74,8 @@ void leaveChanged()
 }
 
 }  // namespace
+
+JELLY_DEFINE_BOUNDARY_VERSION;
 
 extern "C" {
 
