@@ -5,8 +5,11 @@
 
 namespace {
 
-constexpr GLenum kPackNames[] = {GL_PACK_ALIGNMENT, GL_PACK_SKIP_PIXELS, GL_PACK_SKIP_ROWS, GL_PACK_ROW_LENGTH,
-                                 GL_PIXEL_PACK_BUFFER_BINDING};
+// In the order of HostGlState::pack.
+constexpr GLenum kPackNames[] = {GL_PACK_ALIGNMENT,  GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,    GL_PACK_SKIP_PIXELS,
+                                 GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST,  GL_PACK_IMAGE_HEIGHT, GL_PACK_SKIP_IMAGES};
+static_assert(sizeof kPackNames / sizeof kPackNames[0] == std::tuple_size<decltype(HostGlState::pack)>::value,
+              "one name for each pack value");
 
 // The buffer and framebuffer bindings are not OpenGL 1.1: found in the
 // OpenGL library already loaded, whose entry points dispatch to whichever
@@ -41,6 +44,7 @@ HostGlState HostGlState::current()
     for (std::size_t i = 0; i < state.pack.size(); ++i) {
         state.pack[i] = integer(kPackNames[i]);
     }
+    state.packBuffer = integer(GL_PIXEL_PACK_BUFFER_BINDING);
     state.framebuffers = {integer(GL_DRAW_FRAMEBUFFER_BINDING), integer(GL_READ_FRAMEBUFFER_BINDING)};
     glGetIntegerv(GL_VIEWPORT, state.viewport.data());
     state.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
@@ -50,13 +54,12 @@ HostGlState HostGlState::current()
 
 void HostGlState::restore() const
 {
-    // The four store values are GL 1.1; the last of kPackNames is the buffer.
-    for (std::size_t i = 0; i + 1 < pack.size(); ++i) {
+    for (std::size_t i = 0; i < pack.size(); ++i) {
         glPixelStorei(kPackNames[i], pack[i]);
     }
     const BindingFunctions& gl = bindings();
     if (gl.bindBuffer != nullptr) {
-        gl.bindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(pack[4]));
+        gl.bindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
     }
     if (gl.bindFramebuffer != nullptr) {
         gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffers[0]));
@@ -73,7 +76,7 @@ std::vector<const char*> HostGlState::changedFrom(const HostGlState& before) con
         bool changed;
         const char* kind;
     } kinds[] = {
-        {pack != before.pack, "the pixel pack state"},
+        {pack != before.pack || packBuffer != before.packBuffer, "the pixel pack state"},
         {framebuffers != before.framebuffers, "the framebuffer binding"},
         {viewport != before.viewport, "the viewport"},
         {scissorTest != before.scissorTest || scissorBox != before.scissorBox, "the scissor"},

@@ -11,9 +11,10 @@
 #include <vector>
 
 struct HostGlState {
-    // GL_PACK_ALIGNMENT, GL_PACK_SKIP_PIXELS, GL_PACK_SKIP_ROWS,
-    // GL_PACK_ROW_LENGTH and GL_PIXEL_PACK_BUFFER_BINDING.
-    std::array<GLint, 5> pack{};
+    // The pixel store's pack values (alignment, row length, skips, swap,
+    // image height), and the pixel pack buffer bound.
+    std::array<GLint, 8> pack{};
+    GLint packBuffer = 0;
     std::array<GLint, 2> framebuffers{};  // draw, read
     std::array<GLint, 4> viewport{};
     GLboolean scissorTest = GL_FALSE;

@@ -250,22 +250,28 @@ void ModelerHost::prepareSceneState()
 void ModelerHost::redraw()
 {
     calls_.clear();
+    if (!setup_.putBackGlState) {
+        callRedrawDriver();
+        return;
+    }
     // Put back whatever the host's clearing and read-back rely on: a pack
-    // alignment or a framebuffer the plug-in left would make the next
+    // row length or a framebuffer the plug-in left would make the next
     // read-back write past its picture or read the wrong one.
     const HostGlState before = HostGlState::current();
-    {
-        EntryPointCall running("redraw_driver");
-        plugin_->entryPoints().redrawDriver(setup_.modelId, 0);
-    }
-    const HostGlState after = HostGlState::current();
-    const std::vector<const char*> changed = after.changedFrom(before);
+    callRedrawDriver();
+    const std::vector<const char*> changed = HostGlState::current().changedFrom(before);
     for (const char* kind : changed) {
         monitor_.glStateLeftChanged(kind, framesDrawn_);
     }
     if (!changed.empty()) {
         before.restore();
     }
+}
+
+void ModelerHost::callRedrawDriver()
+{
+    EntryPointCall running("redraw_driver");
+    plugin_->entryPoints().redrawDriver(setup_.modelId, 0);
 }
 
 void ModelerHost::observe(const ModelerCall* call, void* user)

@@ -37,6 +37,9 @@ struct HostSetup {
     CameraChoice camera;  // the view the run starts from; default fit
     static constexpr int kDefaultSamples = 4;
     int samples = kDefaultSamples;  // anti-aliasing samples per pixel; 1 draws without
+    // Whether the GL state the host relies on (host_gl_state.h) is put back
+    // after redraw_driver, with a warning, when the plug-in left it changed.
+    bool putBackGlState = true;
 };
 
 class ModelerHost {
@@ -110,7 +113,9 @@ private:
     // A repaint nobody sees: the state of drawFrame's, no clear; the
     // primitives are off (ModelerLibrary::setDrawing) while it runs.
     void repaintUnseen(int width, int height, int x, int y);
+    // redraw_driver, and the host's GL state put back after it (HostSetup::putBackGlState).
     void redraw();
+    void callRedrawDriver();
     // One measuring repaint into a feedback buffer of `valueCount` values:
     // false when the scene overflowed it (`bounds` then empty).
     bool measureScene(const FeedbackFrame& frame, int valueCount, SceneBounds* bounds);

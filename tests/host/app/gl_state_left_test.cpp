@@ -58,6 +58,8 @@ TEST(GlStateLeft, IsWarnedOnceAndPutBackBeforeEveryReadBack)
         {"pack-row-length", "the pixel pack state"},
         {"pack-skip-rows", "the pixel pack state"},
         {"pack-skip-pixels", "the pixel pack state"},
+        {"pack-swap-bytes", "the pixel pack state"},
+        {"pack-image-height", "the pixel pack state"},
         {"pack-buffer", "the pixel pack state"},
         {"draw-framebuffer", "the framebuffer binding"},
         {"read-framebuffer", "the framebuffer binding"},

@@ -2,7 +2,7 @@
 // piece of the host's GL state named by $LEAVE:
 //
 //   pack-alignment, pack-row-length, pack-skip-rows, pack-skip-pixels,
-//   pack-buffer (a pixel pack buffer bound), draw-framebuffer,
+//   pack-swap-bytes, pack-image-height, pack-buffer (a pixel pack buffer bound), draw-framebuffer,
 //   read-framebuffer, viewport, scissor-test, scissor-box
 //
 // Or, with $SPHERES=N, draws N unit spheres, 2 apart in rows of 50 from
@@ -58,6 +58,10 @@ void leaveChanged()
         glPixelStorei(GL_PACK_SKIP_ROWS, 100000);
     } else if (leaving("pack-skip-pixels")) {
         glPixelStorei(GL_PACK_SKIP_PIXELS, 100000);
+    } else if (leaving("pack-swap-bytes")) {
+        glPixelStorei(GL_PACK_SWAP_BYTES, GL_TRUE);
+    } else if (leaving("pack-image-height")) {
+        glPixelStorei(GL_PACK_IMAGE_HEIGHT, 100000);
     } else if (leaving("pack-buffer")) {
         glBindBuffer(GL_PIXEL_PACK_BUFFER, madeBuffer());
     } else if (leaving("draw-framebuffer")) {
