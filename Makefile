@@ -96,9 +96,11 @@ endif
 valgrind: build
 	@scripts/valgrind-demo build/release
 
-# The host, both libraries and the boundary headers with their CMake package.
+# The host, the validator, both libraries and the boundary headers with their
+# CMake package: the demo's build and the validator.
 PREFIX ?= /usr/local
 install: demo-build
+	cmake --build build/demo -j $(JOBS) --target modeler-validate
 	cmake --install build/demo --prefix $(PREFIX)
 
 clean:

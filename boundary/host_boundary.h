@@ -36,6 +36,15 @@ extern "C" {
 #include <stdbool.h>
 #endif
 
+/* bool is C99's _Bool (C++'s bool, the same byte). GCC and Clang know it in
+ * their C89 modes too, as an extension: marked as one there, the header
+ * compiles clean under -std=c89 -pedantic. */
+#if !defined(__cplusplus) && (!defined(__STDC_VERSION__) || __STDC_VERSION__ < 199901L)
+#define JELLY_C99_BOOL __extension__
+#else
+#define JELLY_C99_BOOL
+#endif
+
 /* The boundary's version. */
 #define JELLY_BOUNDARY_VERSION_MAJOR 0
 #define JELLY_BOUNDARY_VERSION_MINOR 5
@@ -77,7 +86,7 @@ typedef double (*GetSliderValueFn)(int modelId, int controlId);
 /* [drawing thread, any entry point after patchControl] Callback 7: true while the button
  * is held pressed (by the user or the host's session). A read of an id
  * nobody registered, or of a slider, answers false with a warning. */
-typedef bool (*GetButtonStateFn)(int modelId, int controlId);
+JELLY_C99_BOOL typedef bool (*GetButtonStateFn)(int modelId, int controlId);
 
 /* [drawing thread, any entry point after patchControl] Callback 8: the host's animation
  * time in seconds, the same for the whole frame: constant while its
@@ -89,7 +98,7 @@ typedef void (*PatchControlFn)(AnyHostFn, AddSliderFn, AddButtonFn, AnyHostFn, G
                                GetButtonStateFn, GetAnimationTimeFn, AnyHostFn, AnyHostFn);
 typedef void (*GetExportModelNameFn)(char* name);
 typedef void (*AssignIdFn)(int id);
-typedef bool (*InitFn)(void);
+JELLY_C99_BOOL typedef bool (*InitFn)(void);
 typedef void (*RedrawDriverFn)(int id, int unused);
 
 #if defined(JELLY_BUILDING_PLUGIN)
@@ -123,7 +132,7 @@ JELLY_ENTRY_POINT void assignID(int id);
  * model can be drawn. When it returns false the host draws no frame and
  * stops with exit status 2. Draw nothing here: a drawing primitive called
  * outside redraw_driver draws into no frame, and the host warns once. */
-JELLY_ENTRY_POINT bool init(void);
+JELLY_C99_BOOL JELLY_ENTRY_POINT bool init(void);
 
 /* [drawing thread, once per frame, after init, OpenGL context current]
  * Draws one frame; id is the assigned model id, unused is 0. Before the

@@ -485,12 +485,14 @@ the current folder unasked.
 Exit status: 0 done; 1 could not render or write; 2 bad input (options,
 session, output paths, plug-in or drawing library not loadable, entry point
 missing or not a function, the plug-in's init returning false); 3 the
-plug-in called a callback it must never call (arguments 1, 4, 6, 9, 10 of
-patchControl); 130 or 143 stopped by SIGINT or SIGTERM, after finishing the
-frame being drawn and closing every output; a plug-in that crashes ends the
-host by its signal, after one line naming the entry point. With --wedge: 0
-every variation succeeded; 1 one or more failed, each named; 2 the wedge
-was refused before any variation ran.
+plug-in broke the boundary: it called a callback it must never call
+(arguments 1, 4, 6, 9, 10 of patchControl) or ended the process from an
+entry point; 129, 130, 141 or 143 stopped by SIGHUP, SIGINT, SIGPIPE or
+SIGTERM (128 plus the signal), after finishing the frame being drawn and
+closing every output (a second one ends the host at once); a plug-in that
+crashes ends the host by its signal, after one line naming the entry point.
+With --wedge: 0 every variation succeeded; 1 one or more failed, each named;
+2 the wedge was refused before any variation ran.
 )";
     return text;
 }

@@ -1,6 +1,8 @@
 #include "host/app/frame_loop.h"
 
 #include "host/app/stop_signals.h"
+#include "host/frame/overlaid_pictures.h"
+#include "host/output/caption_overlay.h"
 
 namespace {
 
@@ -73,6 +75,7 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
     LoopResult result;
     measureFittedView(host, surface, session);
     SessionProgress progress(session, surface, sessionOver);
+    OverlaidPictures pictures(surface, surface.overlay());
     while (true) {
         const bool fromSession = progress.nextFrame();
         if (!fromSession && !surface.staysOpen()) {
@@ -84,8 +87,12 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         outputs.beforeFrame();
         // A seek of the user's waits while the session's frames are drawn.
         const long long seekTo = fromSession ? session->seekTo() : takeSeek(userActions);
-        const FrameRecord record = drawFrame(host, surface.drawArea(), seekTo);
-        result.ok = outputs.addFrame(record, fromSession, surface, &result.error);
+        FrameRecord record = drawFrame(host, surface.drawArea(), seekTo);
+        // The caption is the host's, drawn over every picture of the frame
+        // and shown in the window; the plug-in never sees it.
+        record.caption = fromSession ? session->caption() : std::string();
+        surface.setOverlay(captionOverlay(record.caption, surface.width(), surface.height()));
+        result.ok = outputs.addFrame(record, fromSession, pictures, &result.error);
         surface.finishFrame(record);
         // Asked to stop (a closed pipe, say, which failed the output written
         // into it too): the frame drawn is whole in every output still open.

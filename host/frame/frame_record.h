@@ -1,7 +1,9 @@
 #pragma once
 // What one drawn frame was, as the host saw it: its place in the run, the
-// clock, and every call the plug-in made of the drawing library.
+// clock, every call the plug-in made of the drawing library, and the caption
+// the host drew over it.
 
+#include <string>
 #include <vector>
 
 #include "host/frame/modeler_call.h"
@@ -12,4 +14,5 @@ struct FrameRecord {
     bool playing = false;            // whether the clock was playing for this frame
     long long soughtTo = -1;         // a seek's frame: its steps from 0; -1 for a frame drawn in turn
     std::vector<ModelerCall> calls;  // in the order the plug-in made them
+    std::string caption;             // the session's caption drawn over its picture, empty for none
 };

@@ -92,11 +92,11 @@ Row framesRow(const std::string& section)
     row.section = section;
     row.name = "--frames";
     row.argument = "N|FIRST-LAST";
-    row.help = "the pictures (GIF, sheet, --frames-dir, screenshot)\n"
-               "keep only session frame N or frames FIRST to LAST,\n"
-               "numbered as in the session (from 0); the whole\n"
-               "session still runs, and the trace and recording\n"
-               "hold all of it; the screenshot is frame LAST";
+    row.help = "the pictures (GIF, video, sheet, --frames-dir,\n"
+               "screenshot) keep only session frame N or frames\n"
+               "FIRST to LAST, numbered as in the session (from 0);\n"
+               "the whole session still runs, and the trace and\n"
+               "recording hold all of it; the screenshot is frame LAST";
     row.value = {storeFrames, "every frame", "0 to " + std::to_string(kMostFrame)};
     row.needs.push_back({anyPictureAsked, "without a picture output (" + pictureOptions() + ")"});
     return row;

@@ -22,7 +22,7 @@ struct ControlName {
 };
 
 // One per row of the command table (session_commands.h) that makes commands.
-enum class CommandKind { Set, Press, Release, Click, Edit, Play, Pause, Rewind, Seek, Camera };
+enum class CommandKind { Set, Press, Release, Click, Edit, Play, Pause, Rewind, Seek, Camera, Caption };
 
 struct SessionCommand {
     CommandKind kind = CommandKind::Edit;
@@ -31,10 +31,13 @@ struct SessionCommand {
     double value = 0;       // Set
     std::string valueText;  // Set: the value as written, for messages
     long long frames = 0;   // Edit; Play (0: start the clock only); Seek: the frame sought, 0 or more;
-                            // Camera: the frames its move takes (0: at once)
-    double seconds = 0;     // Play, Camera with a T s count, converted to frames by the runner
+                            // Camera: the frames its move takes (0: at once); Caption: the frames
+                            // it shows for (0: until the next caption line)
+    double seconds = 0;     // Play, Camera, Caption with a T s count, converted to frames by the runner
     bool inSeconds = false;
     CameraChoice camera;  // Camera: the view from the next frame on
+    bool eased = false;   // Camera: its move starts and stops smoothly (`over N ease`)
+    std::string text;     // Caption: the text drawn over the pictures; empty for `caption off`
 };
 
 // A file the session writes into the work folder before the plug-in's init.

@@ -161,32 +161,109 @@ void seekSteps(const SessionCommand& command, StepMaker* make)
     make->frames(1);
 }
 
-// camera VIEW [over N | over Ts]
+// camera VIEW [over N | over Ts [ease]]
+
+// The move's words at the end of a camera line: "over COUNT" and at most an
+// "ease" after them, taken off `view`.
+bool readMove(Words* view, SessionCommand* command, std::string* error)
+{
+    if (!view->empty() && isKeyword(view->back(), "ease")) {
+        if (view->size() < 3 || !isKeyword((*view)[view->size() - 3], "over")) {
+            return fail(error, "\"ease\" follows a move's count, as in: camera 10 20 30 over 2s ease");
+        }
+        command->eased = true;
+        view->pop_back();
+    }
+    if (!view->empty() && isKeyword(view->back(), "over")) {
+        return fail(error, "\"over\" takes a count of frames or seconds, as in: camera 10 20 30 over 2s");
+    }
+    if (view->size() >= 2 && isKeyword((*view)[view->size() - 2], "over")) {
+        if (!readCount(view->back(), command, error)) {
+            return false;
+        }
+        view->resize(view->size() - 2);
+    }
+    return true;
+}
+
 bool parseCamera(const Words& words, SessionCommand* command, Session* /*session*/, std::string* error)
 {
     Words view(words.begin() + 1, words.end());
-    if (!view.empty() && isKeyword(view.back(), "over")) {
-        return fail(error, "\"over\" takes a count of frames or seconds, as in: camera 10 20 30 over 2s");
-    }
-    if (view.size() >= 2 && isKeyword(view[view.size() - 2], "over")) {
-        if (!readCount(view.back(), command, error)) {
-            return false;
-        }
-        view.resize(view.size() - 2);
-    }
-    return readView(view, argumentsFault(sessionCommandRow(CommandKind::Camera)), &command->camera, error);
+    return readMove(&view, command, error) &&
+           readView(view, argumentsFault(sessionCommandRow(CommandKind::Camera)), &command->camera, error);
 }
+bool hasCount(const SessionCommand& command) { return command.inSeconds || command.frames > 0; }
 void cameraSteps(const SessionCommand& command, StepMaker* make)
 {
     SessionStep& move = make->add(SessionStep::MoveCamera);
     move.camera = command.camera;
-    move.frames = command.inSeconds || command.frames > 0 ? make->framesOf(command) : 0;
+    move.frames = hasCount(command) ? make->framesOf(command) : 0;
+    move.eased = command.eased;
 }
 Record recordCamera(const SessionCommand& command)
 {
     Record words = viewWords(command.camera);
-    if (command.inSeconds || command.frames > 0) {
+    if (hasCount(command)) {
         words.insert(words.end(), {"over", countText(command)});
+    }
+    if (hasCount(command) && command.eased) {
+        words.emplace_back("ease");
+    }
+    return words;
+}
+
+// caption "TEXT" [for N | for Ts], caption off
+
+// Long enough for a sentence, short enough to stay on a picture.
+constexpr std::size_t kMaxCaptionBytes = 120;
+
+// The host's font draws printable ASCII; anything else would draw as a gap.
+bool drawableCaption(const std::string& text, std::string* error)
+{
+    if (text.empty()) {
+        return fail(error, "an empty caption; \"caption off\" takes the caption away");
+    }
+    if (text.size() > kMaxCaptionBytes) {
+        return fail(error, "a caption of " + std::to_string(text.size()) + " bytes; at most " +
+                               std::to_string(kMaxCaptionBytes) + " fit on a picture");
+    }
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
+            return fail(error, shownQuoted(text) + " holds a character the host's font does not draw (it draws "
+                                                   "the printable ASCII characters)");
+        }
+    }
+    return true;
+}
+
+bool parseCaption(const Words& words, SessionCommand* command, Session* /*session*/, std::string* error)
+{
+    if (!words[1].quoted) {
+        if (words.size() == 2 && isKeyword(words[1], "off")) {
+            return true;
+        }
+        return fail(error, "a caption's text is quoted, as in: caption \"hopping\" (or caption off)");
+    }
+    if (words.size() == 3 || (words.size() == 4 && !isKeyword(words[2], "for"))) {
+        return fail(error, "a caption's length follows \"for\", as in: caption \"hopping\" for 2s");
+    }
+    command->text = words[1].text;
+    return drawableCaption(command->text, error) && (words.size() == 2 || readCount(words[3], command, error));
+}
+void captionSteps(const SessionCommand& command, StepMaker* make)
+{
+    SessionStep& show = make->add(SessionStep::ShowCaption);
+    show.text = command.text;
+    show.frames = hasCount(command) ? make->framesOf(command) : 0;
+}
+Record recordCaption(const SessionCommand& command)
+{
+    if (command.text.empty()) {
+        return {"off"};
+    }
+    Record words = {quotedText(command.text)};
+    if (hasCount(command)) {
+        words.insert(words.end(), {"for", countText(command)});
     }
     return words;
 }
@@ -295,12 +372,24 @@ const std::vector<SessionCommandRow>& sessionCommands()
           {"camera YAW PITCH DISTANCE TX TY TZ", "... looking at TX,TY,TZ"},
           {"camera ... over N | over Ts", "move the view there linearly over the next N frames,\n"
                                           "or T seconds' worth, from where it is; the last of\n"
-                                          "them shows the view named"}},
+                                          "them shows the view named"},
+          {"camera ... over N ease", "... starting and stopping smoothly (smoothstep)"}},
          // The count of a view's words is the view's to judge (camera_text.h).
          {0, kAny, "takes YAW PITCH DISTANCE and at most a target TX TY TZ, as in: camera 10 20 30"},
          parseCamera,
          cameraSteps,
          recordCamera},
+        {"caption",
+         CommandKind::Caption,
+         false,
+         {{"caption \"TEXT\"", "draw TEXT over every picture from the next frame on,\n"
+                               "until the next caption line; the trace is unchanged"},
+          {"caption \"TEXT\" for N | for Ts", "... for the next N frames, or T seconds' worth"},
+          {"caption off", "no caption from the next frame on"}},
+         {1, 3, "takes a quoted text and at most a length, as in: caption \"hopping\" for 2s"},
+         parseCaption,
+         captionSteps,
+         recordCaption},
     };
     return rows;
 }

@@ -26,12 +26,21 @@ SessionCommand counted(CommandKind kind, long long frames)
     return made;
 }
 
-// A camera line: to `view` at once, or over `frames` frames.
-std::string cameraLine(const Camera& view, long long frames = 0)
+// A camera line: to `view` at once, or over `frames` frames, eased or not.
+std::string cameraLine(const Camera& view, long long frames = 0, bool eased = false)
 {
     SessionCommand made = counted(CommandKind::Camera, frames);
     made.camera.form = CameraChoice::Form::Whole;
     made.camera.view = view;
+    made.eased = eased;
+    return commandLine(made);
+}
+
+// A caption line: `text` from the next frame on, or off when it is empty.
+std::string captionLine(const std::string& text)
+{
+    SessionCommand made = command(CommandKind::Caption);
+    made.text = text;
     return commandLine(made);
 }
 
@@ -131,16 +140,13 @@ SessionCommand SessionRecorder::onControl(CommandKind kind, const Control& contr
 void SessionRecorder::cameraChanges(std::vector<std::string>* changes)
 {
     // The view this frame of the move shows, as its line replays it.
-    const bool moveView =
-        move_ != nullptr && move_->shown() > 0 &&
-        sameView(camera_, Camera::between(move_->from(), move_->to(),
-                                          static_cast<double>(move_->shown()) / static_cast<double>(move_->frames())));
+    const bool moveView = move_ != nullptr && move_->shown() > 0 && sameView(camera_, move_->viewAt(move_->shown()));
     if (moveView && move_->shown() == 1 && (!cameraWritten_ || sameView(move_->from(), seenCamera_))) {
         // A move begun for this frame from the view before it: one line.
         if (!cameraWritten_) {
             changes->push_back(cameraLine(move_->from()));
         }
-        changes->push_back(cameraLine(move_->to(), move_->frames()));
+        changes->push_back(cameraLine(move_->to(), move_->frames(), move_->eased()));
         moveWritten_ = true;
     } else if (moveWritten_ && moveView) {
         // The move's own next view: its line says so already.
@@ -186,6 +192,12 @@ void SessionRecorder::beforeFrame()
 bool SessionRecorder::afterFrame(const FrameRecord& record, std::string* error)
 {
     seenTime_ = clock_.time();
+    if (record.caption != seenCaption_) {
+        // A caption shows from the next frame on, whatever else changed.
+        endFrameRun();
+        line(captionLine(record.caption));
+        seenCaption_ = record.caption;
+    }
     if (record.soughtTo >= 0) {
         // A seek replays as one: the frames it replayed were never shown.
         endFrameRun();

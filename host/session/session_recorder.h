@@ -10,7 +10,10 @@
 //   rewind                time went back (nothing else moves it back)
 //   camera                the view moved (orbit, zoom or a camera line)
 //   camera … over N       a camera line's move began, and the views of its
-//                         frames are the move's, untouched
+//                         frames are the move's, untouched (… over N ease
+//                         for an eased one)
+//   caption               the caption drawn over the frame changed (its
+//                         frames counted by the frames that follow it)
 //   edit N, play N        N frames drawn in a row, the clock stopped or
 //                         moving; a single step while stopped is a play 1
 //   seek N                a frame drawn by a seek (its frame says so)
@@ -89,6 +92,7 @@ private:
     std::vector<Control> seen_;    // the controls as the last frame had them
     Camera seenCamera_;
     double seenTime_ = 0;
+    std::string seenCaption_;  // the caption of the frame before
     bool cameraWritten_ = false;
     bool moveWritten_ = false;  // the move under way is in the recording as one line
     bool runPlaying_ = false;   // the kind of the frames in the current run

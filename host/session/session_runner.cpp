@@ -26,7 +26,7 @@ std::string knownLabels(const ControlPanel& panel, ControlKind kind)
 
 // A step that acts on the run as the action it is (`controlId`: its
 // control's, once resolved); false for the steps that are the runner's own,
-// the frames drawn and a camera move over them.
+// the frames drawn, a camera move over them and a caption on them.
 bool asAction(const SessionStep& step, int controlId, UserAction* action)
 {
     switch (step.kind) {
@@ -37,7 +37,8 @@ bool asAction(const SessionStep& step, int controlId, UserAction* action)
     case SessionStep::Rewind: *action = UserAction::of(UserAction::Kind::Rewind); return true;
     case SessionStep::Seek: *action = UserAction::seek(step.frames); return true;
     case SessionStep::Frames:
-    case SessionStep::MoveCamera: return false;
+    case SessionStep::MoveCamera:
+    case SessionStep::ShowCaption: return false;
     }
     return false;
 }
@@ -104,19 +105,42 @@ bool SessionRunner::nextFrame()
         UserAction action;
         if (asAction(step, id, &action)) {
             applyAction(action, targets_);
-        } else if (step.kind == SessionStep::Frames) {
-            framesLeft_ = step.frames;
-        } else if (step.kind == SessionStep::MoveCamera) {
-            // A move starts from the view as it is, a camera line's or a user's.
-            move_.start(camera_, step.camera.resolve(fitted_), step.frames);
-            camera_ = step.frames == 0 ? move_.to() : camera_;
+        } else {
+            takeOwnStep(step);
         }
     }
     if (move_.underWay()) {
         camera_ = move_.advance();
     }
+    showCaption();
     --framesLeft_;
     return true;
+}
+
+void SessionRunner::takeOwnStep(const SessionStep& step)
+{
+    switch (step.kind) {
+    case SessionStep::Frames: framesLeft_ = step.frames; break;
+    case SessionStep::MoveCamera:
+        // A move starts from the view as it is, a camera line's or a user's.
+        move_.start(camera_, step.camera.resolve(fitted_), step.frames, step.eased);
+        camera_ = step.frames == 0 ? move_.to() : camera_;
+        break;
+    case SessionStep::ShowCaption:
+        caption_ = step.text;
+        captionLeft_ = step.frames > 0 ? step.frames : -1;
+        break;
+    default: break;
+    }
+}
+
+void SessionRunner::showCaption()
+{
+    shownCaption_ = caption_;
+    // A caption "for N" is gone after its Nth frame.
+    if (captionLeft_ > 0 && --captionLeft_ == 0) {
+        caption_.clear();
+    }
 }
 
 bool SessionRunner::needsFittedView(bool runStartsFromIt) const

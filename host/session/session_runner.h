@@ -40,6 +40,8 @@ public:
     // The camera lines' move, under way or done, for the recording to tell
     // it from a view moved by hand.
     const CameraMove& cameraMove() const { return move_; }
+    // The caption of the frame nextFrame just handed out, empty for none.
+    const std::string& caption() const { return shownCaption_; }
 
     // Whether the run must measure the fitted view before its first frame:
     // a camera line needs it (`camera fit`, or one without a target), or the
@@ -51,6 +53,9 @@ public:
 
 private:
     bool resolve(const SessionCommand& command, const Session& session, ControlKind wanted, int* id);
+    // A step that is the runner's own rather than an action on the run.
+    void takeOwnStep(const SessionStep& step);
+    void showCaption();
 
     ControlPanel& panel_;
     AnimationClock& clock_;
@@ -65,5 +70,8 @@ private:
     std::size_t next_ = 0;
     long long framesLeft_ = 0;
     CameraMove move_;
+    std::string caption_;         // the caption from the next frame on
+    long long captionLeft_ = -1;  // the frames it still shows for; -1 until the next caption line
+    std::string shownCaption_;    // the caption of the frame handed out
     std::string error_;
 };

@@ -9,7 +9,10 @@
 
 SessionStep& StepMaker::add(SessionStep::Kind kind)
 {
-    steps_->push_back(SessionStep{kind, command_, 0, false, 0, CameraChoice()});
+    SessionStep step{};
+    step.kind = kind;
+    step.command = command_;
+    steps_->push_back(step);
     return steps_->back();
 }
 

@@ -12,13 +12,16 @@
 #include "host/session/session.h"
 
 struct SessionStep {
-    enum Kind { SetSlider, SetButton, Play, Pause, Rewind, Seek, Frames, MoveCamera } kind;
+    enum Kind { SetSlider, SetButton, Play, Pause, Rewind, Seek, Frames, MoveCamera, ShowCaption } kind;
     std::size_t command = 0;  // the session's command it comes from, for its control and line
     double value = 0;         // SetSlider
     bool pressed = false;     // SetButton
     long long frames = 0;     // Frames: at least 1; Seek: the frame sought (replayed unseen before it);
-                              // MoveCamera: the frames the move takes, 0 at once
+                              // MoveCamera: the frames the move takes, 0 at once;
+                              // ShowCaption: the frames it shows for, 0 until the next one
     CameraChoice camera;      // MoveCamera: a view, or one fitted to the scene
+    bool eased = false;       // MoveCamera: smoothstep rather than linear
+    std::string text;         // ShowCaption: the caption, empty for none
 };
 
 // Where a command's row (session_commands.h) appends the steps it plays.

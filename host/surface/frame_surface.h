@@ -4,9 +4,9 @@
 // WindowSurface (GLFW window with the Dear ImGui panel). The same loop drives
 // both (host/app/frame_loop.h).
 //
-// Per frame, in order: beginFrame(), the model draws, request() (its
-// PictureSource) if a picture is wanted, finishFrame(); the picture is
-// taken a few frames later.
+// Per frame, in order: beginFrame(), the model draws, setOverlay(), request()
+// (its PictureSource, through OverlaidPictures for the overlay) if a picture
+// is wanted, finishFrame(); the picture is taken a few frames later.
 
 #include <deque>
 #include <utility>
@@ -15,6 +15,7 @@
 #include "host/controls/user_action.h"
 #include "host/frame/frame_record.h"
 #include "host/frame/image.h"
+#include "host/frame/picture_overlay.h"
 #include "host/frame/picture_source.h"
 
 // Where the model draws, in the GL context's pixels, origin bottom left.
@@ -48,6 +49,18 @@ public:
         *picture = std::move(requested_.front());
         requested_.pop_front();
     }
+    // What the host draws over the model's picture this frame (a session's
+    // caption), given before the picture is asked for; the window shows it
+    // too, and OverlaidPictures paints it on the pictures taken.
+    void setOverlay(PictureOverlay overlay) { overlay_ = std::move(overlay); }
+    const PictureOverlay& overlay() const { return overlay_; }
+    // The frame's picture at once, with its overlay: for a screenshot.
+    Image picture()
+    {
+        Image image = capture();
+        paintOverlay(&image, overlay_);
+        return image;
+    }
     // Ends the frame: the window draws its panel and shows the result.
     virtual void finishFrame(const FrameRecord& record) = 0;
 
@@ -71,4 +84,5 @@ public:
 
 private:
     std::deque<Image> requested_;  // pictures read at request(), not yet taken
+    PictureOverlay overlay_;
 };

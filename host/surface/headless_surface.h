@@ -25,7 +25,7 @@ public:
     void take(Image* picture) override;
     void finishFrame(const FrameRecord&) override;
     bool staysOpen() const override { return false; }
-    Image screenshot() override { return capture(); }
+    Image screenshot() override { return picture(); }
     ButtonPresser& buttons() override { return buttons_; }
 
 private:

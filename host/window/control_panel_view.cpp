@@ -82,6 +82,26 @@ void ControlPanelView::pressButton(int controlId, bool down)
     }
 }
 
+void ControlPanelView::drawCameraLine(const std::string& camera)
+{
+    // The button first, so that however long the view's value it stays in
+    // the column; the value after it wraps at its commas as well as its
+    // blank, the button copying it whole.
+    if (ImGui::SmallButton("Copy")) {
+        ImGui::SetClipboardText(camera.c_str());
+    }
+    copyButton_ = lastItemRect();
+    ImGui::SameLine();
+    std::string shown;
+    for (const char c : camera) {
+        shown += c == ',' ? std::string(", ") : std::string(1, c);
+    }
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(shown.c_str());
+    ImGui::PopTextWrapPos();
+    cameraLine_ = lastItemRect();
+}
+
 void ControlPanelView::draw(const std::string& modelName, const std::string& camera, float windowWidth,
                             float windowHeight)
 {
@@ -104,11 +124,7 @@ void ControlPanelView::draw(const std::string& modelName, const std::string& cam
     ImGui::PushTextWrapPos(0.0f);  // at the column's edge
     ImGui::TextDisabled("%s", help.c_str());
     ImGui::PopTextWrapPos();
-    ImGui::TextUnformatted(camera.c_str());
-    ImGui::SameLine();
-    if (ImGui::SmallButton("Copy")) {
-        ImGui::SetClipboardText(camera.c_str());
-    }
+    drawCameraLine(camera);
     ImGui::Separator();
 
     ImGui::PushItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x * 0.55f));

@@ -52,6 +52,9 @@ public:
 
     // Where each registered control was drawn in the last draw(), by id.
     const std::map<int, WidgetRect>& widgets() const { return widgets_; }
+    // Where the last draw() put the camera line's Copy button, and its text.
+    const WidgetRect& copyButton() const { return copyButton_; }
+    const WidgetRect& cameraLine() const { return cameraLine_; }
     // The line the last draw() showed under the buttons ("pressed \"save\""),
     // or empty.
     const std::string& feedback() const { return feedback_; }
@@ -61,10 +64,14 @@ public:
     static double keptAsTyped(const Control& slider, double value);
 
 private:
+    void drawCameraLine(const std::string& camera);
+
     ControlPanel& panel_;
     const ActionSink& act_;
     float width_ = kDefaultWidth;
     std::map<int, WidgetRect> widgets_;
+    WidgetRect copyButton_;
+    WidgetRect cameraLine_;
     std::map<int, bool> mouseHeld_;  // by id: the mouse holds the button down
     std::string lastPressed_;        // the label of the button pressed last
     double lastPressedAt_ = -1e9;    // ImGui's time of that press

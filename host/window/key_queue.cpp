@@ -1,6 +1,15 @@
 #include "host/window/key_queue.h"
 
 #include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+
+namespace {
+
+// Bounded: a stalled frame must not gather keys without end.
+constexpr std::size_t kMostQueued = 1000;
+
+}  // namespace
 
 void KeyQueue::listenTo(GLFWwindow* window)
 {
@@ -13,8 +22,6 @@ void KeyQueue::onKey(GLFWwindow* window, int key, int /*scancode*/, int action, 
     auto* self = static_cast<KeyQueue*>(glfwGetWindowUserPointer(window));
     const KeyBinding* binding = findKeyBinding(key, mods);
     const bool counts = action == GLFW_PRESS || (action == GLFW_REPEAT && binding != nullptr && binding->repeats());
-    // Bounded: a stalled frame must not gather keys without end.
-    constexpr std::size_t kMostQueued = 1000;
     if (self != nullptr && counts && self->presses_.size() < kMostQueued) {
         self->presses_.push_back({key, mods});
     }
@@ -34,5 +41,65 @@ void KeyQueue::take(bool typing, const std::function<void(const KeyBinding&)>& p
         if (binding->movesTheClock()) {
             break;
         }
+    }
+}
+
+void KeyQueue::holdTypedKeys(GLFWwindow* window)
+{
+    glfwSetKeyCallback(window, onTypedKey);
+    glfwSetCharCallback(window, onTypedCharacter);
+}
+
+bool KeyQueue::give(GLFWwindow* window, const GuiEvent& event)
+{
+    if (keyGiven_) {
+        return false;
+    }
+    if (event.character != 0) {
+        ImGui_ImplGlfw_CharCallback(window, event.character);
+    } else {
+        keyGiven_ = true;
+        // The back end's callback, which also hands the key to onKey.
+        ImGui_ImplGlfw_KeyCallback(window, event.key, event.scancode, event.action, event.mods);
+    }
+    return true;
+}
+
+void KeyQueue::hold(GLFWwindow* window, const GuiEvent& event)
+{
+    const bool typing = ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().WantTextInput;
+    if (!typing && held_.empty()) {
+        // Not typing: every key and character at once, as the back end has them.
+        if (event.character != 0) {
+            ImGui_ImplGlfw_CharCallback(window, event.character);
+        } else {
+            ImGui_ImplGlfw_KeyCallback(window, event.key, event.scancode, event.action, event.mods);
+        }
+    } else if (!(held_.empty() && give(window, event)) && held_.size() < kMostQueued) {
+        held_.push_back(event);
+    }
+}
+
+void KeyQueue::onTypedKey(GLFWwindow* window, int key, int scancode, int action, int mods)
+{
+    auto* self = static_cast<KeyQueue*>(glfwGetWindowUserPointer(window));
+    if (self != nullptr) {
+        self->hold(window, {key, scancode, action, mods, 0});
+    }
+}
+
+void KeyQueue::onTypedCharacter(GLFWwindow* window, unsigned character)
+{
+    auto* self = static_cast<KeyQueue*>(glfwGetWindowUserPointer(window));
+    if (self != nullptr && character != 0) {
+        self->hold(window, {0, 0, 0, 0, character});
+    }
+}
+
+void KeyQueue::frameBegins(GLFWwindow* window)
+{
+    keyGiven_ = false;
+    while (!held_.empty() && give(window, held_.front())) {
+        held_.pop_front();
     }
 }

@@ -17,6 +17,10 @@ void listWidgets(const ControlPanel& panel, const ControlPanelView& view, const 
                     control.kind == ControlKind::Slider ? "slider" : "button", control.id,
                     shownQuoted(control.label).c_str(), r.x, r.y, r.width, r.height);
     }
+    const WidgetRect& copy = view.copyButton();
+    const WidgetRect& line = view.cameraLine();
+    std::printf("window panel shows copy at %.0f,%.0f size %.0fx%.0f, the camera line to %.0f,%.0f\n", copy.x, copy.y,
+                copy.width, copy.height, line.x + line.width, line.y + line.height);
     for (const auto& [name, r] : timeline.widgets()) {
         std::printf("window timeline shows %s at %.0f,%.0f size %.0fx%.0f\n", name.c_str(), r.x, r.y, r.width,
                     r.height);

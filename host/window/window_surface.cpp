@@ -16,6 +16,20 @@ namespace {
 
 void ignore(const UserAction& /*action*/) {}
 
+// The frame's overlay (a session's caption) over the view, behind the
+// panel's windows: the same blocks the pictures are painted with, from the
+// view's top left corner at (`left`, 0), `pixelScale` pixels a GUI unit.
+void drawOverlay(const PictureOverlay& overlay, float left, float pixelScale)
+{
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    for (const OverlayBlock& block : overlay.blocks) {
+        const ImVec2 from((left + static_cast<float>(block.x)) / pixelScale, static_cast<float>(block.y) / pixelScale);
+        const ImVec2 to((left + static_cast<float>(block.x + block.width)) / pixelScale,
+                        static_cast<float>(block.y + block.height) / pixelScale);
+        list->AddRectFilled(from, to, IM_COL32(block.rgb[0], block.rgb[1], block.rgb[2], block.alpha));
+    }
+}
+
 }  // namespace
 
 WindowSurface::WindowSurface(ModelerHost& host, const WindowOptions& options, std::unique_ptr<GlfwWindow> window)
@@ -42,6 +56,7 @@ std::unique_ptr<WindowSurface> WindowSurface::create(ModelerHost& host, const Wi
     }
     surface->keys_.listenTo(surface->window_->handle());
     surface->window_->startGui();
+    surface->keys_.holdTypedKeys(surface->window_->handle());
     return surface;
 }
 
@@ -77,6 +92,7 @@ DrawArea WindowSurface::drawArea() const
 bool WindowSurface::beginFrame()
 {
     pacer_.waitForNextFrame(host_.clock().step());
+    keys_.frameBegins(window_->handle());
     glfwPollEvents();
     // Typing into a slider: the keys are the text's (Esc leaves it).
     keys_.take(ImGui::GetIO().WantCaptureKeyboard, [this](const KeyBinding& key) { perform(key); });
@@ -178,6 +194,7 @@ void WindowSurface::drawGui(const FrameRecord& record)
         glfwSetWindowTitle(window_->handle(), ("modeler-host: " + host_.modelName()).c_str());
     }
     const ImVec2 windowSize = ImGui::GetIO().DisplaySize;
+    drawOverlay(overlay(), static_cast<float>(drawArea().x), static_cast<float>(pixelScale()));
     view_.draw(host_.modelName(), "--camera " + cameraOptionText(host_.camera()), windowSize.x, windowSize.y);
     // A session's frames are the session's own, as headless.
     timeline_.draw(clockFrame_, record.time, view_.width(windowSize.x), windowSize.x, windowSize.y, sessionEnded_);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,8 +212,48 @@ TEST(CommandLine, HelpDocumentsEveryOptionAndEveryCommand)
             EXPECT_NE(help.find("  " + std::string(form.usage)), std::string::npos) << form.usage;
         }
     }
-    for (const char* word : {"130 or 143", "FILE:LINE: message", "Exit status"}) {
+    for (const char* word : {"129, 130, 141 or 143", "FILE:LINE: message", "Exit status"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+}
+
+// Every exit status the manual lists (docs/host.md's "Exit status", one item
+// per status or group of them) is in --help's paragraph on them, so a status
+// the host gains cannot be left out of one of the two.
+TEST(CommandLine, TheHelpListsEveryExitStatusTheManualDoes)
+{
+    const std::string doc = readTextFile(HOST_DOC);
+    const std::size_t section = doc.find("\n## Exit status\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::string list = doc.substr(section, doc.find("\n## ", section + 1) - section);
+    const std::string help = usageText();
+    const std::size_t paragraph = help.find("Exit status:");
+    ASSERT_NE(paragraph, std::string::npos);
+    std::string said = help.substr(paragraph);
+    for (char& c : said) {
+        c = c == '\n' ? ' ' : c;
+    }
+    std::set<std::string> statuses;
+    std::size_t at = 0;
+    while ((at = list.find("\n- ", at)) != std::string::npos) {
+        at += 3;
+        // "- 0: done." or "- 129, 130, 141 or 143: stopped by ..."
+        const std::string head = list.substr(at, list.find(':', at) - at);
+        std::string number;
+        for (const char c : head + " ") {
+            if (c >= '0' && c <= '9') {
+                number += c;
+            } else if (!number.empty()) {
+                statuses.insert(number);
+                number.clear();
+            }
+        }
+    }
+    EXPECT_EQ(statuses, (std::set<std::string>{"0", "1", "2", "3", "129", "130", "141", "143"}));
+    for (const std::string& status : statuses) {
+        const bool listed = said.find(" " + status + " ") != std::string::npos ||
+                            said.find(" " + status + ",") != std::string::npos;
+        EXPECT_TRUE(listed) << "exit status " << status << " is missing from --help:\n" << said;
     }
 }
 

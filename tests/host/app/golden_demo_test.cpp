@@ -4,7 +4,8 @@
 // the physics puts them; its contact sheet must show the platform and the
 // creature where the camera puts them, in the demo's shots: the waypoints
 // and the hops from in front, then the hover and the fall from the side the
-// eyes face, close up, where its GIF shows the wide and the stunned eyes.
+// eyes face, close up, where its GIF shows the wide and the stunned eyes;
+// and its captions tell the story at the frames the physics puts it.
 //
 // The demo: 68 editing frames (edit 20, then four times edit 10 and a
 // two-frame click), then 11.6 s of play at 1/60 s, 696 frames. Waypoints in
@@ -73,8 +74,9 @@ protected:
         dir_ = new SharedRun(kGoldenDemoRun);
         run_ = &dir_->run();
         views_ = new std::vector<Camera>();
+        captions_ = new std::vector<std::string>();
         std::string viewError;
-        if (!sessionFrameViews(readTextFile(DEMO_SESSION_FILE), views_, &viewError)) {
+        if (!sessionFrameViews(readTextFile(DEMO_SESSION_FILE), views_, &viewError, captions_)) {
             ADD_FAILURE() << viewError;
         }
         rows_ = new std::vector<Row>();
@@ -93,6 +95,7 @@ protected:
     {
         delete rows_;
         delete views_;
+        delete captions_;
         delete dir_;
     }
 
@@ -112,16 +115,18 @@ protected:
     static SharedRun* dir_;  // the run, made once for all the golden tests, and its folder
     static const HostRun* run_;
     static std::vector<Row>* rows_;
-    static std::vector<Camera>* views_;  // the view each frame is drawn in
+    static std::vector<Camera>* views_;          // the view each frame is drawn in
+    static std::vector<std::string>* captions_;  // the caption each frame shows
 };
 
 SharedRun* GoldenDemo::dir_ = nullptr;
 const HostRun* GoldenDemo::run_ = nullptr;
 std::vector<Row>* GoldenDemo::rows_ = nullptr;
 std::vector<Camera>* GoldenDemo::views_ = nullptr;
+std::vector<std::string>* GoldenDemo::captions_ = nullptr;
 
 // The demo's shots, as its session's camera lines name them.
-const Camera kWaypointShot(15, 22, 15, {-2, -1.5, -24.5});
+const Camera kWaypointShot(15, 22, 16, {-1.2, -1.5, -24.5});
 const Camera kEdgeShot(80, 5, 6, {4.5, -1.2, -21.5});
 const Camera kFallShot(80, 5, 8, {4.9, -3.6, -21.5});
 
@@ -319,6 +324,65 @@ TEST_F(GoldenDemo, TheGifShowsTheWideAndTheStunnedEyes)
     }
     EXPECT_EQ(shown[0], 9) << "the 18 frames of wide eyes";
     EXPECT_GT(shown[1], 25) << "the stunned fall";
+}
+
+// The captions tell the story at the frames where the physics puts it: the
+// waypoints placed and each saved while its click is drawn, the hops from
+// the first playing frame, the hover from the frame the shell passes the
+// edge, the wide eyes and the fall from the frames they show. And the
+// pictures show them: the GIF's frames carry the caption's band and ink
+// above the scene, the same in every frame of one caption.
+TEST_F(GoldenDemo, TheCaptionsTellTheStoryAtTheFramesThePhysicsPutsIt)
+{
+    ASSERT_EQ(static_cast<int>(rows_->size()), kFrames);
+    ASSERT_EQ(static_cast<int>(captions_->size()), kFrames);
+    const int wide = firstFrom(kEditingFrames, [](const Row& r) { return r.pupils == "wide"; });
+    const int stunned = firstFrom(kEditingFrames, [](const Row& r) { return r.pupils == "stunned"; });
+    // The hover's countdown is 50 when the shell has passed the edge, and 19
+    // (the eyes widen) 31 frames later; the body's centre is past the edge
+    // within a few frames of it.
+    const int hover = wide - 31;
+    ASSERT_GT(hover, kEditingFrames);
+    EXPECT_NEAR(hover, firstFrom(kEditingFrames, [](const Row& r) { return r.centre(0) > 1.5; }), 3);
+    for (int f = 0; f < kFrames; ++f) {
+        std::string expected = "hopping";
+        if (f < kEditingFrames) {
+            // Each waypoint's last 6 editing frames, its click among them.
+            expected = (f - 20) % 12 >= 6 && f >= 20 ? "saving" : "placing waypoints";
+        } else if (f >= stunned) {
+            expected = "falling";
+        } else if (f >= wide) {
+            expected = "the eyes widen";
+        } else if (f >= hover) {
+            expected = "past the edge: hovering";
+        }
+        EXPECT_EQ((*captions_)[f], expected) << "frame " << f;
+    }
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ((*captions_)[30 + 12 * k], "saving") << "the click frame of save " << k;
+    }
+
+    GifFrames gif;
+    std::string error;
+    ASSERT_TRUE(readGif(dir_->file("demo.gif"), &gif, &error)) << error;
+    ASSERT_EQ(static_cast<int>(gif.frames.size()), (kFrames + 1) / 2);
+    // The caption's ink near the top: warm white (red and green high, blue
+    // below them, and below the eyes' white).
+    const auto inkIn = [](const Image& picture) {
+        int ink = 0;
+        for (int y = 0; y < picture.height / 8; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const std::uint8_t* p = picture.pixel(x, y);
+                ink += p[0] > 235 && p[1] > 225 && p[2] > 180 && p[2] < 225;
+            }
+        }
+        return ink;
+    };
+    for (std::size_t k = 0; k < gif.frames.size(); ++k) {
+        EXPECT_GT(inkIn(gif.frames[k]), 200) << "GIF frame " << k << " (" << (*captions_)[2 * k] << ")";
+    }
+    EXPECT_EQ(inkIn(gif.frames[hover / 2 + 1]), inkIn(gif.frames[wide / 2 - 1])) << "one caption, the same ink";
+    EXPECT_NE(inkIn(gif.frames[wide / 2 + 1]), inkIn(gif.frames[stunned / 2 + 1])) << "another caption, other ink";
 }
 
 // The GIF against the frames it was made from (every second one): nearly

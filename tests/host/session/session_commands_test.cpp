@@ -79,6 +79,12 @@ TEST(SessionCommands, EachCommandIsWrittenBackAsItReads)
         "camera 1 2 3 over 12",
         "camera fit over 2.5s",
         "camera 10 20 30 0 0 -1 over 0.1s",
+        "camera 1 2 3 over 12 ease",
+        "camera fit over 2.5s ease",
+        "caption \"past the edge: hovering\"",
+        "caption \"say \\\"hi\\\" 100%\" for 30",
+        "caption \"off\" for 1.5s",
+        "caption off",
     };
     std::set<std::string> covered;
     for (const std::string& line : lines) {

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLine{"edit 1\njump 3\n",
                 "demo.session:2: unknown command \"jump\" (known: file, set, press, release, click, edit, play, "
-                "pause, rewind, seek, camera)"},
+                "pause, rewind, seek, camera, caption)"},
         BadLine{"\n\nset rotation\n",
                 "demo.session:3: \"set\" takes a control and a value, as in: set \"start(X)\" 1.5"},
         BadLine{"set rotation ten\n", "demo.session:1: \"ten\" is not a number"},
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"file \"\"\n",
                 "demo.session:1: \"\" is not a plain file name in the work folder (no \"/\", not \".\" or \"..\")"},
         BadLine{"temp empty\n", "demo.session:1: unknown command \"temp\" (known: file, set, press, release, click, "
-                                "edit, play, pause, rewind, seek, camera)"},
+                                "edit, play, pause, rewind, seek, camera, caption)"},
         BadLine{"\"set\" rotation 1\n", "demo.session:1: a line starts with a command, not a quoted label"},
         BadLine{"camera 10 20\n", "demo.session:1: \"camera\" takes YAW PITCH DISTANCE and at most a target TX TY TZ, "
                                   "as in: camera 10 20 30"},
@@ -186,6 +186,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"camera over 2\n",
                 "demo.session:1: \"camera\" takes YAW PITCH DISTANCE and at most a target TX TY TZ, as in: "
                 "camera 10 20 30"},
+        BadLine{"camera 1 2 3 ease\n",
+                "demo.session:1: \"ease\" follows a move's count, as in: camera 10 20 30 over 2s ease"},
+        BadLine{"camera 1 2 3 over ease\n",
+                "demo.session:1: \"ease\" follows a move's count, as in: camera 10 20 30 over 2s ease"},
+        BadLine{"camera 1 2 3 over 2 ease ease\n",
+                "demo.session:1: \"ease\" follows a move's count, as in: camera 10 20 30 over 2s ease"},
+        BadLine{"caption\n", "demo.session:1: \"caption\" takes a quoted text and at most a length, as in: "
+                             "caption \"hopping\" for 2s"},
+        BadLine{"caption \"a\" for 2 now\n", "demo.session:1: \"caption\" takes a quoted text and at most a "
+                                             "length, as in: caption \"hopping\" for 2s"},
+        BadLine{"caption hopping\n",
+                "demo.session:1: a caption's text is quoted, as in: caption \"hopping\" (or caption off)"},
+        BadLine{"caption off 2\n",
+                "demo.session:1: a caption's text is quoted, as in: caption \"hopping\" (or caption off)"},
+        BadLine{"caption \"\"\n", "demo.session:1: an empty caption; \"caption off\" takes the caption away"},
+        BadLine{"caption \"a\" for\n",
+                "demo.session:1: a caption's length follows \"for\", as in: caption \"hopping\" for 2s"},
+        BadLine{"caption \"a\" over 2\n",
+                "demo.session:1: a caption's length follows \"for\", as in: caption \"hopping\" for 2s"},
+        BadLine{"caption \"a\" for 0\n", "demo.session:1: frame count 0 is outside 1..10000000"},
+        BadLine{"caption \"a\" for -1s\n", "demo.session:1: \"-1s\" is not a positive number of seconds"},
+        BadLine{"caption \"caf\xc3\xa9\"\n", "demo.session:1: \"caf\xc3\xa9\" holds a character the host's font "
+                                             "does not draw (it draws the printable ASCII characters)"},
+        BadLine{"caption \"a\tb\"\n", "demo.session:1: \"a\\x09b\" holds a character the host's font does not "
+                                      "draw (it draws the printable ASCII characters)"},
+        BadLine{"caption "
+                "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+                "xxxxxxxxxxxxxxxxxxxxxx\"\n",
+                "demo.session:1: a caption of 121 bytes; at most 120 fit on a picture"},
         BadLine{"seek\n", "demo.session:1: \"seek\" takes a frame number, as in: seek 120"},
         BadLine{"seek 1 2\n", "demo.session:1: \"seek\" takes a frame number, as in: seek 120"},
         BadLine{"seek -1\n", "demo.session:1: frame number -1 is outside 0..10000000"},
@@ -193,14 +222,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"seek 2s\n", "demo.session:1: \"2s\" is not a frame number"},
         // Bytes that would not print are shown escaped; well-formed UTF-8 as it is.
         BadLine{"j\x1b[2Jump\n", "demo.session:1: unknown command \"j\\x1B[2Jump\" (known: file, set, press, release, "
-                                 "click, edit, play, pause, rewind, seek, camera)"},
+                                 "click, edit, play, pause, rewind, seek, camera, caption)"},
         BadLine{"set x \xc3\xa9\xff\xc3\n", "demo.session:1: \"\xc3\xa9\\xFF\\xC3\" is not a number"},
         // Only the first byte-order mark is dropped.
         BadLine{"\xef\xbb\xbf\xef\xbb\xbf"
                 "edit 1\n",
                 "demo.session:1: unknown command \"\xef\xbb\xbf"
                 "edit\" (known: "
-                "file, set, press, release, click, edit, play, pause, rewind, seek, camera)"}));
+                "file, set, press, release, click, edit, play, pause, rewind, seek, camera, caption)"}));
 
 // A byte-order mark (an editor's, say) is no part of the first line; a
 // subnormal value is a number like any other.
@@ -266,8 +295,8 @@ TEST(SessionParser, TheDemoSessionParsesAndStartsFromAnEmptyWaypointFileInItsOwn
     ASSERT_EQ(first.camera.form, CameraChoice::Form::Whole);
     EXPECT_EQ(first.frames, 0) << "the first shot is there from the first frame";
     EXPECT_EQ(first.camera.view.yawDegrees, 15);
-    EXPECT_EQ(first.camera.view.distance, 15);
-    EXPECT_EQ(first.camera.view.target, (std::array<double, 3>{-2, -1.5, -24.5}));
+    EXPECT_EQ(first.camera.view.distance, 16);
+    EXPECT_EQ(first.camera.view.target, (std::array<double, 3>{-1.2, -1.5, -24.5}));
     // The fixture's view of the whole scene and its session line agree.
     const Camera expected = demoView();
     Session line;

@@ -19,10 +19,11 @@ struct FrameState {
     std::vector<double> sliders;
     std::vector<bool> buttons;
     double yaw, pitch, distance, targetX;
+    std::string caption;  // as the frame loop puts it in the frame's record
     bool operator==(const FrameState& o) const
     {
         return time == o.time && moved == o.moved && sliders == o.sliders && buttons == o.buttons && yaw == o.yaw &&
-               pitch == o.pitch && distance == o.distance && targetX == o.targetX;
+               pitch == o.pitch && distance == o.distance && targetX == o.targetX && caption == o.caption;
     }
 };
 
@@ -40,8 +41,8 @@ struct Host {
     {
         FrameRecord record;
         record.playing = clock.tick();
-        FrameState state{clock.time(),    record.playing,  {}, {}, camera.yawDegrees, camera.pitchDegrees,
-                         camera.distance, camera.target[0]};
+        FrameState state{clock.time(),    record.playing,   {}, {}, camera.yawDegrees, camera.pitchDegrees,
+                         camera.distance, camera.target[0], ""};
         for (const Control& c : panel.controls()) {
             if (c.kind == ControlKind::Slider) {
                 state.sliders.push_back(c.value);
@@ -175,6 +176,7 @@ std::vector<FrameState> playRecorded(const std::string& text, const std::string&
         }
         recorder->beforeFrame();
         shown.push_back(host.frame());
+        shown.back().caption = host.last.caption = runner.caption();
         EXPECT_TRUE(recorder->afterFrame(host.last, &error)) << error;
     }
     EXPECT_TRUE(recorder && recorder->close(&error)) << error;
@@ -215,6 +217,36 @@ TEST(SessionRecorder, WritesACameraMoveAsOneLineAndAMoveTouchedByHandViewByView)
             EXPECT_TRUE(replayed[i] == shown[i]) << "frame " << i << " differs; the recording:\n" << recording;
         }
     }
+}
+
+// An eased move is written as its one line, and the captions as the lines
+// that show them frame for frame; both replay exactly, and a recording of
+// the replay is the recording itself.
+TEST(SessionRecorder, WritesAnEasedMoveAndTheCaptionsSoThatTheyReplayExactly)
+{
+    ScopedTempDir dir{ScopedTempDir::Enter::No};
+    const std::string text = "camera 10 20 30 1 2 3\ncaption \"placing \\\"A\\\"\"\nedit 2\n"
+                             "camera 70 -10 12 4 -2 3 over 7 ease\ncaption \"hopping\" for 3\nplay 4\n"
+                             "caption \"falling\"\nplay 2\ncaption off\nedit 1\n";
+    Host live;
+    std::string recording;
+    const std::vector<FrameState> shown = playRecorded(text, dir.file("r.session"), live, -1, &recording);
+    ASSERT_EQ(shown.size(), 9u);
+    EXPECT_NE(recording.find("\ncaption \"placing \\\"A\\\"\"\nedit 2\ncamera 70 -10 12 4 -2 3 over 7 ease\n"
+                             "caption \"hopping\"\nplay 3\ncaption off\nplay 1\ncaption \"falling\"\nplay 2\n"
+                             "caption off\nedit 1\n"),
+              std::string::npos)
+        << recording;
+    EXPECT_LT(shown[2].yaw - shown[1].yaw, 60.0 / 7 / 2) << "eased: its first step well short of a linear one";
+    Host replay;
+    std::string rerecording;
+    const std::vector<FrameState> replayed = playRecorded(recording, dir.file("again.session"), replay, -1,
+                                                          &rerecording);
+    ASSERT_EQ(replayed.size(), shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_TRUE(replayed[i] == shown[i]) << "frame " << i << " differs; the recording:\n" << recording;
+    }
+    EXPECT_EQ(rerecording, recording);
 }
 
 TEST(SessionRecorder, RefusesAPathItCannotCreate)

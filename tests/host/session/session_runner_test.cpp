@@ -145,6 +145,67 @@ TEST_F(SessionRunnerTest, MovesTheCameraLinearlyOverItsFrames)
     EXPECT_EQ(seen[10].target, fitted.target) << "a move without a target ends on the fitted view's";
 }
 
+// An eased move keeps a linear move's path and ends, but starts and stops at
+// rest: each frame's fraction of the way is the smoothstep of the linear one,
+// its first and last steps shorter than its middle ones, and it ends exactly
+// on the view named.
+TEST_F(SessionRunnerTest, AnEasedMoveStartsAndStopsAtRest)
+{
+    Session session;
+    std::string error;
+    ASSERT_TRUE(parseSession("camera 0 0 10 0 0 0\nedit 1\ncamera 80 40 50 8 -4 2 over 8 ease\nedit 9\n", "t.session",
+                             &session, &error))
+        << error;
+    SessionSteps steps;
+    ASSERT_TRUE(sessionSteps(session, clock_.step(), &steps, &error)) << error;
+    SessionRunner runner(session, steps, panel_, clock_, buttons_, camera_);
+    std::vector<Camera> seen;
+    while (runner.nextFrame()) {
+        seen.push_back(camera_);
+    }
+    ASSERT_EQ(seen.size(), 10u);
+    // Frame 0 shows the view before the move, frame k of it the move's kth.
+    for (int k = 0; k <= 8; ++k) {
+        const double t = k / 8.0;
+        const double s = t * t * (3 - 2 * t);
+        EXPECT_DOUBLE_EQ(seen[k].yawDegrees, 80 * s) << "frame " << k;
+        EXPECT_DOUBLE_EQ(seen[k].distance, 10 + 40 * s) << "frame " << k;
+        EXPECT_DOUBLE_EQ(seen[k].target[1], -4 * s) << "frame " << k;
+    }
+    const double first = seen[1].yawDegrees - seen[0].yawDegrees;
+    const double middle = seen[5].yawDegrees - seen[4].yawDegrees;
+    const double last = seen[8].yawDegrees - seen[7].yawDegrees;
+    EXPECT_LT(first, 10) << "slower than the linear 10 degrees a frame at the start";
+    EXPECT_GT(middle, 10) << "and faster in the middle";
+    EXPECT_DOUBLE_EQ(first, last) << "symmetric";
+    EXPECT_EQ(seen[8].yawDegrees, 80);
+    EXPECT_EQ(seen[9].yawDegrees, 80) << "and stays there";
+    EXPECT_EQ(seen[8].target, (std::array<double, 3>{8, -4, 2})) << "exactly the view named at its end";
+    EXPECT_TRUE(runner.cameraMove().eased());
+}
+
+// A caption shows from the frame after its line: until the next caption
+// line, for its N frames (or T seconds' worth), or not at all after
+// `caption off`; a later line replaces one still showing.
+TEST_F(SessionRunnerTest, ShowsEachCaptionOnTheFramesItNames)
+{
+    Session session;
+    std::string error;
+    ASSERT_TRUE(
+        parseSession("edit 1\ncaption \"a\"\nedit 2\ncaption \"b\" for 2\nedit 3\ncaption \"c\" for 0.3s\n"
+                     "edit 1\ncaption \"d\"\nedit 1\ncaption off\nplay 1\ncaption \"e\" for 1\nseek 4\nedit 1\n",
+                     "t.session", &session, &error))
+        << error;
+    SessionSteps steps;
+    ASSERT_TRUE(sessionSteps(session, clock_.step(), &steps, &error)) << error;
+    SessionRunner runner(session, steps, panel_, clock_, buttons_, camera_);
+    std::vector<std::string> seen;
+    while (runner.nextFrame()) {
+        seen.push_back(runner.caption());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "a", "a", "b", "b", "", "c", "d", "", "e", ""}));
+}
+
 // The fitted view costs a repaint before the first frame: the session asks
 // for it only when a frame shows it.
 TEST_F(SessionRunnerTest, NeedsTheFittedViewOnlyWhenAFrameShowsIt)

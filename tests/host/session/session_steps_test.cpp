@@ -21,7 +21,9 @@ std::string describe(const SessionStep& step)
     case SessionStep::Rewind: return "rewind";
     case SessionStep::Seek: return "seek " + std::to_string(step.frames);
     case SessionStep::Frames: return "frames " + std::to_string(step.frames);
-    case SessionStep::MoveCamera: return "camera " + std::to_string(step.camera.view.yawDegrees);
+    case SessionStep::MoveCamera:
+        return "camera " + std::to_string(step.camera.view.yawDegrees) + (step.eased ? " eased" : "");
+    case SessionStep::ShowCaption: return "caption " + step.text + " " + std::to_string(step.frames);
     }
     return "?";
 }
@@ -43,6 +45,11 @@ TEST(SessionSteps, EachCommandBecomesItsStepsInOrder)
         {"seek 0\nseek 90\n", {"seek 0", "frames 1", "seek 90", "frames 1"}, 2},  // each draws only the frame sought
         {"set x 1.5\npress b\nrelease b\nrewind\npause\ncamera 30 10 12\nedit 1\n",
          {"set 1.500000", "down", "up", "rewind", "pause", "camera 30.000000", "pause", "frames 1"},
+         1},
+        // A camera move's ease and a caption's length go to their steps; a
+        // caption draws no frame of its own.
+        {"camera 30 10 12 over 0.5s ease\ncaption \"hop\" for 0.26s\ncaption off\nedit 1\n",
+         {"camera 30.000000 eased", "caption hop 3", "caption  0", "pause", "frames 1"},
          1},
     };
     for (const auto& c : cases) {

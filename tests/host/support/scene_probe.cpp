@@ -13,7 +13,8 @@
 
 Camera demoView() { return Camera(3, 7, 41, {-4.25, -2.5, -43.5}); }
 
-bool sessionFrameViews(const std::string& text, std::vector<Camera>* views, std::string* error)
+bool sessionFrameViews(const std::string& text, std::vector<Camera>* views, std::string* error,
+                       std::vector<std::string>* captions)
 {
     ControlPanel panel;
     for (const ExpectedSlider& c : kExpectedSliders) {
@@ -38,6 +39,9 @@ bool sessionFrameViews(const std::string& text, std::vector<Camera>* views, std:
     views->clear();
     while (runner.nextFrame()) {
         views->push_back(camera);
+        if (captions != nullptr) {
+            captions->push_back(runner.caption());
+        }
     }
     return true;
 }

@@ -22,8 +22,10 @@ constexpr const char* kDemoViewLine = "camera 3 7 41 -4.25 -2.5 -43.5\n";
 
 // The view each frame of a session is drawn in, for the real plug-in's
 // panel: the session (`text`, the demo's, say) played by the host's own
-// runner, without a plug-in. False with `error` when it does not play.
-bool sessionFrameViews(const std::string& text, std::vector<Camera>* views, std::string* error);
+// runner, without a plug-in; and, when `captions` is given, the caption each
+// frame shows. False with `error` when it does not play.
+bool sessionFrameViews(const std::string& text, std::vector<Camera>* views, std::string* error,
+                       std::vector<std::string>* captions = nullptr);
 
 struct PicturePoint {
     int x = 0, y = 0;     // pixel, origin top left

@@ -394,4 +394,90 @@ TEST_F(WindowInput, AClickOnTheScrubBarSeeksAndTheRecordingReplaysTheSeek)
     EXPECT_EQ(shown, straightFrames.back()) << "paused there after it, as the straight run";
 }
 
+// A value typed into a slider (Ctrl+click on it) with every key tapped
+// faster than a frame is drawn: each Backspace takes a character away and
+// the Return sets the slider, none of them lost, in the order typed.
+TEST_F(WindowInput, QuickTapsOfBackspaceAndReturnInATypedValueAreAllSeen)
+{
+    writeTextFile(dir_.file("s.session"), "edit 1\n");
+    HostInvocation layout;
+    // Laid out in the same view as the run below: the camera line's length
+    // moves the sliders.
+    layout.args = {kHost,       "--window", "--close",  "--size",     "800x600",   "--list-controls",
+                   "--modeler", kModeler,   "--camera", kStartCamera, "--session", "s.session",
+                   kProbe};
+    layout.workdir = dir_.path();
+    layout.keepDisplay = true;
+    layout.setEnv = {"DISPLAY=" + server_.display()};
+    const HostRun laidOut = runProcess(layout);
+    ASSERT_EQ(laidOut.status, 0) << laidOut.err;
+    WidgetBox alpha;
+    bool found = false;
+    for (const std::string& line : lines(laidOut.out)) {
+        found = found || std::sscanf(line.c_str(), "window shows slider 3 \"alpha\" at %f,%f size %fx%f", &alpha.x,
+                                     &alpha.y, &alpha.w, &alpha.h) == 4;
+    }
+    ASSERT_TRUE(found) << laidOut.out;
+
+    start({"--camera", kStartCamera});
+    const auto alphaLogged = [this] {
+        const std::string text = log();
+        const std::size_t at = text.rfind("alpha=");
+        return at == std::string::npos ? std::string() : text.substr(at + 6, text.find(' ', at) - at - 6);
+    };
+    EXPECT_EQ(alphaLogged(), "2");
+    xdotool(inWindow({"mousemove", "--window", "%1", std::to_string(static_cast<int>(alpha.x + alpha.w / 2)),
+                      std::to_string(static_cast<int>(alpha.y + alpha.h / 2))}));
+    // Ctrl held over frames of its own, so the click is a Ctrl+click however
+    // slowly frames come.
+    xdotool({"keydown", "ctrl"});
+    settle();
+    xdotool({"click", "1"});
+    settle();
+    xdotool({"keyup", "ctrl"});
+    settle();
+    // The value's text is selected: "7" replaces it, two Backspaces leave
+    // nothing, then "4.5" and Return. The slider follows the text as it is
+    // typed; a lost Backspace leaves "74.5" (10 once kept to the range). A
+    // lost Return leaves the value being typed, which Escape then takes back
+    // to 2 without closing the window; after the Return, Escape closes it.
+    xdotool({"key", "--delay", "1", "7", "BackSpace", "BackSpace", "4", "period", "5", "Return"});
+    waitFor([&alphaLogged] { return alphaLogged() == "4.5"; }, "the typed value");
+    settle();
+    xdotool({"key", "Escape"});
+    const HostRun run = finish();
+    EXPECT_EQ(run.status, 0) << "the window stayed open: the Return was lost";
+    EXPECT_EQ(alphaLogged(), "4.5");
+}
+
+// At the window's default size and the panel's default width, with the
+// fitted view's long value (its numbers in full), the camera line's Copy
+// button and its text stay inside the panel's column.
+TEST_F(WindowInput, TheCameraLineAndItsCopyButtonStayInThePanelAtItsDefaultWidth)
+{
+    writeTextFile(dir_.file("s.session"), "edit 1\n");
+    HostInvocation layout;
+    layout.args = {kHost,    "--window",  "--close",   "--list-controls", "--modeler",
+                   kModeler, "--session", "s.session", SPRING_PLUGIN};
+    layout.workdir = dir_.path();
+    layout.keepDisplay = true;
+    layout.setEnv = {"DISPLAY=" + server_.display()};
+    const HostRun laidOut = runProcess(layout);
+    ASSERT_EQ(laidOut.status, 0) << laidOut.err;
+    WidgetBox copy;
+    float lineRight = 0, lineBottom = 0;
+    bool found = false;
+    for (const std::string& line : lines(laidOut.out)) {
+        found = found ||
+                std::sscanf(line.c_str(), "window panel shows copy at %f,%f size %fx%f, the camera line to %f,%f",
+                            &copy.x, &copy.y, &copy.w, &copy.h, &lineRight, &lineBottom) == 6;
+    }
+    ASSERT_TRUE(found) << laidOut.out;
+    constexpr float kColumn = 320;  // the panel's default width
+    EXPECT_GT(copy.w, 0);
+    EXPECT_LE(copy.x + copy.w, kColumn) << "the Copy button is cut off";
+    EXPECT_LE(lineRight, kColumn) << "the camera line runs past the column";
+    EXPECT_GT(lineBottom, copy.y + copy.h) << "the fitted view's value takes more than one line, wrapped";
+}
+
 }  // namespace
