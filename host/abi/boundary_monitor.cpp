@@ -96,6 +96,22 @@ void BoundaryMonitor::geometryNotFinite(const char* primitive, const char* what,
                    pluginNamed() + " gave " + primitive + " " + what + " that is not a finite number " + where);
 }
 
+void BoundaryMonitor::glStateLeftChanged(const char* kind, int frame)
+{
+    reportOnceEach(std::string("left ") + kind, pluginNamed() + " left " + kind +
+                                                    " changed after redraw_driver (first in frame " +
+                                                    std::to_string(frame) +
+                                                    "); the host put it back: a frame must leave the host's GL "
+                                                    "state as it found it");
+}
+
+void BoundaryMonitor::sceneTooLargeToFit(int feedbackValues)
+{
+    reportOnce(pluginNamed() + " drew more in one repaint than the fitted view can measure (a feedback buffer of " +
+               std::to_string(feedbackValues) + " values, about " + std::to_string(feedbackValues / 11) +
+               " triangles); the view is not fitted: the plain view is shown (choose one with --camera)");
+}
+
 std::string BoundaryMonitor::pluginNamed() const
 {
     std::string named = "plug-in";

@@ -5,12 +5,12 @@
 // the one assigned, refused registrations, registrations outside init and
 // sliders whose range is reversed or not finite; and, naming the plug-in and
 // the entry point, OpenGL errors a frame leaves pending, drawing primitives
-// called outside redraw_driver and geometry that is not finite. Each distinct
-// problem is reported once, as one line, through the reporter; the last three
-// once each kind, not every frame. A callback called from a thread other than
-// the one that calls the entry points is refused, once reported per callback,
-// from whichever thread called it (the reporter must take lines from any
-// thread).
+// called outside redraw_driver, geometry that is not finite and the host's
+// GL state left changed. Each distinct problem is reported once, as one
+// line, through the reporter; the last four once each kind, not every frame.
+// A callback called from a thread other than the one that calls the entry
+// points is refused, once reported per callback, from whichever thread
+// called it (the reporter must take lines from any thread).
 
 #include <functional>
 #include <mutex>
@@ -46,6 +46,12 @@ public:
     // what: "an argument" or "a modelview matrix"; `frame` is named when
     // the entry point is redraw_driver.
     void geometryNotFinite(const char* primitive, const char* what, const char* entryPoint, int frame);
+    // kind: the GL state redraw_driver of `frame` left changed and the host
+    // put back ("the pixel pack state", "the viewport", ...).
+    void glStateLeftChanged(const char* kind, int frame);
+    // The fitted view could not measure the scene: one repaint drew more
+    // than `feedbackValues` values of OpenGL's feedback buffer hold.
+    void sceneTooLargeToFit(int feedbackValues);
 
     // How many times the plug-in called a reserved callback; nonzero means it
     // broke the boundary.

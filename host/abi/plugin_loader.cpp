@@ -37,11 +37,6 @@ bool isFunction(void* address)
     return type == STT_FUNC || type == STT_GNU_IFUNC;
 }
 
-std::string versionText(const BoundaryVersion& version)
-{
-    return std::to_string(version.major) + "." + std::to_string(version.minor);
-}
-
 constexpr const char* kVersionSymbol = "jellyBoundaryVersion";
 
 template <typename Fn>
@@ -56,6 +51,19 @@ EntryPointSymbol resolve(void* handle, const char* name, Fn* out)
 }
 
 }  // namespace
+
+std::string versionText(const BoundaryVersion& version)
+{
+    return std::to_string(version.major) + "." + std::to_string(version.minor);
+}
+
+std::string listedVersion(const VersionDeclaration& declared)
+{
+    // Only an acceptable declaration gets this far: a plug-in that declares
+    // none runs as one of this host's boundary.
+    return declared.kind == VersionDeclaration::Kind::Spoken ? versionText(declared.version) + " (declared)"
+                                                             : "not declared (accepted)";
+}
 
 const char* const kEntryPointNames[5] = {"patchControl", "getExportModelName", "assignID", "init", "redraw_driver"};
 
@@ -129,6 +137,7 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::s
         return nullptr;
     }
     std::unique_ptr<LoadedPlugin> plugin(new LoadedPlugin());
+    plugin->declared_ = version;
     PluginEntryPoints& e = plugin->entry_;
     const struct {
         const char* name;

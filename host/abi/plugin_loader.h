@@ -48,6 +48,11 @@ struct VersionDeclaration {
     bool acceptable() const { return kind == Kind::Absent || kind == Kind::Spoken; }
 };
 VersionDeclaration declaredVersion(void* handle);
+// "0.5".
+std::string versionText(const BoundaryVersion& version);
+// What --list-controls says of an accepted plug-in's version: "0.5
+// (declared)" or "not declared (accepted)".
+std::string listedVersion(const VersionDeclaration& declared);
 
 class LoadedPlugin {
 public:
@@ -64,8 +69,11 @@ public:
     LoadedPlugin& operator=(const LoadedPlugin&) = delete;
 
     const PluginEntryPoints& entryPoints() const { return entry_; }
+    // Its declared version, as read when it was loaded.
+    const VersionDeclaration& declaration() const { return declared_; }
 
 private:
     LoadedPlugin() = default;
     PluginEntryPoints entry_;
+    VersionDeclaration declared_;
 };

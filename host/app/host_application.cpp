@@ -420,7 +420,7 @@ bool HostRun::initialisePlugin()
                              "no output written");
     }
     if (options_.listControls) {
-        writeControlList(report_, host_->panel(), host_->modelName());
+        writeControlList(report_, host_->panel(), host_->modelName(), listedVersion(host_->declaredVersion()));
         flushStdout();
     }
     // The sliders' ranges are known from here on; a session carries the

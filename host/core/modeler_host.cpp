@@ -12,6 +12,7 @@
 #include "host/abi/entry_point_guard.h"
 #include "host/abi/model_name_reading.h"
 #include "host/core/feedback_bounds.h"
+#include "host/core/host_gl_state.h"
 #include "host/frame/modeler_primitive_kind.h"
 
 namespace {
@@ -183,8 +184,6 @@ void ModelerHost::fitCamera(int width, int height)
     // coordinates fine-grained.
     constexpr double kSceneReach = 2000.0;
     constexpr double kScale = 1.0 / kSceneReach;
-    // Room for about 23 000 triangles (a polygon: a token, a count, 3 values a vertex).
-    constexpr int kFeedbackValues = 1 << 18;
     GLint largest[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
     FeedbackFrame frame;
@@ -192,24 +191,43 @@ void ModelerHost::fitCamera(int width, int height)
     frame.viewportHeight = frame.viewportWidth;
     frame.scale = kScale;
 
-    std::vector<GLfloat> values(kFeedbackValues);
-    glFeedbackBuffer(kFeedbackValues, GL_3D, values.data());
+    // Room for about 23 000 triangles first (a polygon: a token, a count, 3
+    // values a vertex), four times as much on each overflow, up to about 3
+    // million (128 MiB, for a moment): a scene of a few thousand spheres.
+    constexpr int kFirstValues = 1 << 18;
+    constexpr int kMostValues = 1 << 25;
+    SceneBounds bounds;
+    bool whole = false;
+    for (int values = kFirstValues; !whole; values = std::min(values * 4, kMostValues)) {
+        whole = measureScene(frame, values, &bounds);
+        if (!whole && values == kMostValues) {
+            monitor_.sceneTooLargeToFit(kMostValues);
+            break;
+        }
+    }
+    const double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
+    fitted_ = bounds.empty ? Camera() : Camera::framing(bounds.low, bounds.high, aspect);
+    camera_ = setup_.camera.resolve(fitted_);
+}
+
+bool ModelerHost::measureScene(const FeedbackFrame& frame, int valueCount, SceneBounds* bounds)
+{
+    std::vector<GLfloat> values(static_cast<std::size_t>(valueCount));
+    glFeedbackBuffer(valueCount, GL_3D, values.data());
     glRenderMode(GL_FEEDBACK);
     glViewport(frame.viewportX, frame.viewportY, frame.viewportWidth, frame.viewportHeight);
     prepareSceneState();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glScaled(kScale, kScale, kScale);
+    glScaled(frame.scale, frame.scale, frame.scale);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     redraw();
     calls_.clear();  // the measuring repaint is no frame
     // Negative on an overflow: the buffer holds only part of the scene.
     const GLint count = glRenderMode(GL_RENDER);
-    const SceneBounds bounds = count > 0 ? feedbackBounds(values.data(), count, frame) : SceneBounds();
-    const double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
-    fitted_ = bounds.empty ? Camera() : Camera::framing(bounds.low, bounds.high, aspect);
-    camera_ = setup_.camera.resolve(fitted_);
+    *bounds = count > 0 ? feedbackBounds(values.data(), count, frame) : SceneBounds();
+    return count >= 0;
 }
 
 void ModelerHost::repaintUnseen(int width, int height, int x, int y)
@@ -232,6 +250,26 @@ void ModelerHost::prepareSceneState()
 void ModelerHost::redraw()
 {
     calls_.clear();
+    if (!setup_.putBackGlState) {
+        callRedrawDriver();
+        return;
+    }
+    // Put back whatever the host's clearing and read-back rely on: a pack
+    // row length or a framebuffer the plug-in left would make the next
+    // read-back write past its picture or read the wrong one.
+    const HostGlState before = HostGlState::current();
+    callRedrawDriver();
+    const std::vector<const char*> changed = HostGlState::current().changedFrom(before);
+    for (const char* kind : changed) {
+        monitor_.glStateLeftChanged(kind, framesDrawn_);
+    }
+    if (!changed.empty()) {
+        before.restore();
+    }
+}
+
+void ModelerHost::callRedrawDriver()
+{
     EntryPointCall running("redraw_driver");
     plugin_->entryPoints().redrawDriver(setup_.modelId, 0);
 }

@@ -26,6 +26,7 @@
 #include "host/controls/camera.h"
 #include "host/controls/camera_text.h"
 #include "host/controls/control_panel.h"
+#include "host/core/feedback_bounds.h"
 #include "host/frame/frame_record.h"
 
 struct HostSetup {
@@ -36,6 +37,9 @@ struct HostSetup {
     CameraChoice camera;  // the view the run starts from; default fit
     static constexpr int kDefaultSamples = 4;
     int samples = kDefaultSamples;  // anti-aliasing samples per pixel; 1 draws without
+    // Whether the GL state the host relies on (host_gl_state.h) is put back
+    // after redraw_driver, with a warning, when the plug-in left it changed.
+    bool putBackGlState = true;
 };
 
 class ModelerHost {
@@ -76,9 +80,11 @@ public:
     // Measures what the plug-in draws and fits the view to it: one repaint
     // (redraw_driver) in feedback mode, nothing drawn to the picture, the
     // panel and the clock as they are (not ticked, no frame counted), then
-    // Camera::framing of its bounds for a picture of width x height; the
-    // plain view when nothing comes back or the feedback overflows. The
-    // camera becomes the setup's choice made with that view.
+    // Camera::framing of its bounds for a picture of width x height. A
+    // scene more than the feedback buffer holds is measured again with a
+    // larger one, up to a cap; the plain view when nothing comes back or
+    // the scene overflows even that (with a warning: the view is not
+    // fitted). The camera becomes the setup's choice made with that view.
     void fitCamera(int width, int height);
     // Whether the run's own starting view needs fitCamera.
     bool startsFromFittedView() const { return setup_.camera.needsFit(); }
@@ -89,6 +95,8 @@ public:
     AnimationClock& clock() { return clock_; }
     Camera& camera() { return camera_; }
     const std::string& modelName() const { return modelName_; }
+    // The boundary version the plug-in declares, if any (plugin_loader.h).
+    const VersionDeclaration& declaredVersion() const { return plugin_->declaration(); }
     // Calls of reserved callbacks so far; nonzero means the plug-in broke the boundary.
     int reservedCalls() const { return monitor_.reservedCalls(); }
 
@@ -105,7 +113,12 @@ private:
     // A repaint nobody sees: the state of drawFrame's, no clear; the
     // primitives are off (ModelerLibrary::setDrawing) while it runs.
     void repaintUnseen(int width, int height, int x, int y);
+    // redraw_driver, and the host's GL state put back after it (HostSetup::putBackGlState).
     void redraw();
+    void callRedrawDriver();
+    // One measuring repaint into a feedback buffer of `valueCount` values:
+    // false when the scene overflowed it (`bounds` then empty).
+    bool measureScene(const FeedbackFrame& frame, int valueCount, SceneBounds* bounds);
 
     HostSetup setup_;
     ControlPanel panel_;

@@ -12,7 +12,8 @@ std::string listed(const std::string& label) { return printableText(quotedText(l
 
 }  // namespace
 
-void writeControlList(std::FILE* out, const ControlPanel& panel, const std::string& modelName)
+void writeControlList(std::FILE* out, const ControlPanel& panel, const std::string& modelName,
+                      const std::string& boundaryVersion)
 {
     std::fprintf(out, "model %s: %d sliders, %d buttons\n", listed(modelName).c_str(), panel.sliderCount(),
                  panel.buttonCount());
@@ -25,5 +26,6 @@ void writeControlList(std::FILE* out, const ControlPanel& panel, const std::stri
             std::fprintf(out, "button %d %s\n", c.id, listed(c.label).c_str());
         }
     }
+    std::fprintf(out, "boundary version: %s\n", boundaryVersion.c_str());
     std::fflush(out);
 }

@@ -20,6 +20,9 @@ std::unique_ptr<PluginUnderTest> PluginUnderTest::load(const CheckSettings& sett
     setup.pluginPath = settings.pluginPath;
     setup.modelerPath = settings.modelerPath;
     setup.samples = 1;
+    // The checks look at the GL state a frame leaves: the host's putting it
+    // back would hide it from them.
+    setup.putBackGlState = false;
     auto lines = plugin->lines_;
     plugin->host_ = ModelerHost::load(
         setup, [lines](const std::string& line) { lines->push_back(line); }, error);

@@ -134,7 +134,8 @@ TEST_F(BoundaryContract, ControlsAreTakenAsTheyAreRegistered)
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "model \"contract\": 1 sliders, 1 buttons\n"
                           "slider 5 \"speed\" 2..-2 step 0.5 initial 7\n"
-                          "button 6 \"copied\"\n");
+                          "button 6 \"copied\"\n"
+                          "boundary version: not declared (accepted)\n");
     EXPECT_EQ(result.err,
               "modeler-host: warning: plug-in registered slider id 5 (\"speed\") with minimum 2 above its maximum "
               "-2; the host takes the range either way round\n"

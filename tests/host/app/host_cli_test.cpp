@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "boundary/host_boundary.h"
 #include "tests/host/support/host_process.h"
 #include "tests/host/support/png_reading.h"
 #include "tests/support/temp_dir.h"
@@ -207,7 +208,19 @@ TEST_F(HostCli, ListsTheRegisteredControls)
     EXPECT_EQ(run.out, "model \"probe\": 2 sliders, 1 buttons\n"
                        "slider 3 \"alpha\" 0..10 step 0.5 initial 2\n"
                        "slider 8 \"beta gamma\" -1..1 step 0.01 initial 0\n"
-                       "button 4 \"go\"\n");
+                       "button 4 \"go\"\n"
+                       "boundary version: not declared (accepted)\n");
+}
+
+// The last line says whether the plug-in declares the boundary version it
+// was built for; one that does not is accepted all the same.
+TEST_F(HostCli, ListsTheDeclaredBoundaryVersionLast)
+{
+    const std::string version = std::to_string(JELLY_BOUNDARY_VERSION_MAJOR) + "." +
+                                std::to_string(JELLY_BOUNDARY_VERSION_MINOR);
+    const HostRun run = host({"--headless", "--list-controls", kPlugins + "/libstate_leaving_plugin.so"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "model \"leaving\": 0 sliders, 0 buttons\nboundary version: " + version + " (declared)\n");
 }
 
 TEST_F(HostCli, CountsOneFrameAsOne)

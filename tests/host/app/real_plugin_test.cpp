@@ -68,6 +68,7 @@ TEST_F(RealPlugin, RegistersItsPanelAndKeepsToTheBoundary)
         std::snprintf(line, sizeof line, "button %d \"%s\"\n", c.id, c.label);
         listing += line;
     }
+    listing += "boundary version: not declared (accepted)\n";
     EXPECT_EQ(run.out, listing);
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/core/modeler_host.h"
 #include "tests/support/gl_fixture.h"
@@ -19,9 +20,15 @@ const std::string kPlugins = TEST_PLUGIN_DIR;
 
 class FittedView : public GlTest {
 protected:
-    void TearDown() override { unsetenv("BOX_PLUGIN_BOXES"); }
+    void TearDown() override
+    {
+        unsetenv("BOX_PLUGIN_BOXES");
+        unsetenv("SPHERES");
+    }
 
-    std::unique_ptr<ModelerHost> loaded(const std::string& plugin, const CameraChoice& camera = CameraChoice())
+    // Every warning is a failure, unless the test collects them in `warnings`.
+    std::unique_ptr<ModelerHost> loaded(const std::string& plugin, const CameraChoice& camera = CameraChoice(),
+                                        std::vector<std::string>* warnings = nullptr)
     {
         HostSetup setup;
         setup.pluginPath = kPlugins + "/" + plugin;
@@ -29,7 +36,15 @@ protected:
         setup.camera = camera;
         std::string error;
         auto host = ModelerHost::load(
-            setup, [](const std::string& line) { ADD_FAILURE() << line; }, &error);
+            setup,
+            [warnings](const std::string& line) {
+                if (warnings != nullptr) {
+                    warnings->push_back(line);
+                } else {
+                    ADD_FAILURE() << line;
+                }
+            },
+            &error);
         EXPECT_TRUE(host) << error;
         bool initialised = false;
         if (host) {
@@ -101,20 +116,52 @@ TEST_F(FittedView, FramesThePluginsOwnGeometryCentredAndLarge)
     EXPECT_GT(share, 0.6) << "the box fills too little of the picture";
 }
 
-// Nothing drawn, or more than the feedback buffer holds: the plain view,
-// never a view of part of the scene.
+// A scene heavier than the first feedback buffer (about 1.5 million
+// triangles, far beyond its 23 000) far from the origin: measured with a
+// larger buffer, framed whole, no warning.
+TEST_F(FittedView, FramesAHeavySceneFarFromTheOrigin)
+{
+    // 2000 unit spheres on a grid of 50 x 40 from (1000, 0, 0), 2 apart.
+    setenv("SPHERES", "2000", 1);
+    auto host = loaded("libstate_leaving_plugin.so");
+    ASSERT_TRUE(host);
+    host->fitCamera(kWidth, kHeight);
+    expectSameView(host->fittedCamera(),
+                   Camera::framing({999, -1, -1}, {1099, 79, 1}, static_cast<double>(kWidth) / kHeight), 0.05);
+}
+
+// Nothing drawn, or more than the largest feedback buffer holds: the plain
+// view, never a view of part of the scene; the overflow says so.
 TEST_F(FittedView, NothingMeasuredGivesThePlainView)
 {
-    for (const char* boxes : {"0", "150000"}) {
-        setenv("BOX_PLUGIN_BOXES", boxes, 1);
-        auto host = loaded("libbox_plugin.so");
+    const struct {
+        const char* plugin;
+        const char* variable;
+        const char* value;
+        bool warned;
+    } cases[] = {
+        {"libbox_plugin.so", "BOX_PLUGIN_BOXES", "0", false},
+        // 5000 spheres: 3.8 million triangles, all within the measured reach.
+        {"libstate_leaving_plugin.so", "SPHERES", "5000", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+        setenv(c.variable, c.value, 1);
+        std::vector<std::string> warnings;
+        auto host = loaded(c.plugin, CameraChoice(), &warnings);
         ASSERT_TRUE(host);
         host->fitCamera(kWidth, kHeight);
         expectSameView(host->fittedCamera(), Camera(), 0);
         expectSameView(host->camera(), Camera(), 0);
         GLint mode = 0;
         glGetIntegerv(GL_RENDER_MODE, &mode);
-        EXPECT_EQ(mode, GL_RENDER) << boxes << " boxes: the host must draw again";
+        EXPECT_EQ(mode, GL_RENDER) << "the host must draw again";
+        ASSERT_EQ(warnings.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_NE(warnings[0].find("drew more in one repaint than the fitted view can measure"), std::string::npos)
+                << warnings[0];
+            EXPECT_NE(warnings[0].find("the view is not fitted"), std::string::npos) << warnings[0];
+        }
     }
 }
 

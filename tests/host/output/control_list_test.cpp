@@ -19,11 +19,12 @@ TEST(ControlList, ShowsEveryLabelOnItsOwnLineWithNothingRaw)
     ScopedTempDir dir(ScopedTempDir::Enter::No);
     std::FILE* out = std::fopen(dir.file("list.txt").c_str(), "w");
     ASSERT_NE(out, nullptr);
-    writeControlList(out, panel, "model\r");
+    writeControlList(out, panel, "model\r", "0.5 (declared)");
     ASSERT_EQ(std::fclose(out), 0);
     EXPECT_EQ(readTextFile(dir.file("list.txt")), "model \"model\\x0D\": 1 sliders, 1 buttons\n"
                                                   "slider 1 \"two\\x0Alines\\x1B[31m red\" 0..1 step 0.5 initial 0\n"
-                                                  "button 2 \"say \\\"hi\\\" \\\\\"\n");
+                                                  "button 2 \"say \\\"hi\\\" \\\\\"\n"
+                                                  "boundary version: 0.5 (declared)\n");
 }
 
 }  // namespace
