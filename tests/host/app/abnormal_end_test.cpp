@@ -14,6 +14,7 @@
 
 #include "tests/host/support/gif_reader.h"
 #include "tests/host/support/host_process.h"
+#include "tests/host/support/whole_outputs.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -46,45 +47,10 @@ protected:
     }
 
     // Waits until the plug-in has begun `frames` frames.
-    void waitForFrames(std::size_t frames)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (lines(readTextFile(dir_.file("frames.log"))).size() < frames &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
+    void waitForFrames(std::size_t frames) { waitForLines(dir_.file("frames.log"), frames); }
 
-    // The GIF's frames, -1 when it cannot be read or has no trailer.
-    int wholeGifFrames(const std::string& name) const
-    {
-        const std::string bytes = readTextFile(dir_.file(name));
-        GifFrames gif;
-        std::string error;
-        if (bytes.empty() || bytes.back() != 0x3B || !readGif(dir_.file(name), &gif, &error)) {
-            return -1;
-        }
-        return static_cast<int>(gif.frames.size());
-    }
-
-    // The frames the trace holds, each row whole; -1 when a row is cut.
-    int wholeTraceFrames(const std::string& name) const
-    {
-        const std::string text = readTextFile(dir_.file(name));
-        if (text.empty() || text.back() != '\n') {
-            return -1;
-        }
-        int frames = 0;
-        for (const std::string& row : lines(text)) {
-            if (std::count(row.begin(), row.end(), ',') != 10) {
-                return -1;
-            }
-            if (row.rfind("frame,", 0) != 0) {
-                frames = std::stoi(row) + 1;
-            }
-        }
-        return frames;
-    }
+    int wholeGifFrames(const std::string& name) const { return ::wholeGifFrames(dir_.file(name)); }
+    int wholeTraceFrames(const std::string& name) const { return ::wholeTraceFrames(dir_.file(name)); }
 
     ScopedTempDir dir_{ScopedTempDir::Enter::No};
 };
