@@ -28,6 +28,14 @@ const std::string kModeler = MODELER_LIBRARY;
 const std::string kHostile = std::string(TEST_PLUGIN_DIR) + "/libhostile_plugin.so";
 const std::string kCrash = std::string(TEST_PLUGIN_DIR) + "/libcrash_plugin.so";
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's shadow reservations fill any address-space limit, and its
+// frames outgrow a small stack before the host's first line runs.
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // "a.gif (7 frames)" from "wrote a.gif (7 frames)": the frames the host says it wrote.
@@ -261,6 +269,9 @@ TEST_F(EndsFromTheSide, AWritePastTheFileSizeLimitFailsTheRunNamingTheOutput)
 // gives its run a stack of its own.
 TEST_F(EndsFromTheSide, ASmallStackLimitStillRuns)
 {
+    if (kSanitized) {
+        GTEST_SKIP() << "a resource limit this small leaves no room for AddressSanitizer itself";
+    }
     const HostRun run = runProcess(call("", "edit 4\n", {"--gif", "a.gif"}, "ulimit -s 64"));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(wholeGifFrames("a.gif"), 2);
@@ -272,6 +283,9 @@ TEST_F(EndsFromTheSide, ASmallStackLimitStillRuns)
 // `file` line kept aside.
 TEST_F(EndsFromTheSide, AnAddressSpaceLimitEndsWithALineNamingWhatIsLeft)
 {
+    if (kSanitized) {
+        GTEST_SKIP() << "a resource limit this small leaves no room for AddressSanitizer itself";
+    }
     for (const int kibibytes : {600000, 700000, 800000, 1000000, 1200000}) {
         SCOPED_TRACE(kibibytes);
         ScopedTempDir folder{ScopedTempDir::Enter::No};
