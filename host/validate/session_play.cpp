@@ -8,7 +8,7 @@ std::string SessionFault::text(const std::string& session) const
 
 SessionFault playSession(PluginUnderTest& plugin, const SessionPlan& plan, const std::vector<FrameAspect>& aspects)
 {
-    FrameInspection inspection(aspects);
+    FrameStateChecks checks(aspects);
     plugin.setContext(plan.name == "the sweep" ? "" : plan.name);
     int area[4];
     plugin.viewport(area);
@@ -19,11 +19,11 @@ SessionFault playSession(PluginUnderTest& plugin, const SessionPlan& plan, const
         }
         const size_t linesBefore = plugin.monitorLines().size();
         plugin.beginFrame();
-        inspection.before(area);
+        checks.before(area);
         const FrameRecord record = plugin.drawFrame();
         const std::vector<std::string> lines(plugin.monitorLines().begin() + static_cast<long>(linesBefore),
                                              plugin.monitorLines().end());
-        const std::string fault = inspection.after(record, lines);
+        const std::string fault = checks.after(record, lines);
         if (!fault.empty()) {
             found = {static_cast<int>(i), fault, panelText(plugin.host().panel())};
         }

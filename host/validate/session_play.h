@@ -1,13 +1,13 @@
 #pragma once
 // A planned session played frame by frame on the plug-in, every frame
-// inspected (frame_inspection.h): the first fault with its frame and the
+// inspected (frame_state_checks.h): the first fault with its frame and the
 // panel it was drawn with.
 
 #include <string>
 #include <vector>
 
 #include "host/validate/check_sessions.h"
-#include "host/validate/frame_inspection.h"
+#include "host/validate/frame_state_checks.h"
 #include "host/validate/plugin_under_test.h"
 
 struct SessionFault {

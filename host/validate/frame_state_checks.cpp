@@ -1,4 +1,4 @@
-#include "host/validate/frame_inspection.h"
+#include "host/validate/frame_state_checks.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -172,7 +172,7 @@ const std::vector<FrameAspect>& allFrameAspects()
     return all;
 }
 
-void FrameInspection::before(const int viewport[4])
+void FrameStateChecks::before(const int viewport[4])
 {
     before_.clear();
     for (const ComparedState& state : kStates) {
@@ -183,7 +183,7 @@ void FrameInspection::before(const int viewport[4])
     }
 }
 
-std::string FrameInspection::after(const FrameRecord& record, const std::vector<std::string>& newMonitorLines) const
+std::string FrameStateChecks::after(const FrameRecord& record, const std::vector<std::string>& newMonitorLines) const
 {
     std::string fault;
     if (wanted(aspects_, FrameAspect::GlErrors)) {

@@ -18,9 +18,9 @@ const std::vector<FrameAspect>& allFrameAspects();
 
 // The OpenGL state one aspect compares, read before a frame (the context
 // current) and compared after it.
-class FrameInspection {
+class FrameStateChecks {
 public:
-    explicit FrameInspection(std::vector<FrameAspect> aspects) : aspects_(std::move(aspects)) {}
+    explicit FrameStateChecks(std::vector<FrameAspect> aspects) : aspects_(std::move(aspects)) {}
 
     // Reads the state the frame is about to start from; `viewport` (x, y,
     // width, height) is the area the host draws the frame into.
