@@ -44,6 +44,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "real_functions.h"
+
 #define EXPORT __attribute__((visibility("default")))
 
 enum { kMaxFds = 4096, kMaxSites = 4096, kMaxWatched = 16 };
@@ -76,30 +78,6 @@ static Site sites[kMaxSites];
 static int siteCount;
 
 // The real functions, found behind this library once and kept.
-static void* realFunction(const char* name)
-{
-    void* f = dlsym(RTLD_NEXT, name);
-    if (f == NULL) {
-        static const char message[] = "fault_injection: a libc function is missing\n";
-        (void)!write(STDERR_FILENO, message, sizeof message - 1);
-        abort();
-    }
-    return f;
-}
-
-#define REAL_FUNCTION(name)                                                                                            \
-    static __typeof__(&name) real_##name(void)                                                                         \
-    {                                                                                                                  \
-        static void* cached;                                                                                           \
-        void* f = __atomic_load_n(&cached, __ATOMIC_ACQUIRE);                                                          \
-        if (f == NULL) {                                                                                               \
-            f = realFunction(#name);                                                                                   \
-            __atomic_store_n(&cached, f, __ATOMIC_RELEASE);                                                            \
-        }                                                                                                              \
-        __typeof__(&name) typed;                                                                                       \
-        memcpy(&typed, &f, sizeof typed);                                                                              \
-        return typed;                                                                                                  \
-    }
 #define REAL(name) real_##name()
 
 int __isoc99_vfscanf(FILE* stream, const char* format, va_list args);

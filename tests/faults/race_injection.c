@@ -33,6 +33,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "real_functions.h"
+
 #define EXPORT __attribute__((visibility("default")))
 
 enum { kMaxNames = 16, kMaxSites = 512 };
@@ -161,29 +163,6 @@ static void writeCounts(void)
     fclose(out);
 }
 
-static void* realFunction(const char* name)
-{
-    void* f = dlsym(RTLD_NEXT, name);
-    if (f == NULL) {
-        abort();
-    }
-    return f;
-}
-
-// Each real function found once, behind this library.
-#define REAL_FUNCTION(name)                                                                                            \
-    static __typeof__(&name) real_##name(void)                                                                         \
-    {                                                                                                                  \
-        static void* cached;                                                                                           \
-        void* f = __atomic_load_n(&cached, __ATOMIC_ACQUIRE);                                                          \
-        if (f == NULL) {                                                                                               \
-            f = realFunction(#name);                                                                                   \
-            __atomic_store_n(&cached, f, __ATOMIC_RELEASE);                                                            \
-        }                                                                                                              \
-        __typeof__(&name) typed;                                                                                       \
-        memcpy(&typed, &f, sizeof typed);                                                                              \
-        return typed;                                                                                                  \
-    }
 #define REAL(name) real_##name()
 
 REAL_FUNCTION(open)
