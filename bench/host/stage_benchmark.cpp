@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -166,9 +167,21 @@ void BM_FrameStages(benchmark::State& state)
 }
 BENCHMARK(BM_FrameStages)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The CPU time of the whole process so far, every thread's: the renderer's
+// own threads as well as the calling one.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The drawing thread's whole frame on the headless surface at 4 samples:
-// with no picture, with its picture read back at once, and through the
-// pixel buffers two frames behind, as a run with outputs reads it.
+// with no picture, with its picture read back at once, and requested and
+// taken two frames behind, as a run with outputs reads it. The CPU column
+// is the drawing thread's own; `process_cpu_ms` adds the renderer's
+// threads, where the draw, the resolve and the read-back are done.
 void BM_DrawingThreadFrame(benchmark::State& state, int readBack)
 {
     BenchHost& bench = BenchHost::get();
@@ -183,6 +196,7 @@ void BM_DrawingThreadFrame(benchmark::State& state, int readBack)
     }();
     Image picture;
     long long requested = 0;
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         surface->beginFrame();
         const FrameRecord record = bench.frame();
@@ -198,6 +212,9 @@ void BM_DrawingThreadFrame(benchmark::State& state, int readBack)
         surface->finishFrame(record);
         benchmark::DoNotOptimize(picture.rgba.data());
     }
+    glFinish();
+    state.counters["process_cpu_ms"] = 1000.0 * (processCpuSeconds() - cpuBefore) /
+                                       static_cast<double>(state.iterations());
     for (; requested > 0; --requested) {
         surface->take(&picture);
     }
@@ -205,7 +222,7 @@ void BM_DrawingThreadFrame(benchmark::State& state, int readBack)
 }
 BENCHMARK_CAPTURE(BM_DrawingThreadFrame, no_picture, 0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawingThreadFrame, read_at_once, 1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DrawingThreadFrame, pixel_buffers, 2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawingThreadFrame, read_later, 2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The smallest rectangle holding every pixel in which two pictures differ:
 // x, y (OpenGL's, from the bottom), width, height; all 0 when they agree.
