@@ -3,7 +3,7 @@
 // play frames: the draw, the multisample resolve, the read-back, the rows
 // turned round (byte-wise, as the host once did it, and one copy a row), and
 // each output's frame. Then the drawing thread's cost of a frame with its
-// picture read back at once or through pixel buffers, and the ways to
+// picture read back at once or taken frames later, and the ways to
 // resolve 4 samples a pixel, timed and held against a 16x-supersampled
 // reference of the same frames.
 
