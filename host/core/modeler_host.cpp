@@ -127,6 +127,7 @@ FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
     record.index = framesDrawn_;
     record.playing = clock_.tick();
     record.time = clock_.time();
+    frameSteps_.add(clock_.steps());
 
     glViewport(x, y, width, height);
     // The clear ignores the viewport: hold it to the area, so a window's
@@ -150,9 +151,10 @@ FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
     return record;
 }
 
-FrameRecord ModelerHost::drawFrameAt(long long steps, int width, int height, int x, int y,
+FrameRecord ModelerHost::drawFrameAt(long long frame, int width, int height, int x, int y,
                                      const std::function<bool()>& stopped)
 {
+    const long long steps = frameSteps_.stepsOf(frame);
     const bool wasPlaying = clock_.playing();
     clock_.rewind();
     clock_.play();
@@ -168,8 +170,10 @@ FrameRecord ModelerHost::drawFrameAt(long long steps, int width, int height, int
     }
     modeler_->setDrawing(true);
     calls_.clear();
+    // Looked up before this frame adds its own steps.
+    const long long reached = i == steps ? frame : frameSteps_.frameShowing(i);
     FrameRecord record = drawFrame(width, height, x, y);
-    record.soughtTo = i;
+    record.soughtTo = reached >= 0 ? reached : frame;
     if (!wasPlaying) {
         clock_.pause();
     }
