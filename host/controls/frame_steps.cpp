@@ -58,15 +58,12 @@ long long FrameSteps::stepsOf(long long frame) const
 
 long long FrameSteps::frameShowing(long long steps) const
 {
-    const long long lastSteps = frames_ == 0 ? -1 : stepsOf(frames_ - 1);
-    if (steps > lastSteps) {
-        return frames_ - 1 + (steps - lastSteps);
-    }
     for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
         const long long span = run->advancing ? run->count : 1;
         if (steps >= run->steps && steps < run->steps + span) {
             return run->advancing ? run->frame + (steps - run->steps) : run->frame + run->count - 1;
         }
     }
-    return -1;
+    const long long lastSteps = frames_ == 0 ? -1 : stepsOf(frames_ - 1);
+    return steps > lastSteps ? frames_ - 1 + (steps - lastSteps) : -1;
 }

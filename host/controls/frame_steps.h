@@ -24,8 +24,9 @@ public:
     long long frames() const { return frames_; }
     // The clock's steps at frame `frame` (0 or more), drawn or not yet.
     long long stepsOf(long long frame) const;
-    // The latest frame, drawn or not yet, that shows the clock at `steps`;
-    // -1 when none does (a seek jumped over them).
+    // The latest frame drawn that showed the clock at `steps`, else the
+    // first not drawn yet that will; -1 when none does (a seek jumped over
+    // them).
     long long frameShowing(long long steps) const;
 
 private:
