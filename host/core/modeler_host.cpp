@@ -156,6 +156,22 @@ FrameRecord ModelerHost::drawFrameAt(long long frame, int width, int height, int
 {
     const long long steps = frameSteps_.stepsOf(frame);
     const bool wasPlaying = clock_.playing();
+    const long long reached = replayUnseen(steps, width, height, x, y, stopped);
+    // Looked up before the frame drawn adds its own steps.
+    const long long shown = reached == steps ? frame : frameSteps_.frameShowing(reached);
+    return drawSought(shown >= 0 ? shown : frame, wasPlaying, width, height, x, y);
+}
+
+FrameRecord ModelerHost::drawFrameAtSteps(long long steps, int width, int height, int x, int y)
+{
+    const bool wasPlaying = clock_.playing();
+    const long long shown = frameSteps_.frameShowing(replayUnseen(steps, width, height, x, y, nullptr));
+    return drawSought(shown, wasPlaying, width, height, x, y);
+}
+
+long long ModelerHost::replayUnseen(long long steps, int width, int height, int x, int y,
+                                    const std::function<bool()>& stopped)
+{
     clock_.rewind();
     clock_.play();
     // The drawing library's primitives only report while the frames before
@@ -170,10 +186,13 @@ FrameRecord ModelerHost::drawFrameAt(long long frame, int width, int height, int
     }
     modeler_->setDrawing(true);
     calls_.clear();
-    // Looked up before this frame adds its own steps.
-    const long long reached = i == steps ? frame : frameSteps_.frameShowing(i);
+    return i;
+}
+
+FrameRecord ModelerHost::drawSought(long long shown, bool wasPlaying, int width, int height, int x, int y)
+{
     FrameRecord record = drawFrame(width, height, x, y);
-    record.soughtTo = reached >= 0 ? reached : frame;
+    record.soughtTo = shown;
     if (!wasPlaying) {
         clock_.pause();
     }

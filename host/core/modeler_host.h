@@ -78,6 +78,10 @@ public:
     // signal, say): the frame reached is drawn, `soughtTo` saying which.
     FrameRecord drawFrameAt(long long frame, int width, int height, int x = 0, int y = 0,
                             const std::function<bool()>& stopped = nullptr);
+    // The same seek named by the clock's steps rather than a frame (for
+    // measuring a replay of so many steps): `soughtTo` the frame that shows
+    // them (FrameSteps::frameShowing).
+    FrameRecord drawFrameAtSteps(long long steps, int width, int height, int x = 0, int y = 0);
 
     // Measures what the plug-in draws and fits the view to it: one repaint
     // (redraw_driver) in feedback mode, nothing drawn to the picture, the
@@ -117,6 +121,12 @@ private:
     // A repaint nobody sees: the state of drawFrame's, no clear; the
     // primitives are off (ModelerLibrary::setDrawing) while it runs.
     void repaintUnseen(int width, int height, int x, int y);
+    // A seek's first part: the clock rewound and played, `steps` repaints
+    // replayed unseen, or fewer when `stopped`; returns how many.
+    long long replayUnseen(long long steps, int width, int height, int x, int y, const std::function<bool()>& stopped);
+    // Its second: the frame drawn as the one `shown` again, the clock paused
+    // after it unless `wasPlaying`.
+    FrameRecord drawSought(long long shown, bool wasPlaying, int width, int height, int x, int y);
     // redraw_driver, and the host's GL state put back after it (HostSetup::putBackGlState).
     void redraw();
     void callRedrawDriver();
