@@ -30,14 +30,14 @@ bool TimelineView::wrapsAfter(long long clockSteps) const
     return looping_ && clock_.playing() && loopEnd_ > 0 && clockSteps >= loopEnd_;
 }
 
-std::string TimelineView::readout(const FrameRecord& record)
+std::string TimelineView::readout(const Shown& shown)
 {
     char text[96];
-    if (record.soughtTo >= 0) {
-        std::snprintf(text, sizeof text, "frame %d (seek %lld)   t = %.3f s", record.index, record.soughtTo,
-                      record.time);
+    if (shown.soughtTo >= 0) {
+        std::snprintf(text, sizeof text, "frame %lld (seek %lld)   t = %.3f s", shown.frame, shown.soughtTo,
+                      shown.time);
     } else {
-        std::snprintf(text, sizeof text, "frame %d   t = %.3f s", record.index, record.time);
+        std::snprintf(text, sizeof text, "frame %lld   t = %.3f s", shown.frame, shown.time);
     }
     return text;
 }
@@ -51,7 +51,7 @@ long long TimelineView::scrubFrameAt(double x, double barX, double barWidth, lon
     return std::llround(fraction * static_cast<double>(span));
 }
 
-void TimelineView::draw(const FrameRecord& record, float left, float windowWidth, float windowHeight, bool canSeek)
+void TimelineView::draw(const Shown& shown, float left, float windowWidth, float windowHeight, bool canSeek)
 {
     widgets_.clear();
     ImGui::SetNextWindowPos(ImVec2(left, std::max(0.0f, windowHeight - kHeight)), ImGuiCond_Always);
@@ -111,13 +111,13 @@ void TimelineView::draw(const FrameRecord& record, float left, float windowWidth
     // The marker stands at the frame whose picture is shown: a seek's, the
     // frame it shows again.
     const long long span = pressSpan_ >= 0 ? pressSpan_ : latest_;
-    const long long frame = record.soughtTo >= 0 ? record.soughtTo : record.index;
-    const float shown = span > 0 ? static_cast<float>(std::clamp(frame, 0LL, span)) / static_cast<float>(span) : 0.0f;
-    const float markerX = barMin.x + shown * barSize.x;
+    const long long frame = shown.soughtTo >= 0 ? shown.soughtTo : shown.frame;
+    const float along = span > 0 ? static_cast<float>(std::clamp(frame, 0LL, span)) / static_cast<float>(span) : 0.0f;
+    const float markerX = barMin.x + along * barSize.x;
     draw->AddRectFilled(barMin, ImVec2(markerX, barMax.y), ImGui::GetColorU32(ImGuiCol_FrameBgActive));
     draw->AddRectFilled(ImVec2(markerX - 2, barMin.y), ImVec2(markerX + 2, barMax.y),
                         ImGui::GetColorU32(canSeek ? ImGuiCol_SliderGrabActive : ImGuiCol_TextDisabled));
     ImGui::SameLine();
-    ImGui::TextUnformatted(readout(record).c_str());
+    ImGui::TextUnformatted(readout(shown).c_str());
     ImGui::End();
 }

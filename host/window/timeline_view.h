@@ -19,7 +19,6 @@
 
 #include "host/controls/animation_clock.h"
 #include "host/controls/user_action.h"
-#include "host/frame/frame_record.h"
 #include "host/window/control_panel_view.h"
 
 class TimelineView {
@@ -29,14 +28,23 @@ public:
     // `act` takes what the user does on the timeline (it outlives the view).
     TimelineView(const AnimationClock& clock, const ActionSink& act) : clock_(clock), act_(act) {}
 
+    // What the timeline shows of the frame just drawn: its number, the
+    // frame a seek's frame shows again (-1 for a frame drawn in turn) and
+    // its time.
+    struct Shown {
+        long long frame = 0;
+        long long soughtTo = -1;
+        double time = 0;
+    };
+
     // Draws the bar from `left` to the window's right edge along its
-    // bottom, showing `record`, the frame just drawn, and hands on what the
-    // user did to it. The scrub bar takes the pointer only when `canSeek`.
-    void draw(const FrameRecord& record, float left, float windowWidth, float windowHeight, bool canSeek);
+    // bottom, showing `shown`, and hands on what the user did to it. The
+    // scrub bar takes the pointer only when `canSeek`.
+    void draw(const Shown& shown, float left, float windowWidth, float windowHeight, bool canSeek);
 
     // The readout: the frame's number and its time, and for a seek's frame
     // the frame it shows again.
-    static std::string readout(const FrameRecord& record);
+    static std::string readout(const Shown& shown);
 
     // The scrub bar's frame at window x `x` along a bar from `barX`,
     // `barWidth` wide, spanning 0..`span`: the nearest, clamped to it.

@@ -197,7 +197,8 @@ void WindowSurface::drawGui(const FrameRecord& record)
     drawOverlay(overlay(), static_cast<float>(drawArea().x), static_cast<float>(pixelScale()));
     view_.draw(host_.modelName(), "--camera " + cameraOptionText(host_.camera()), windowSize.x, windowSize.y);
     // A session's frames are the session's own, as headless.
-    timeline_.draw(record, view_.width(windowSize.x), windowSize.x, windowSize.y, sessionEnded_);
+    timeline_.draw({record.index, record.soughtTo, record.time}, view_.width(windowSize.x), windowSize.x, windowSize.y,
+                   sessionEnded_);
     const Camera& camera = host_.camera();
     mouse_.update(window_->handle(), camera, camera.unitsPerPixel(drawArea().height) * pixelScale(), act_);
     ImGui::Render();

@@ -84,7 +84,7 @@ protected:
     const ActionSink act_ = [this](const UserAction& action) { applyAction(action, targets_); };
     ControlPanelView view_{panel_, act_};
     TimelineView timeline_{clock_, act_};
-    FrameRecord shown_;  // the frame the timeline shows
+    TimelineView::Shown shown_;  // the frame the timeline shows
     bool canSeek_ = true;
 };
 

@@ -18,6 +18,12 @@ namespace {
 
 class TimelineReadout : public GlTest {};
 
+// As the window hands a frame to its timeline.
+std::string readout(const FrameRecord& record)
+{
+    return TimelineView::readout({record.index, record.soughtTo, record.time});
+}
+
 TEST_F(TimelineReadout, NumbersTheFramesDrawnAndASeeksFrameNamesTheFrameItShows)
 {
     HostSetup setup;
@@ -37,9 +43,9 @@ TEST_F(TimelineReadout, NumbersTheFramesDrawnAndASeeksFrameNamesTheFrameItShows)
         if (i == 3) {
             host->clock().play();
         }
-        readouts.push_back(TimelineView::readout(host->drawFrame(kWidth, kHeight)));
+        readouts.push_back(readout(host->drawFrame(kWidth, kHeight)));
     }
-    readouts.push_back(TimelineView::readout(host->drawFrameAt(4, kWidth, kHeight)));
+    readouts.push_back(readout(host->drawFrameAt(4, kWidth, kHeight)));
     EXPECT_EQ(readouts,
               (std::vector<std::string>{"frame 0   t = 0.000 s", "frame 1   t = 0.000 s", "frame 2   t = 0.000 s",
                                         "frame 3   t = 0.017 s", "frame 4   t = 0.033 s", "frame 5   t = 0.050 s",
