@@ -68,10 +68,21 @@ FrameRecord drawFrame(ModelerHost& host, const DrawArea& area, long long seekTo)
                : host.drawFrame(area.width, area.height, area.x, area.y);
 }
 
+// The seek this frame draws: the session's or the user's, else after a
+// reload the frame due next; -1 for none.
+long long frameSought(ModelerHost& host, FrameSurface& surface, SessionRunner* session, ActionTargets& userActions,
+                      PluginReload* reload)
+{
+    const bool reloaded = reload != nullptr && reload->beforeFrame(host, surface);
+    // A seek of the user's waits while the session's frames are drawn.
+    const long long seekTo = session != nullptr ? session->seekTo() : takeSeek(userActions);
+    return seekTo < 0 && reloaded ? host.clock().nextFrameSteps() : seekTo;
+}
+
 }  // namespace
 
 LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs,
-                        ActionTargets& userActions, const std::function<void()>& sessionOver)
+                        ActionTargets& userActions, const std::function<void()>& sessionOver, PluginReload* reload)
 {
     LoopResult result;
     measureFittedView(host, surface, session);
@@ -86,8 +97,7 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
             break;
         }
         outputs.beforeFrame();
-        // A seek of the user's waits while the session's frames are drawn.
-        const long long seekTo = fromSession ? session->seekTo() : takeSeek(userActions);
+        const long long seekTo = frameSought(host, surface, fromSession ? session : nullptr, userActions, reload);
         FrameRecord record = drawFrame(host, surface.drawArea(), seekTo);
         // The caption is the host's, drawn over every picture of the frame
         // and shown in the window; the plug-in never sees it.

@@ -39,6 +39,9 @@ public:
     // Seconds: steps taken since the last rewind times the step, so no error
     // accumulates over long runs.
     double time() const { return static_cast<double>(ticks_) * step_; }
+    // The frame the next tick() starts, as steps from 0: a seek there
+    // (ModelerHost::drawFrameAt) draws the frame the run would draw next.
+    long long nextFrameSteps() const { return zeroDrawn_ ? ticks_ + ((playing_ || stepPending_) ? 1 : 0) : 0; }
 
 private:
     double step_;

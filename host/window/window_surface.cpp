@@ -173,6 +173,9 @@ void WindowSurface::finishFrame(const FrameRecord& record)
         widgetsListed_ = true;
         listWidgets(host_.panel(), view_, timeline_);
     }
+    if (options_.listWidgets) {
+        listNotice(notice_.takeUnlisted());
+    }
     if (options_.keepScreenshot) {
         int pixelWidth = 0, pixelHeight = 0;
         glfwGetFramebufferSize(window_->handle(), &pixelWidth, &pixelHeight);
@@ -198,6 +201,7 @@ void WindowSurface::drawGui(const FrameRecord& record)
     view_.draw(host_.modelName(), "--camera " + cameraOptionText(host_.camera()), windowSize.x, windowSize.y);
     // A session's frames are the session's own, as headless.
     timeline_.draw(clockFrame_, record.time, view_.width(windowSize.x), windowSize.x, windowSize.y, sessionEnded_);
+    notice_.draw(view_.width(windowSize.x), windowSize.x - view_.width(windowSize.x));
     const Camera& camera = host_.camera();
     mouse_.update(window_->handle(), camera, camera.unitsPerPixel(drawArea().height) * pixelScale(), act_);
     ImGui::Render();
