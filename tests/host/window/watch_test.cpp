@@ -2,8 +2,8 @@
 // temporary folder, built with the C compiler, run in a window on an X
 // server of the test's own, then rebuilt while the window runs. A good
 // build replaces the running one with the panel's value and the frame
-// kept; a build that breaks (no entry point, a crash or a false from its
-// init) leaves the running one drawing, the reason shown in the window
+// kept; a build that breaks (it does not load, or its init crashes,
+// exits or returns false) leaves the running one drawing, the reason shown in the window
 // and on stderr; the next good build loads again.
 
 #include <gtest/gtest.h>
@@ -36,6 +36,12 @@ const char* const kSource = R"(
 static AddSliderFn addSlider;
 static GetSliderValueFn sliderValue;
 static GetAnimationTimeFn animationTime;
+#ifdef OLD_BOUNDARY
+const JellyBoundaryVersion jellyBoundaryVersion = {0, 4};
+#endif
+#ifdef UNDEFINED_SYMBOL
+extern void nowhere(void);
+#endif
 void patchControl(AnyHostFn a, AddSliderFn s, AddButtonFn b, AnyHostFn c, GetSliderValueFn v, AnyHostFn d,
                   GetButtonStateFn e, GetAnimationTimeFn t, AnyHostFn f, AnyHostFn g)
 {
@@ -49,6 +55,12 @@ bool init(void)
 {
 #ifdef CRASH_IN_INIT
     *(volatile int*)0 = 1;
+#endif
+#ifdef EXIT_IN_INIT
+    exit(0);
+#endif
+#ifdef UNDEFINED_SYMBOL
+    nowhere();
 #endif
     addSlider(1, "size", 0, 10, 0.5f, INITIAL);
 #ifdef SPEED
@@ -188,7 +200,11 @@ TEST_F(Watch, ARebuildRunsInTheWindowWithThePanelAndTheFrameKeptAndABrokenOneLea
         std::string reason;
     } broken[] = {
         {"NO_REDRAW", "plug-in " + plugin() + ": missing entry point \"redraw_driver\""},
+        // The loader's own message, naming the user's file, not the copy.
+        {"UNDEFINED_SYMBOL", "plug-in " + plugin() + ": cannot load: " + plugin() + ": undefined symbol: nowhere"},
+        {"OLD_BOUNDARY", "plug-in " + plugin() + ": declares boundary 0.4, which this host"},
         {"CRASH_IN_INIT", "the plug-in crashed in its entry point init: SIGSEGV"},
+        {"EXIT_IN_INIT", "the plug-in ended the process with exit(0) in its entry point init"},
         {"INIT_FAILS", "the plug-in's init returned false"},
     };
     for (const auto& build3 : broken) {
