@@ -173,6 +173,9 @@ void WindowSurface::finishFrame(const FrameRecord& record)
         widgetsListed_ = true;
         listWidgets(host_.panel(), view_, timeline_);
     }
+    if (options_.listWidgets) {
+        listNotice(notice_.takeUnlisted());
+    }
     if (options_.keepScreenshot) {
         int pixelWidth = 0, pixelHeight = 0;
         glfwGetFramebufferSize(window_->handle(), &pixelWidth, &pixelHeight);
@@ -199,6 +202,7 @@ void WindowSurface::drawGui(const FrameRecord& record)
     // A session's frames are the session's own, as headless.
     timeline_.draw({record.index, record.soughtTo, record.time}, view_.width(windowSize.x), windowSize.x, windowSize.y,
                    sessionEnded_);
+    notice_.draw(view_.width(windowSize.x), windowSize.x - view_.width(windowSize.x));
     const Camera& camera = host_.camera();
     mouse_.update(window_->handle(), camera, camera.unitsPerPixel(drawArea().height) * pixelScale(), act_);
     ImGui::Render();
