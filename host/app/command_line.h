@@ -63,6 +63,7 @@ struct HostOptions {
     std::string wedgeGather;
 
     bool close = false;  // window: close once the session is over
+    bool watch = false;  // window: reload the plug-in when its file changes
     bool listControls = false;
     bool printDemo = false;
     bool help = false;

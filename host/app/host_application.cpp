@@ -22,6 +22,7 @@
 #include "host/app/forked_children.h"
 #include "host/app/frame_loop.h"
 #include "host/app/option_warnings.h"
+#include "host/app/plugin_reload.h"
 #include "host/app/standard_streams.h"
 #include "host/app/stop_signals.h"
 #include "host/app/trace_standard_output.h"
@@ -112,6 +113,8 @@ public:
     // No output may be a file the plug-in opened in its init.
     bool checkOutputsAfterInit();
     bool openOutputs();
+    // --watch: the plug-in's file watched from here on.
+    void watchPlugin();
     bool drawFrames();
     // Finishes every output, says where each went, and returns the exit status.
     int finish();
@@ -122,6 +125,7 @@ public:
 
 private:
     bool fail(int status, const std::string& line);
+    bool watching() const { return options_.watch && !headless_; }
     // The plug-in ended the process on the drawing thread (plugin_exit.h).
     int pluginEndedProcess(const PluginEnd& end);
     // The descriptors the host holds for the run, kept from a child the
@@ -163,6 +167,7 @@ private:
     bool outputsOpen_ = false;
     int stoppedBy_ = 0;
     bool cutShort_ = false;  // the frame loop failed before the run was done
+    std::unique_ptr<PluginReload> reload_;
 };
 
 HostRun::HostRun(const HostOptions& options)
@@ -344,6 +349,7 @@ bool HostRun::loadPlugin()
     setup.step = options_.step;
     setup.samples = options_.samples;
     setup.camera = options_.camera;
+    setup.loadFromCopy = watching();
     host_ = ModelerHost::load(
         setup, [](const std::string& line) { say("warning: " + line); }, &error_);
     return host_ != nullptr || fail(kExitBadInput, error_);
@@ -496,12 +502,33 @@ bool HostRun::openOutputs()
     return true;
 }
 
+void HostRun::watchPlugin()
+{
+    if (!watching()) {
+        return;
+    }
+    // The check is this host again, headless, in the work folder entered,
+    // with the same drawing library; the copy to try goes last.
+    const std::string self = executablePath().empty() ? "/proc/self/exe" : executablePath();
+    const std::string modeler = modelerPath_.find('/') != std::string::npos ? pathFromStart(start_, modelerPath_)
+                                                                            : modelerPath_;
+    reload_ = std::make_unique<PluginReload>(
+        pathFromStart(start_, pluginPath_), pluginPath_,
+        std::vector<std::string>{self, "--headless", "--list-controls", "--workdir", ".", "--modeler", modeler}, say);
+    if (!reload_->start(&error_)) {
+        say("warning: --watch has no effect: " + error_);
+        reload_.reset();
+    }
+}
+
 bool HostRun::drawFrames()
 {
+    watchPlugin();
     // A window stays open past its session: the session's outputs are
     // closed whole then, the recording goes on until the window closes.
-    const LoopResult result = runFrameLoop(*host_, *surface_, runner_.get(), outputs_, *userActions_,
-                                           [this] { outputs_.closeSessionOutputs(report_, say); });
+    const LoopResult result = runFrameLoop(
+        *host_, *surface_, runner_.get(), outputs_, *userActions_,
+        [this] { outputs_.closeSessionOutputs(report_, say); }, reload_.get());
     stoppedBy_ = result.stoppedBy;
     cutShort_ = !result.ok;
     return result.ok || fail(kExitRuntimeFailure, result.error);

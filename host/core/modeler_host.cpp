@@ -11,6 +11,7 @@
 
 #include "host/abi/entry_point_guard.h"
 #include "host/abi/model_name_reading.h"
+#include "host/controls/kept_values.h"
 #include "host/core/feedback_bounds.h"
 #include "host/core/host_gl_state.h"
 #include "host/frame/modeler_primitive_kind.h"
@@ -86,7 +87,16 @@ std::unique_ptr<ModelerHost> ModelerHost::load(const HostSetup& setup, BoundaryM
     if (!host->modeler_) {
         return nullptr;
     }
-    host->plugin_ = LoadedPlugin::load(setup.pluginPath, error);
+    if (setup.loadFromCopy) {
+        MemoryCopy copy;
+        if (MemoryCopy::make(setup.pluginPath, &copy, error)) {
+            host->plugin_ = LoadedPlugin::load(std::move(copy), setup.pluginPath, error);
+        } else {
+            *error = "plug-in " + *error;
+        }
+    } else {
+        host->plugin_ = LoadedPlugin::load(setup.pluginPath, error);
+    }
     if (!host->plugin_) {
         return nullptr;
     }
@@ -97,7 +107,13 @@ std::unique_ptr<ModelerHost> ModelerHost::load(const HostSetup& setup, BoundaryM
 
 bool ModelerHost::initialise(bool* initialised, std::string* error)
 {
-    const PluginEntryPoints& entry = plugin_->entryPoints();
+    return runInit(*plugin_, panel_, initialised, error);
+}
+
+bool ModelerHost::runInit(const LoadedPlugin& plugin, ControlPanel& panel, bool* initialised, std::string* error)
+{
+    const PluginEntryPoints& entry = plugin.entryPoints();
+    callbackState_.panel = &panel;
     {
         EntryPointCall running("patchControl");
         patchHostCallbacks(entry.patchControl);
@@ -105,6 +121,7 @@ bool ModelerHost::initialise(bool* initialised, std::string* error)
     {
         EntryPointCall running("getExportModelName");
         if (!readModelName(entry.getExportModelName, &modelName_, error)) {
+            callbackState_.panel = &panel_;
             return false;
         }
     }
@@ -118,6 +135,29 @@ bool ModelerHost::initialise(bool* initialised, std::string* error)
     callbackState_.inInit = true;
     *initialised = entry.init();
     callbackState_.inInit = false;
+    callbackState_.panel = &panel_;
+    return true;
+}
+
+bool ModelerHost::replacePlugin(std::unique_ptr<LoadedPlugin> fresh, std::string* error)
+{
+    const std::string runningName = modelName_;
+    ControlPanel panel;
+    bool initialised = false;
+    if (!runInit(*fresh, panel, &initialised, error) || !initialised) {
+        if (!initialised && error->empty()) {
+            *error = "its init returned false: its model cannot be drawn";
+        }
+        modelName_ = runningName;
+        monitor_.identifyPlugin(modelName_, fileNameOf(setup_.pluginPath));
+        // Its entry points ran: it stays loaded too, never called again.
+        retired_.push_back(std::move(fresh));
+        return false;
+    }
+    keepValues(panel_, &panel);
+    panel_ = std::move(panel);
+    retired_.push_back(std::move(plugin_));
+    plugin_ = std::move(fresh);
     return true;
 }
 
@@ -127,6 +167,7 @@ FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
     record.index = framesDrawn_;
     record.playing = clock_.tick();
     record.time = clock_.time();
+    frameSteps_.add(clock_.steps());
 
     glViewport(x, y, width, height);
     // The clear ignores the viewport: hold it to the area, so a window's
@@ -150,10 +191,27 @@ FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
     return record;
 }
 
-FrameRecord ModelerHost::drawFrameAt(long long steps, int width, int height, int x, int y,
+FrameRecord ModelerHost::drawFrameAt(long long frame, int width, int height, int x, int y,
                                      const std::function<bool()>& stopped)
 {
+    const long long steps = frameSteps_.stepsOf(frame);
     const bool wasPlaying = clock_.playing();
+    const long long reached = replayUnseen(steps, width, height, x, y, stopped);
+    // Looked up before the frame drawn adds its own steps.
+    const long long shown = reached == steps ? frame : frameSteps_.frameShowing(reached);
+    return drawSought(shown >= 0 ? shown : frame, wasPlaying, width, height, x, y);
+}
+
+FrameRecord ModelerHost::drawFrameAtSteps(long long steps, int width, int height, int x, int y)
+{
+    const bool wasPlaying = clock_.playing();
+    const long long shown = frameSteps_.frameShowing(replayUnseen(steps, width, height, x, y, nullptr));
+    return drawSought(shown, wasPlaying, width, height, x, y);
+}
+
+long long ModelerHost::replayUnseen(long long steps, int width, int height, int x, int y,
+                                    const std::function<bool()>& stopped)
+{
     clock_.rewind();
     clock_.play();
     // The drawing library's primitives only report while the frames before
@@ -168,8 +226,13 @@ FrameRecord ModelerHost::drawFrameAt(long long steps, int width, int height, int
     }
     modeler_->setDrawing(true);
     calls_.clear();
+    return i;
+}
+
+FrameRecord ModelerHost::drawSought(long long shown, bool wasPlaying, int width, int height, int x, int y)
+{
     FrameRecord record = drawFrame(width, height, x, y);
-    record.soughtTo = i;
+    record.soughtTo = shown;
     if (!wasPlaying) {
         clock_.pause();
     }

@@ -26,6 +26,7 @@
 #include "host/controls/camera.h"
 #include "host/controls/camera_text.h"
 #include "host/controls/control_panel.h"
+#include "host/controls/frame_steps.h"
 #include "host/core/feedback_bounds.h"
 #include "host/frame/frame_record.h"
 
@@ -40,6 +41,10 @@ struct HostSetup {
     // Whether the GL state the host relies on (host_gl_state.h) is put back
     // after redraw_driver, with a warning, when the plug-in left it changed.
     bool putBackGlState = true;
+    // Whether the plug-in is loaded from a copy in memory (memory_copy.h),
+    // as a run that reloads it does, so that a build that rewrites the
+    // file in place leaves the running image alone.
+    bool loadFromCopy = false;
 };
 
 class ModelerHost {
@@ -56,6 +61,19 @@ public:
     // init's result in `initialised`.
     bool initialise(bool* initialised, std::string* error);
 
+    // Hot reload: the plug-in `fresh` (loaded, not yet called) takes the
+    // place of the running one, which is never called again and stays
+    // loaded, as the boundary keeps its callbacks valid until it is
+    // unloaded; its files stay where it wrote them. `fresh` goes through
+    // patchControl to init as the first did, registering into a panel of
+    // its own; when init returns true that panel becomes the run's, each
+    // control that was there before by the same id, label and kind keeping
+    // its value, a new one starting at its initial value, one gone dropped.
+    // The clock and the camera are left as they are. False with `error`
+    // (the running plug-in kept, its panel untouched) when the name is
+    // refused or init returns false.
+    bool replacePlugin(std::unique_ptr<LoadedPlugin> fresh, std::string* error);
+
     // One frame, as the boundary promises it to the plug-in: the area of
     // width x height at (x, y) (GL pixels, origin bottom left) cleared to
     // kBackground, depth testing on, the camera in the projection matrix for
@@ -64,18 +82,23 @@ public:
     // call the plug-in made in it.
     FrameRecord drawFrame(int width, int height, int x = 0, int y = 0);
 
-    // A seek: the frame `steps` steps from 0, the same frame a run played
-    // from a rewind draws there. Rewinds and replays the frames before it
+    // A seek: frame `frame` again, by the run's one numbering
+    // (frame_steps.h), at the clock's steps that frame showed. Rewinds and
+    // replays the frames before it
     // playing, each a whole repaint (the plug-in's state moves as in that
     // run, its own GL calls made in the state drawFrame promises) with the
     // drawing library's primitives drawing nothing, nothing cleared or read
-    // by the host and no frame counted, then draws it as drawFrame does,
-    // with soughtTo set. The clock plays or pauses after it
-    // as before.
+    // by the host and no frame counted, then draws it as drawFrame does (a
+    // frame of its own, numbered on), with soughtTo set. The clock plays or
+    // pauses after it as before.
     // `stopped`, asked before each hidden step, ends the replay early (a stop
     // signal, say): the frame reached is drawn, `soughtTo` saying which.
-    FrameRecord drawFrameAt(long long steps, int width, int height, int x = 0, int y = 0,
+    FrameRecord drawFrameAt(long long frame, int width, int height, int x = 0, int y = 0,
                             const std::function<bool()>& stopped = nullptr);
+    // The same seek named by the clock's steps rather than a frame (for
+    // measuring a replay of so many steps): `soughtTo` the frame that shows
+    // them (FrameSteps::frameShowing).
+    FrameRecord drawFrameAtSteps(long long steps, int width, int height, int x = 0, int y = 0);
 
     // Measures what the plug-in draws and fits the view to it: one repaint
     // (redraw_driver) in feedback mode, nothing drawn to the picture, the
@@ -93,6 +116,8 @@ public:
 
     ControlPanel& panel() { return panel_; }
     AnimationClock& clock() { return clock_; }
+    // The clock's steps at each frame drawn, by frame number.
+    const FrameSteps& frameSteps() const { return frameSteps_; }
     Camera& camera() { return camera_; }
     const std::string& modelName() const { return modelName_; }
     // The boundary version the plug-in declares, if any (plugin_loader.h).
@@ -106,6 +131,8 @@ public:
 private:
     ModelerHost(const HostSetup& setup, BoundaryMonitor::Reporter reporter);
     static void observe(const ModelerCall* call, void* user);
+    // patchControl to init of `plugin`, registering into `panel`.
+    bool runInit(const LoadedPlugin& plugin, ControlPanel& panel, bool* initialised, std::string* error);
     // Warns of a primitive called outside redraw_driver or given geometry that is not finite.
     void checkCall(const ModelerCall& call);
     // The state every repaint starts from, whatever it draws into.
@@ -113,6 +140,12 @@ private:
     // A repaint nobody sees: the state of drawFrame's, no clear; the
     // primitives are off (ModelerLibrary::setDrawing) while it runs.
     void repaintUnseen(int width, int height, int x, int y);
+    // A seek's first part: the clock rewound and played, `steps` repaints
+    // replayed unseen, or fewer when `stopped`; returns how many.
+    long long replayUnseen(long long steps, int width, int height, int x, int y, const std::function<bool()>& stopped);
+    // Its second: the frame drawn as the one `shown` again, the clock paused
+    // after it unless `wasPlaying`.
+    FrameRecord drawSought(long long shown, bool wasPlaying, int width, int height, int x, int y);
     // redraw_driver, and the host's GL state put back after it (HostSetup::putBackGlState).
     void redraw();
     void callRedrawDriver();
@@ -130,7 +163,9 @@ private:
     std::unique_ptr<CallbackBinding> binding_;
     std::unique_ptr<ModelerLibrary> modeler_;
     std::unique_ptr<LoadedPlugin> plugin_;
+    std::vector<std::unique_ptr<LoadedPlugin>> retired_;  // loaded for good, never called again
     std::string modelName_;
     std::vector<ModelerCall> calls_;  // this frame's drawing-library calls
+    FrameSteps frameSteps_;
     int framesDrawn_ = 0;
 };

@@ -104,7 +104,7 @@ bool WindowSurface::beginFrame()
     fitIfAsked(view);
     // The loop starts again only once the session is over: a session's
     // frames are the same in a window as headless.
-    if (sessionEnded_ && timeline_.wrapsAfter(clockFrame_)) {
+    if (sessionEnded_ && timeline_.wrapsAfter(clockSteps_)) {
         act_(UserAction::of(UserAction::Kind::Rewind));
     }
     // The whole window, the panel's column included; the model then clears
@@ -166,12 +166,15 @@ void WindowSurface::finishFrame(const FrameRecord& record)
         homeKnown_ = true;
         home_ = host_.camera();
     }
-    clockFrame_ = std::llround(record.time / host_.clock().step());
-    timeline_.frameDrawn(clockFrame_);
+    clockSteps_ = host_.clock().steps();
+    timeline_.frameDrawn(record.index, clockSteps_);
     drawGui(record);
     if (options_.listWidgets && !widgetsListed_ && !view_.widgets().empty()) {
         widgetsListed_ = true;
         listWidgets(host_.panel(), view_, timeline_);
+    }
+    if (options_.listWidgets) {
+        listNotice(notice_.takeUnlisted());
     }
     if (options_.keepScreenshot) {
         int pixelWidth = 0, pixelHeight = 0;
@@ -197,7 +200,9 @@ void WindowSurface::drawGui(const FrameRecord& record)
     drawOverlay(overlay(), static_cast<float>(drawArea().x), static_cast<float>(pixelScale()));
     view_.draw(host_.modelName(), "--camera " + cameraOptionText(host_.camera()), windowSize.x, windowSize.y);
     // A session's frames are the session's own, as headless.
-    timeline_.draw(clockFrame_, record.time, view_.width(windowSize.x), windowSize.x, windowSize.y, sessionEnded_);
+    timeline_.draw({record.index, record.soughtTo, record.time}, view_.width(windowSize.x), windowSize.x, windowSize.y,
+                   sessionEnded_);
+    notice_.draw(view_.width(windowSize.x), windowSize.x - view_.width(windowSize.x));
     const Camera& camera = host_.camera();
     mouse_.update(window_->handle(), camera, camera.unitsPerPixel(drawArea().height) * pixelScale(), act_);
     ImGui::Render();

@@ -27,6 +27,7 @@
 #include "host/window/frame_pacer.h"
 #include "host/window/glfw_window.h"
 #include "host/window/key_queue.h"
+#include "host/window/notice_view.h"
 #include "host/window/timeline_view.h"
 #include "host/window/view_framebuffer.h"
 #include "host/window/view_mouse.h"
@@ -67,6 +68,7 @@ public:
 
     // From now on staysOpen() follows closeAfterSession.
     void sessionEnded() override { sessionEnded_ = true; }
+    void showNotice(const std::string& line, bool problem) override { notice_.show(line, problem); }
 
 private:
     WindowSurface(ModelerHost& host, const WindowOptions& options, std::unique_ptr<GlfwWindow> window);
@@ -86,6 +88,7 @@ private:
     ActionSink act_;  // the host's, once handed; until then nothing takes the actions
     ControlPanelView view_;
     TimelineView timeline_;
+    NoticeView notice_;
     std::unique_ptr<ViewFramebuffer> framebuffer_;
     KeyQueue keys_;
     ViewMouse mouse_;
@@ -93,7 +96,7 @@ private:
     bool fitPending_ = false;
     bool homeKnown_ = false;
     Camera home_;               // the view of the run's first frame
-    long long clockFrame_ = 0;  // the clock's frame in the frame last drawn
+    long long clockSteps_ = 0;  // the clock's steps in the frame last drawn
     bool sessionEnded_ = false;
     bool widgetsListed_ = false;
     bool titled_ = false;
