@@ -184,20 +184,12 @@ struct HeadlessContext::PixelBuffers {
     PFNGLMAPBUFFERRANGEPROC mapBufferRange = nullptr;
     PFNGLUNMAPBUFFERPROC unmapBuffer = nullptr;
 
-    // A multisampled frame resolved into a framebuffer of its own, read
-    // straight from it when taken.
-    struct Resolved {
-        GLuint framebuffer = 0;
-        GLuint renderbuffer = 0;
-    };
     struct Requested {
-        GLuint buffer = 0;                 // a pixel buffer being filled, or 0
-        Resolved resolved;                 // or a resolved frame (framebuffer 0: none)
-        std::vector<std::uint8_t> pixels;  // or the picture, read at once
+        GLuint buffer = 0;                 // 0: read at once, into `pixels`
+        std::vector<std::uint8_t> pixels;  // the picture, when read at once
     };
     std::deque<Requested> requested;  // oldest first
     std::vector<GLuint> spare;        // buffers taken, to be filled again
-    std::vector<Resolved> spareResolved;
 
     PixelBuffers()
     {
@@ -232,30 +224,11 @@ struct HeadlessContext::PixelBuffers {
         bufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_READ);
         return made;
     }
-    // A framebuffer of the picture's size for the next frame to resolve
-    // into; it stays bound to GL_FRAMEBUFFER.
-    Resolved resolveTarget(FramebufferFunctions& api, int width, int height)
-    {
-        Resolved target;
-        if (!spareResolved.empty()) {
-            target = spareResolved.back();
-            spareResolved.pop_back();
-            api.bindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-            return target;
-        }
-        api.genFramebuffers(1, &target.framebuffer);
-        api.bindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-        attachRenderbuffer(api, GL_COLOR_ATTACHMENT0, GL_RGBA8, 1, width, height, &target.renderbuffer);
-        return target;
-    }
-    void release(FramebufferFunctions& api)
+    void release()
     {
         for (const Requested& r : requested) {
             if (r.buffer != 0) {
                 spare.push_back(r.buffer);
-            }
-            if (r.resolved.framebuffer != 0) {
-                spareResolved.push_back(r.resolved);
             }
         }
         requested.clear();
@@ -263,11 +236,6 @@ struct HeadlessContext::PixelBuffers {
             deleteBuffers(static_cast<GLsizei>(spare.size()), spare.data());
         }
         spare.clear();
-        for (Resolved& target : spareResolved) {
-            api.deleteRenderbuffers(1, &target.renderbuffer);
-            api.deleteFramebuffers(1, &target.framebuffer);
-        }
-        spareResolved.clear();
     }
 };
 
@@ -341,10 +309,10 @@ HeadlessContext::~HeadlessContext()
     auto display = static_cast<EGLDisplay>(display_);
     auto context = static_cast<EGLContext>(context_);
     if (context != EGL_NO_CONTEXT && eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-        FramebufferFunctions& api = fbo();
         if (pixelBuffers_ && pixelBuffers_->usable()) {
-            pixelBuffers_->release(api);
+            pixelBuffers_->release();
         }
+        FramebufferFunctions& api = fbo();
         if (api.deleteFramebuffers != nullptr) {
             if (resolveFramebuffer_ != 0) {
                 api.deleteRenderbuffers(1, &resolveBuffer_);
@@ -442,40 +410,17 @@ void HeadlessContext::requestPixels()
     PixelBuffers::Requested request;
     if (!buffers.usable()) {
         request.pixels = readPixels();
-    } else if (samples_ > 1) {
-        request.resolved.framebuffer = resolveAside(buffers, &request.resolved.renderbuffer);
-    } else {
-        request.buffer = readIntoBuffer(buffers);
+        buffers.requested.push_back(std::move(request));
+        return;
     }
-    buffers.requested.push_back(std::move(request));
-}
-
-// Multisampled, the frame is resolved into a framebuffer of its own, which
-// the next frames leave alone; taking it is then a plain copy of finished
-// pixels. Reading it into a pixel buffer instead costs the renderer a draw
-// of its own per frame (Mesa fills pixel buffers with a shader), on the same
-// threads that draw the next frame.
-unsigned HeadlessContext::resolveAside(PixelBuffers& buffers, unsigned* renderbuffer) const
-{
-    FramebufferFunctions& api = fbo();
-    const PixelBuffers::Resolved target = buffers.resolveTarget(api, width_, height_);
-    api.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-    api.blitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    bindForDrawing();
-    *renderbuffer = target.renderbuffer;
-    return target.framebuffer;
-}
-
-unsigned HeadlessContext::readIntoBuffer(PixelBuffers& buffers) const
-{
-    const GLuint buffer = buffers.buffer(static_cast<std::size_t>(drawWidth()) * drawHeight() * 4);
+    request.buffer = buffers.buffer(static_cast<std::size_t>(drawWidth()) * drawHeight() * 4);
     bindResolved();
-    buffers.bindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+    buffers.bindBuffer(GL_PIXEL_PACK_BUFFER, request.buffer);
     // Into the bound buffer: the call returns without the pixels.
     glReadPixels(0, 0, drawWidth(), drawHeight(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     buffers.bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     bindForDrawing();
-    return buffer;
+    buffers.requested.push_back(std::move(request));
 }
 
 void HeadlessContext::takePixels(std::vector<std::uint8_t>* picture)
@@ -483,11 +428,6 @@ void HeadlessContext::takePixels(std::vector<std::uint8_t>* picture)
     PixelBuffers& buffers = *pixelBuffers_;
     PixelBuffers::Requested request = std::move(buffers.requested.front());
     buffers.requested.pop_front();
-    if (request.resolved.framebuffer != 0) {
-        takeResolved(request.resolved.framebuffer, picture);
-        buffers.spareResolved.push_back(request.resolved);
-        return;
-    }
     if (request.buffer == 0) {
         *picture = std::move(request.pixels);
         return;
@@ -504,21 +444,4 @@ void HeadlessContext::takePixels(std::vector<std::uint8_t>* picture)
     }
     buffers.bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     buffers.spare.push_back(request.buffer);
-}
-
-// Reading waits only if the resolve has not finished, which frames later it
-// has as a rule; the rows land in a buffer kept from frame to frame and are
-// turned round once.
-void HeadlessContext::takeResolved(unsigned framebuffer, std::vector<std::uint8_t>* picture) const
-{
-    FramebufferFunctions& api = fbo();
-    const std::size_t bytes = static_cast<std::size_t>(width_) * height_ * 4;
-    thread_local std::vector<std::uint8_t> drawn;
-    drawn.resize(bytes);
-    picture->resize(bytes);
-    api.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
-    api.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-    copyRowsReversed(drawn.data(), static_cast<std::size_t>(width_) * 4, height_, picture->data());
 }

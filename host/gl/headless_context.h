@@ -46,11 +46,10 @@ public:
     std::vector<std::uint8_t> readPixels() const;
 
     // The same picture read back without waiting for it, so that the next
-    // frame is drawn while it is resolved or copied: requestPixels()
-    // resolves the frame drawn into a framebuffer of its own (multisampled)
-    // or starts its copy into a pixel buffer of its own; takePixels() hands
-    // over the oldest requested, as readPixels() would have, into `picture`
-    // (its storage reused).
+    // frame is drawn while it is copied: requestPixels() resolves the frame
+    // drawn and starts its copy into a pixel buffer of its own;
+    // takePixels() hands over the oldest requested, as readPixels() would
+    // have, into `picture` (its storage reused).
     void requestPixels();
     void takePixels(std::vector<std::uint8_t>* picture);
 
@@ -65,14 +64,6 @@ private:
     // The framebuffer's rows as OpenGL hands them over, bottom first, turned
     // into the picture: top first, averaged down when supersampling.
     void pictureFromDrawn(const std::uint8_t* drawn, std::uint8_t* picture) const;
-    struct PixelBuffers;  // the pictures requested and not yet taken
-    // The ways a requested picture is read back: resolved into a
-    // framebuffer of its own (multisampled; its framebuffer returned, its
-    // renderbuffer into `renderbuffer`), or copied into a pixel buffer (its
-    // name returned); and the resolved picture taken.
-    unsigned resolveAside(PixelBuffers& buffers, unsigned* renderbuffer) const;
-    unsigned readIntoBuffer(PixelBuffers& buffers) const;
-    void takeResolved(unsigned framebuffer, std::vector<std::uint8_t>* picture) const;
 
     int width_ = 0;
     int height_ = 0;
@@ -85,5 +76,6 @@ private:
     unsigned depthBuffer_ = 0;
     unsigned resolveFramebuffer_ = 0;  // multisampling only: the resolved picture
     unsigned resolveBuffer_ = 0;
+    struct PixelBuffers;  // the pictures requested and not yet taken
     std::unique_ptr<PixelBuffers> pixelBuffers_;
 };

@@ -141,12 +141,10 @@ void drawFrameNumbered(HeadlessContext& context, int frame)
     glEnd();
 }
 
-// Read back without waiting (through pixel buffers, or multisampled through
-// a framebuffer each frame resolves into), each picture taken frames after
-// it was asked for, the pictures are exactly those read at once, in the
-// order asked, whichever way the context anti-aliases (a wrong flip, a stale
-// or reused buffer, a resolve the next frame overwrote, a box filter that
-// differs would each show).
+// Read back through pixel buffers, each picture taken frames after it was
+// asked for, the pictures are exactly those read at once, in the order
+// asked, whichever way the context anti-aliases (a wrong flip, a stale or
+// reused buffer, a box filter that differs would each show).
 TEST(HeadlessAntialiasing, PicturesReadThroughPixelBuffersAreThoseReadAtOnceInOrder)
 {
     const struct {
