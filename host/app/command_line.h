@@ -64,6 +64,7 @@ struct HostOptions {
 
     bool close = false;  // window: close once the session is over
     bool listControls = false;
+    bool stats = false;  // --stats: the plug-in's cost per frame and its memory, after the run
     bool printDemo = false;
     bool help = false;
     bool version = false;

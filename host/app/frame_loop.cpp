@@ -71,7 +71,7 @@ FrameRecord drawFrame(ModelerHost& host, const DrawArea& area, long long seekTo)
 }  // namespace
 
 LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs,
-                        ActionTargets& userActions, const std::function<void()>& sessionOver)
+                        ActionTargets& userActions, const std::function<void()>& sessionOver, PluginStats* stats)
 {
     LoopResult result;
     measureFittedView(host, surface, session);
@@ -89,6 +89,9 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         // A seek of the user's waits while the session's frames are drawn.
         const long long seekTo = fromSession ? session->seekTo() : takeSeek(userActions);
         FrameRecord record = drawFrame(host, surface.drawArea(), seekTo);
+        if (stats != nullptr) {
+            stats->add(record);
+        }
         // The caption is the host's, drawn over every picture of the frame
         // and shown in the window; the plug-in never sees it.
         record.caption = fromSession ? session->caption() : std::string();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "host/app/plugin_stats.h"
 #include "host/controls/apply_action.h"
 #include "host/core/modeler_host.h"
 #include "host/output/run_outputs.h"
@@ -27,6 +28,7 @@ struct LoopResult {
 // `userActions` is what the surface's actions (FrameSurface::handActionsTo)
 // are applied to: a frame that is not the session's draws the seek it holds.
 // `sessionOver` is called once when the session ends and the surface stays
-// open past it.
+// open past it. `stats`, when given, is handed every frame drawn (--stats).
 LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs,
-                        ActionTargets& userActions, const std::function<void()>& sessionOver = {});
+                        ActionTargets& userActions, const std::function<void()>& sessionOver = {},
+                        PluginStats* stats = nullptr);

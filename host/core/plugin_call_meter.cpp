@@ -1,0 +1,44 @@
+#include "host/core/plugin_call_meter.h"
+
+#include <GL/gl.h>
+#include <malloc.h>
+
+#include <chrono>
+
+#include "host/core/gl_call_count.h"
+
+namespace {
+
+long long heapInUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<long long>(heap.uordblks + heap.hblkhd);
+}
+
+}  // namespace
+
+PluginCallCost PluginCallMeter::measure(const std::function<void()>& call)
+{
+    using Clock = std::chrono::steady_clock;
+    PluginCallCost cost;
+    if (!full_) {
+        const Clock::time_point start = Clock::now();
+        call();
+        cost.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        return cost;
+    }
+    // The GL driver lets go of its buffers for the host's commands once it
+    // has carried them out: finished first, that happens before the call,
+    // not inside it, where it would count as the plug-in giving back heap.
+    glFinish();
+    const long long heapBefore = heapInUse();
+    startCountingGlCalls();
+    const Clock::time_point start = Clock::now();
+    call();
+    const Clock::time_point end = Clock::now();
+    cost.glCalls = stopCountingGlCalls();
+    cost.heapChange = heapInUse() - heapBefore;
+    cost.seconds = std::chrono::duration<double>(end - start).count();
+    heapHeld_ += cost.heapChange;
+    return cost;
+}
