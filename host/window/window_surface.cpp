@@ -6,6 +6,7 @@
 #include <imgui_impl_opengl2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "host/controls/camera_text.h"
@@ -168,10 +169,17 @@ void WindowSurface::finishFrame(const FrameRecord& record)
     }
     clockFrame_ = std::llround(record.time / host_.clock().step());
     timeline_.frameDrawn(clockFrame_);
+    timing_.frameDrawn(record.pluginSeconds,
+                       std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
     drawGui(record);
     if (options_.listWidgets && !widgetsListed_ && !view_.widgets().empty()) {
         widgetsListed_ = true;
         listWidgets(host_.panel(), view_, timeline_);
+    }
+    // The timing shows from its first quarter second on: listed then.
+    if (options_.listWidgets && !timingListed_ && !timing_.text().empty()) {
+        timingListed_ = true;
+        listPluginTiming(timing_);
     }
     if (options_.keepScreenshot) {
         int pixelWidth = 0, pixelHeight = 0;
@@ -198,6 +206,7 @@ void WindowSurface::drawGui(const FrameRecord& record)
     view_.draw(host_.modelName(), "--camera " + cameraOptionText(host_.camera()), windowSize.x, windowSize.y);
     // A session's frames are the session's own, as headless.
     timeline_.draw(clockFrame_, record.time, view_.width(windowSize.x), windowSize.x, windowSize.y, sessionEnded_);
+    timing_.draw(view_.width(windowSize.x), windowSize.y);
     const Camera& camera = host_.camera();
     mouse_.update(window_->handle(), camera, camera.unitsPerPixel(drawArea().height) * pixelScale(), act_);
     ImGui::Render();

@@ -27,6 +27,7 @@
 #include "host/window/frame_pacer.h"
 #include "host/window/glfw_window.h"
 #include "host/window/key_queue.h"
+#include "host/window/plugin_timing_view.h"
 #include "host/window/timeline_view.h"
 #include "host/window/view_framebuffer.h"
 #include "host/window/view_mouse.h"
@@ -86,6 +87,7 @@ private:
     ActionSink act_;  // the host's, once handed; until then nothing takes the actions
     ControlPanelView view_;
     TimelineView timeline_;
+    PluginTimingView timing_;
     std::unique_ptr<ViewFramebuffer> framebuffer_;
     KeyQueue keys_;
     ViewMouse mouse_;
@@ -96,6 +98,7 @@ private:
     long long clockFrame_ = 0;  // the clock's frame in the frame last drawn
     bool sessionEnded_ = false;
     bool widgetsListed_ = false;
+    bool timingListed_ = false;
     bool titled_ = false;
     Image screenshot_;
 };
