@@ -12,7 +12,7 @@ namespace {
 long long heapInUse()
 {
     const struct mallinfo2 heap = mallinfo2();
-    return static_cast<long long>(heap.uordblks + heap.hblkhd);
+    return static_cast<long long>(heap.uordblks) + static_cast<long long>(heap.hblkhd);
 }
 
 }  // namespace
