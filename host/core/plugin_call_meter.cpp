@@ -4,15 +4,33 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <cstddef>
 
 #include "host/core/gl_call_count.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define JELLY_HEAP_OF_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JELLY_HEAP_OF_SANITIZER 1
+#endif
+#endif
+#ifdef JELLY_HEAP_OF_SANITIZER
+// The sanitizer run-time's own (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
 long long heapInUse()
 {
+#ifdef JELLY_HEAP_OF_SANITIZER
+    // AddressSanitizer's allocator stands in for glibc's, whose figures it leaves at 0.
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
     const struct mallinfo2 heap = mallinfo2();
     return static_cast<long long>(heap.uordblks) + static_cast<long long>(heap.hblkhd);
+#endif
 }
 
 }  // namespace

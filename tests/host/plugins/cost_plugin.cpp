@@ -24,7 +24,20 @@ static_assert(kGlCallsPerFrame == 10, "the count of the calls in makeGlCalls");
 
 GetSliderValueFn sliderValue = nullptr;
 AddSliderFn addSlider = nullptr;
-std::vector<void*> kept;
+// Let go of when the plug-in is unloaded, so that a leak checker sees none.
+struct KeptBlocks {
+    std::vector<void*> blocks;
+    KeptBlocks() = default;
+    KeptBlocks(const KeptBlocks&) = delete;
+    KeptBlocks& operator=(const KeptBlocks&) = delete;
+    ~KeptBlocks()
+    {
+        for (void* block : blocks) {
+            std::free(block);
+        }
+    }
+};
+KeptBlocks kept;
 
 void makeGlCalls()
 {
@@ -59,7 +72,7 @@ JELLY_ENTRY_POINT void assignID(int) {}
 JELLY_ENTRY_POINT bool init(void)
 {
     addSlider(1, "keep KiB", 0.0f, 1024.0f, 1.0f, 0.0f);
-    kept.reserve(100000);  // the list's own growth stays out of the frames
+    kept.blocks.reserve(100000);  // the list's own growth stays out of the frames
     return true;
 }
 
@@ -71,7 +84,7 @@ JELLY_ENTRY_POINT void redraw_driver(int id, int)
         void* block = std::malloc(bytes);
         if (block != nullptr) {
             std::memset(block, 1, bytes);
-            kept.push_back(block);
+            kept.blocks.push_back(block);
         }
     }
 }
