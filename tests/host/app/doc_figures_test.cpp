@@ -1,7 +1,7 @@
 // The figures the manual states that depend on no machine, held to what the
 // demo makes: its frame counts, the GIF's fidelity to its frames at the
 // default and at one sample, the README picture's size and the videos'
-// sizes. They come from runs of the demo here, so a change that moves one
+// sizes. They come from the demo's shared runs (golden_demo_run.h), so a change that moves one
 // (a new shot, a caption, another encoder setting) fails this test until the
 // manual states the new figure; times, which depend on the machine, are not
 // held.
@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/host/app/golden_demo_run.h"
 #include "tests/host/support/host_process.h"
 #include "tests/host/support/trace_reading.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -51,26 +51,13 @@ long long fileSize(const std::string& path)
     return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
 
-// The demo, headless, with `options`, in `dir`.
-HostRun demo(const ScopedTempDir& dir, std::vector<std::string> options)
-{
-    HostInvocation call;
-    call.args = {MODELER_HOST_EXECUTABLE, "--headless", "--demo",       "--workdir", ".",
-                 "--no-progress",         "--modeler",  MODELER_LIBRARY};
-    call.args.insert(call.args.end(), options.begin(), options.end());
-    call.args.push_back(SPRING_PLUGIN);
-    call.workdir = dir.path();
-    call.timeoutSeconds = 280;
-    return runProcess(call);
-}
-
 // What gif_fidelity says of a GIF against its frames, as the manual's row
 // writes it: "| 376 / 490; 256 / 507 | 7 | 99.84 % | 1 328 079 bytes".
-std::string fidelityCells(const ScopedTempDir& dir, const std::string& gif)
+std::string fidelityCells(const SharedRun& dir, const std::string& gif)
 {
     HostInvocation call;
     call.args = {GIF_FIDELITY_EXECUTABLE, gif, "frames", "2"};
-    call.workdir = dir.path();
+    call.workdir = dir.workdir();
     const HostRun run = runProcess(call);
     EXPECT_EQ(run.status, 0) << run.err;
     int gifMedian = 0, pngMedian = 0, gifFirst = 0, pngFirst = 0, medianWorst = 0, worst = 0;
@@ -104,9 +91,8 @@ TEST(DocFigures, TheManualStatesTheDemosOwnFigures)
     const std::string manual = flowed(readTextFile(HOST_DOC));
 
     // The frame counts, from the trace and the outputs' own lines.
-    ScopedTempDir full{ScopedTempDir::Enter::No};
-    const HostRun run = demo(
-        full, {"--trace", "t.csv", "--gif", "demo.gif", "--frames-dir", "frames", "--sheet", "sheet.png"});
+    const SharedRun full(kGoldenDemoRun);
+    const HostRun& run = full.run();
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<EyeFrame> frames;
     std::string error;
@@ -141,16 +127,16 @@ TEST(DocFigures, TheManualStatesTheDemosOwnFigures)
     std::snprintf(ratio, sizeof ratio, " (%.2fx) |", static_cast<double>(fileSize(full.file("demo.gif"))) / 1994716);
     const std::string row = "| now, 4 samples (the default) " + cells + ratio;
     EXPECT_NE(manual.find(row), std::string::npos) << "docs/host.md's fidelity table lacks the row\n" << row;
-    ScopedTempDir flat{ScopedTempDir::Enter::No};
-    ASSERT_EQ(demo(flat, {"--samples", "1", "--gif", "flat.gif", "--frames-dir", "frames"}).status, 0);
+    const SharedRun flat(kDemoOneSampleRun);
+    ASSERT_EQ(flat.run().status, 0) << flat.run().err;
     const std::string flatRow = "| now, `--samples 1` (flat-shaded, hard edges) " + fidelityCells(flat, "flat.gif") +
                                 " |";
     EXPECT_NE(manual.find(flatRow), std::string::npos) << "docs/host.md's fidelity table lacks the row\n" << flatRow;
 
     // The README's picture as `make docs` makes it: the one committed, and
     // the size the manual states.
-    ScopedTempDir docs{ScopedTempDir::Enter::No};
-    ASSERT_EQ(demo(docs, {"--size", "320x240", "--gif-every", "4", "--gif", "demo.gif"}).status, 0);
+    const SharedRun docs(kDocsGifRun);
+    ASSERT_EQ(docs.run().status, 0) << docs.run().err;
     const long long readmeGif = fileSize(docs.file("demo.gif"));
     EXPECT_EQ(readTextFile(docs.file("demo.gif")), readTextFile(DOCS_DEMO_GIF))
         << "docs/demo.gif is not what make docs makes now: run make docs";
@@ -158,10 +144,9 @@ TEST(DocFigures, TheManualStatesTheDemosOwnFigures)
     EXPECT_NE(manual.find(stated), std::string::npos) << "docs/host.md does not say: " << stated;
 
     // The videos' sizes.
-    ScopedTempDir video{ScopedTempDir::Enter::No};
-    ASSERT_EQ(demo(video, {"--video", "demo.mp4"}).status, 0);
-    ASSERT_EQ(demo(video, {"--video", "demo.webm"}).status, 0);
-    const long long mp4 = fileSize(video.file("demo.mp4")), webm = fileSize(video.file("demo.webm"));
+    const SharedRun webmRun(kDemoWebmRun);
+    ASSERT_EQ(webmRun.run().status, 0) << webmRun.run().err;
+    const long long mp4 = fileSize(full.file("demo.mp4")), webm = fileSize(webmRun.file("demo.webm"));
     // Both encoders spread the work over the cores and encode a little
     // differently with another count of them: the stated KB within 3 %.
     for (const auto& [before, bytes] :

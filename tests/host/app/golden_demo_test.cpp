@@ -427,17 +427,9 @@ TEST_F(GoldenDemo, TheGifKeepsTheFramesColours)
 TEST_F(GoldenDemo, EachVideoKeeps41DecibelsInAtMost190KB)
 {
     constexpr std::size_t kMostBytes = 190 * 1000;
-    // The shared run's folder is read by every test: the second run goes
-    // into a folder of its own.
-    ScopedTempDir own(ScopedTempDir::Enter::No);
-    HostInvocation webm;
-    webm.args = {MODELER_HOST_EXECUTABLE, "--headless",    "--demo",  "--workdir", "webm",       "--modeler",
-                 MODELER_LIBRARY,         "--no-progress", "--video", "demo.webm", SPRING_PLUGIN};
-    webm.workdir = own.path();
-    ASSERT_EQ(mkdir(own.file("webm").c_str(), 0755), 0);
-    const HostRun webmRun = runProcess(webm);
-    ASSERT_EQ(webmRun.status, 0) << webmRun.err;
-    for (const std::string& path : {dir_->file("demo.mp4"), own.file("demo.webm")}) {
+    const SharedRun webm(kDemoWebmRun);
+    ASSERT_EQ(webm.run().status, 0) << webm.run().err;
+    for (const std::string& path : {dir_->file("demo.mp4"), webm.file("demo.webm")}) {
         SCOPED_TRACE(path);
         EXPECT_LE(readTextFile(path).size(), kMostBytes);
         VideoContents video;

@@ -5,4 +5,8 @@
 #include "tests/host/support/shared_run.h"
 #include "tests/host/validate/validator_runs.h"
 
-int main(int argc, char** argv) { return recordSharedRun(argc, argv, {kGoldenDemoRun, kOurPluginValidated}); }
+int main(int argc, char** argv)
+{
+    return recordSharedRun(argc, argv,
+                           {kGoldenDemoRun, kDemoWebmRun, kDemoOneSampleRun, kDocsGifRun, kOurPluginValidated});
+}
