@@ -129,7 +129,7 @@ void BM_Seek900(benchmark::State& state)
     double seconds = 0;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
-        bench.host().drawFrameAt(900, kWidth, kHeight);
+        bench.host().drawFrameAtSteps(900, kWidth, kHeight);
         glFinish();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }

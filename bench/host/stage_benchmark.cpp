@@ -334,7 +334,7 @@ void BM_ResolveError(benchmark::State& state)
     int largest[2] = {0, 0};
     const auto draw = [&](HeadlessContext& gl, long long frame) {
         gl.makeCurrent();
-        bench.host().drawFrameAt(frame, gl.drawWidth(), gl.drawHeight());
+        bench.host().drawFrameAtSteps(frame, gl.drawWidth(), gl.drawHeight());
         return gl.readPixels();
     };
     for (auto _ : state) {

@@ -33,12 +33,17 @@ public:
     // unless time 0 has not been drawn yet. Returns whether the clock runs for
     // this frame: playing, or taking its single step.
     bool tick();
+    // `count` frames' ticks at once, as `count` calls of tick() would move
+    // the clock: for counting a session's frames before it is played.
+    void tickFrames(long long count);
 
     bool playing() const { return playing_; }
     double step() const { return step_; }
     // Seconds: steps taken since the last rewind times the step, so no error
     // accumulates over long runs.
     double time() const { return static_cast<double>(ticks_) * step_; }
+    // Steps taken since the last rewind.
+    long long steps() const { return ticks_; }
 
 private:
     double step_;

@@ -16,8 +16,8 @@ struct ActionTargets {
     AnimationClock& clock;
     ButtonPresser& buttons;
     Camera& camera;
-    // A seek asked for and not yet drawn: the next frame is the one N steps
-    // from 0 (ModelerHost::drawFrameAt); -1 for none.
+    // A seek asked for and not yet drawn: the next frame shows frame N
+    // again (ModelerHost::drawFrameAt); -1 for none.
     long long seekTo = -1;
 };
 

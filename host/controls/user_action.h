@@ -14,7 +14,7 @@ struct UserAction {
     Kind kind = Kind::Play;
     int control = 0;      // SetSlider, Press, Release: the control's id
     double value = 0;     // SetSlider
-    long long frame = 0;  // Seek: the frame drawn, its steps from 0
+    long long frame = 0;  // Seek: the frame shown again, by number (frame_steps.h)
     Camera camera;        // Camera: the view from the next frame on
 
     // One that needs nothing more than its kind: Play, Pause, TogglePlaying, Rewind, Step.

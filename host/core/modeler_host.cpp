@@ -129,6 +129,7 @@ FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
     record.index = framesDrawn_;
     record.playing = clock_.tick();
     record.time = clock_.time();
+    frameSteps_.add(clock_.steps());
 
     glViewport(x, y, width, height);
     // The clear ignores the viewport: hold it to the area, so a window's
@@ -154,10 +155,27 @@ FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
     return record;
 }
 
-FrameRecord ModelerHost::drawFrameAt(long long steps, int width, int height, int x, int y,
+FrameRecord ModelerHost::drawFrameAt(long long frame, int width, int height, int x, int y,
                                      const std::function<bool()>& stopped)
 {
+    const long long steps = frameSteps_.stepsOf(frame);
     const bool wasPlaying = clock_.playing();
+    const long long reached = replayUnseen(steps, width, height, x, y, stopped);
+    // Looked up before the frame drawn adds its own steps.
+    const long long shown = reached == steps ? frame : frameSteps_.frameShowing(reached);
+    return drawSought(shown >= 0 ? shown : frame, wasPlaying, width, height, x, y);
+}
+
+FrameRecord ModelerHost::drawFrameAtSteps(long long steps, int width, int height, int x, int y)
+{
+    const bool wasPlaying = clock_.playing();
+    const long long shown = frameSteps_.frameShowing(replayUnseen(steps, width, height, x, y, nullptr));
+    return drawSought(shown, wasPlaying, width, height, x, y);
+}
+
+long long ModelerHost::replayUnseen(long long steps, int width, int height, int x, int y,
+                                    const std::function<bool()>& stopped)
+{
     clock_.rewind();
     clock_.play();
     // The drawing library's primitives only report while the frames before
@@ -172,8 +190,13 @@ FrameRecord ModelerHost::drawFrameAt(long long steps, int width, int height, int
     }
     modeler_->setDrawing(true);
     calls_.clear();
+    return i;
+}
+
+FrameRecord ModelerHost::drawSought(long long shown, bool wasPlaying, int width, int height, int x, int y)
+{
     FrameRecord record = drawFrame(width, height, x, y);
-    record.soughtTo = i;
+    record.soughtTo = shown;
     if (!wasPlaying) {
         clock_.pause();
     }

@@ -27,6 +27,7 @@
 #include "host/controls/camera.h"
 #include "host/controls/camera_text.h"
 #include "host/controls/control_panel.h"
+#include "host/controls/frame_steps.h"
 #include "host/core/feedback_bounds.h"
 #include "host/core/plugin_call_meter.h"
 #include "host/frame/frame_record.h"
@@ -66,18 +67,23 @@ public:
     // call the plug-in made in it.
     FrameRecord drawFrame(int width, int height, int x = 0, int y = 0);
 
-    // A seek: the frame `steps` steps from 0, the same frame a run played
-    // from a rewind draws there. Rewinds and replays the frames before it
+    // A seek: frame `frame` again, by the run's one numbering
+    // (frame_steps.h), at the clock's steps that frame showed. Rewinds and
+    // replays the frames before it
     // playing, each a whole repaint (the plug-in's state moves as in that
     // run, its own GL calls made in the state drawFrame promises) with the
     // drawing library's primitives drawing nothing, nothing cleared or read
-    // by the host and no frame counted, then draws it as drawFrame does,
-    // with soughtTo set. The clock plays or pauses after it
-    // as before.
+    // by the host and no frame counted, then draws it as drawFrame does (a
+    // frame of its own, numbered on), with soughtTo set. The clock plays or
+    // pauses after it as before.
     // `stopped`, asked before each hidden step, ends the replay early (a stop
     // signal, say): the frame reached is drawn, `soughtTo` saying which.
-    FrameRecord drawFrameAt(long long steps, int width, int height, int x = 0, int y = 0,
+    FrameRecord drawFrameAt(long long frame, int width, int height, int x = 0, int y = 0,
                             const std::function<bool()>& stopped = nullptr);
+    // The same seek named by the clock's steps rather than a frame (for
+    // measuring a replay of so many steps): `soughtTo` the frame that shows
+    // them (FrameSteps::frameShowing).
+    FrameRecord drawFrameAtSteps(long long steps, int width, int height, int x = 0, int y = 0);
 
     // Measures what the plug-in draws and fits the view to it: one repaint
     // (redraw_driver) in feedback mode, nothing drawn to the picture, the
@@ -95,6 +101,8 @@ public:
 
     ControlPanel& panel() { return panel_; }
     AnimationClock& clock() { return clock_; }
+    // The clock's steps at each frame drawn, by frame number.
+    const FrameSteps& frameSteps() const { return frameSteps_; }
     Camera& camera() { return camera_; }
     const std::string& modelName() const { return modelName_; }
     // The boundary version the plug-in declares, if any (plugin_loader.h).
@@ -123,6 +131,12 @@ private:
     // A repaint nobody sees: the state of drawFrame's, no clear; the
     // primitives are off (ModelerLibrary::setDrawing) while it runs.
     void repaintUnseen(int width, int height, int x, int y);
+    // A seek's first part: the clock rewound and played, `steps` repaints
+    // replayed unseen, or fewer when `stopped`; returns how many.
+    long long replayUnseen(long long steps, int width, int height, int x, int y, const std::function<bool()>& stopped);
+    // Its second: the frame drawn as the one `shown` again, the clock paused
+    // after it unless `wasPlaying`.
+    FrameRecord drawSought(long long shown, bool wasPlaying, int width, int height, int x, int y);
     // redraw_driver, and the host's GL state put back after it (HostSetup::putBackGlState).
     void redraw();
     void callRedrawDriver();
@@ -144,6 +158,7 @@ private:
     std::unique_ptr<LoadedPlugin> plugin_;
     std::string modelName_;
     std::vector<ModelerCall> calls_;  // this frame's drawing-library calls
+    FrameSteps frameSteps_;
     int framesDrawn_ = 0;
     PluginCallMeter meter_;
     // The room calls_ keeps when the plug-in is measured in full, so that it

@@ -355,8 +355,9 @@ const std::vector<SessionCommandRow>& sessionCommands()
         {"seek",
          CommandKind::Seek,
          false,
-         {{"seek N", "draw frame N of the animation (its time N steps from\n"
-                     "0): time back to 0 and N frames replayed unseen, so the\n"
+         {{"seek N", "draw frame N again, numbered as --frames and every\n"
+                     "output number frames (all drawn, from 0): time back to\n"
+                     "0 and the steps frame N showed replayed unseen, so the\n"
                      "plug-in is where a run played from a rewind has it;\n"
                      "the clock keeps playing or pausing"}},
          {1, 1, "takes a frame number, as in: seek 120"},

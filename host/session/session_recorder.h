@@ -16,7 +16,7 @@
 //                         frames counted by the frames that follow it)
 //   edit N, play N        N frames drawn in a row, the clock stopped or
 //                         moving; a single step while stopped is a play 1
-//   seek N                a frame drawn by a seek (its frame says so)
+//   seek N                a frame drawn by a seek (its frame says which)
 //
 // The recording starts with the run's session files (the plug-in read them
 // in its init) and its camera, so it replays without options of its own.

@@ -34,8 +34,8 @@ public:
     // camera move under way) and returns true, or returns false once the
     // session is over. Call once before drawing each frame.
     bool nextFrame();
-    // The frame nextFrame just handed out is a seek's: the frame N steps
-    // from 0 (ModelerHost::drawFrameAt), or -1 for a frame drawn in turn.
+    // The frame nextFrame just handed out is a seek's: frame N shown again
+    // (ModelerHost::drawFrameAt), or -1 for a frame drawn in turn.
     long long seekTo() const { return targets_.seekTo; }
     // The camera lines' move, under way or done, for the recording to tell
     // it from a view moved by hand.

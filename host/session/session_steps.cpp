@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "host/controls/animation_clock.h"
+#include "host/controls/frame_steps.h"
 #include "host/session/session_commands.h"
 #include "host/text/number_text.h"
 
@@ -35,6 +37,55 @@ long long StepMaker::framesOf(const SessionCommand& command) const
 
 namespace {
 
+// The clock as the session's steps will move it and the steps each frame
+// will show, so that what a seek replays is counted before anything loads:
+// its frame's steps (ModelerHost::drawFrameAt).
+class ClockCount {
+public:
+    explicit ClockCount(double step) : clock_(step) {}
+
+    // The frames `step` replays unseen (a seek's; 0 for the others), the
+    // clock moved as the step moves it.
+    long long take(const SessionStep& step)
+    {
+        switch (step.kind) {
+        case SessionStep::Play: clock_.play(); break;
+        case SessionStep::Pause: clock_.pause(); break;
+        case SessionStep::Rewind: clock_.rewind(); break;
+        case SessionStep::Frames: draw(step.frames); break;
+        case SessionStep::Seek: return seek(step.frames);
+        default: break;
+        }
+        return 0;
+    }
+
+private:
+    void draw(long long count)
+    {
+        clock_.tick();
+        frames_.addRun(clock_.steps(), count, clock_.playing());
+        clock_.tickFrames(count - 1);
+    }
+
+    long long seek(long long frame)
+    {
+        const long long steps = frames_.stepsOf(frame);
+        const bool wasPlaying = clock_.playing();
+        clock_.rewind();
+        clock_.play();
+        clock_.tickFrames(steps);
+        if (!wasPlaying) {
+            // Paused again, but the seek's own frame, drawn next, still steps.
+            clock_.pause();
+            clock_.stepOnce();
+        }
+        return steps;
+    }
+
+    AnimationClock clock_;
+    FrameSteps frames_;
+};
+
 // The frames one command's steps take: drawn, replayed unseen, and spanned
 // by a camera move.
 struct CommandFrames {
@@ -43,16 +94,16 @@ struct CommandFrames {
     long long moved = 0;
 };
 
-CommandFrames countedFrames(const std::vector<SessionStep>& steps, std::size_t first)
+CommandFrames countedFrames(const std::vector<SessionStep>& steps, std::size_t first, ClockCount* clock)
 {
     CommandFrames counted;
     for (std::size_t k = first; k < steps.size(); ++k) {
         const SessionStep& step = steps[k];
-        switch (step.kind) {
-        case SessionStep::Seek: counted.replayed += step.frames; break;
-        case SessionStep::Frames: counted.drawn += step.frames; break;
-        case SessionStep::MoveCamera: counted.moved += step.frames; break;
-        default: break;
+        counted.replayed += clock->take(step);
+        if (step.kind == SessionStep::Frames) {
+            counted.drawn += step.frames;
+        } else if (step.kind == SessionStep::MoveCamera) {
+            counted.moved += step.frames;
         }
     }
     return counted;
@@ -63,12 +114,13 @@ CommandFrames countedFrames(const std::vector<SessionStep>& steps, std::size_t f
 bool sessionSteps(const Session& session, double step, SessionSteps* steps, std::string* error)
 {
     SessionSteps made;
+    ClockCount clock(step);
     for (std::size_t i = 0; i < session.commands.size(); ++i) {
         const SessionCommand& command = session.commands[i];
         const std::size_t first = made.steps.size();
         StepMaker make(i, step, &made.steps);
         sessionCommandRow(command.kind).steps(command, &make);
-        const CommandFrames counted = countedFrames(made.steps, first);
+        const CommandFrames counted = countedFrames(made.steps, first, &clock);
         const long long frames = counted.drawn;
         const long long replayed = counted.replayed;
         // A seek's replayed frames cost what drawn ones do, so they share the

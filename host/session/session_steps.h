@@ -16,7 +16,7 @@ struct SessionStep {
     std::size_t command = 0;  // the session's command it comes from, for its control and line
     double value = 0;         // SetSlider
     bool pressed = false;     // SetButton
-    long long frames = 0;     // Frames: at least 1; Seek: the frame sought (replayed unseen before it);
+    long long frames = 0;     // Frames: at least 1; Seek: the frame sought, by number (frame_steps.h);
                               // MoveCamera: the frames the move takes, 0 at once;
                               // ShowCaption: the frames it shows for, 0 until the next one
     CameraChoice camera;      // MoveCamera: a view, or one fitted to the scene
@@ -48,13 +48,13 @@ private:
 struct SessionSteps {
     std::vector<SessionStep> steps;
     long long frames = 0;    // the sum of the Frames steps: what the whole session draws
-    long long replayed = 0;  // the frames its seeks replay unseen
+    long long replayed = 0;  // the frames its seeks replay unseen: each its frame's steps
 };
 
 // The steps of `session` at `step` seconds per frame, each command's from its
 // row: `edit N` draws N frames paused, `click` holds the button for one frame
 // and releases it for one, `play Ts` draws T / step frames (rounded, at least
-// 1), `seek N` replays N frames unseen and draws one. False with `error`, "NAME:LINE: message", at
+// 1), `seek N` replays frame N's steps unseen and draws one. False with `error`, "NAME:LINE: message", at
 // the first command that takes the session beyond kMaxSessionFrames frames
 // (drawn and replayed), or "NAME: message" when it draws no frame at all.
 bool sessionSteps(const Session& session, double step, SessionSteps* steps, std::string* error);

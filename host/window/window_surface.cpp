@@ -105,7 +105,7 @@ bool WindowSurface::beginFrame()
     fitIfAsked(view);
     // The loop starts again only once the session is over: a session's
     // frames are the same in a window as headless.
-    if (sessionEnded_ && timeline_.wrapsAfter(clockFrame_)) {
+    if (sessionEnded_ && timeline_.wrapsAfter(clockSteps_)) {
         act_(UserAction::of(UserAction::Kind::Rewind));
     }
     // The whole window, the panel's column included; the model then clears
@@ -167,8 +167,8 @@ void WindowSurface::finishFrame(const FrameRecord& record)
         homeKnown_ = true;
         home_ = host_.camera();
     }
-    clockFrame_ = std::llround(record.time / host_.clock().step());
-    timeline_.frameDrawn(clockFrame_);
+    clockSteps_ = host_.clock().steps();
+    timeline_.frameDrawn(record.index, clockSteps_);
     timing_.frameDrawn(record.pluginSeconds,
                        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
     drawGui(record);
@@ -205,7 +205,8 @@ void WindowSurface::drawGui(const FrameRecord& record)
     drawOverlay(overlay(), static_cast<float>(drawArea().x), static_cast<float>(pixelScale()));
     view_.draw(host_.modelName(), "--camera " + cameraOptionText(host_.camera()), windowSize.x, windowSize.y);
     // A session's frames are the session's own, as headless.
-    timeline_.draw(clockFrame_, record.time, view_.width(windowSize.x), windowSize.x, windowSize.y, sessionEnded_);
+    timeline_.draw({record.index, record.soughtTo, record.time}, view_.width(windowSize.x), windowSize.x, windowSize.y,
+                   sessionEnded_);
     timing_.draw(view_.width(windowSize.x), windowSize.y);
     const Camera& camera = host_.camera();
     mouse_.update(window_->handle(), camera, camera.unitsPerPixel(drawArea().height) * pixelScale(), act_);

@@ -95,7 +95,7 @@ private:
     bool fitPending_ = false;
     bool homeKnown_ = false;
     Camera home_;               // the view of the run's first frame
-    long long clockFrame_ = 0;  // the clock's frame in the frame last drawn
+    long long clockSteps_ = 0;  // the clock's steps in the frame last drawn
     bool sessionEnded_ = false;
     bool widgetsListed_ = false;
     bool timingListed_ = false;

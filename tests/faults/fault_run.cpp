@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,13 @@ std::vector<std::string> hostEnvironment(const HostProgram& program, const Injec
             entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("FAULT_", 0) != 0) {
             env.push_back(entry);
         }
+    }
+    // The runs draw tiny pictures (64x48, one sample), where llvmpipe's
+    // optimising its shaders costs more than running them: half of a run's
+    // CPU. The pictures come out the same, and each run is held only to the
+    // clean run of its own scenario, made the same way.
+    if (std::getenv("GALLIVM_PERF") == nullptr) {
+        env.push_back("GALLIVM_PERF=nopt");
     }
     env.insert(env.end(), fault.environment.begin(), fault.environment.end());
     env.push_back("LD_PRELOAD=" + program.library);

@@ -301,7 +301,7 @@ TEST_F(RealPlugin, ASeekDrawsTheFrameAStraightRunDrawsThere)
 {
     const std::string waypoints = "file temp.txt\nset \"start(X)\" -3\nset \"start(Z)\" -1.5\nedit 2\nclick save\n"
                                   "set \"start(X)\" 1\nclick save\n";
-    const HostRun sought = host(waypoints + "play 40\nseek 70\nplay 5\npause\nseek 12\nedit 1\n",
+    const HostRun sought = host(waypoints + "play 40\nseek 75\nplay 5\npause\nseek 17\nedit 1\n",
                                 {"--trace", "seek.csv", "--screenshot", "seek.png", "--record", "r.session"});
     ASSERT_EQ(sought.status, 0) << sought.err;
     EXPECT_NE(sought.out.find("wrote seek.csv (54 frames)"), std::string::npos) << sought.out;
@@ -312,9 +312,10 @@ TEST_F(RealPlugin, ASeekDrawsTheFrameAStraightRunDrawsThere)
     const auto straightFrames = rowsByFrame(readTextFile(dir_.file("straight.csv")));
     ASSERT_EQ(seekFrames.size(), 54u);
     ASSERT_EQ(straightFrames.size(), 136u);
-    // Frames 0..45 alike; the seek to 70 is the straight run's 46 + 70 and
-    // its five played frames follow it; then the paused seek to 12 and the
-    // paused frame after it.
+    // Frames 0..45 alike (0..5 paused, 6..45 steps 1..40); the seek to frame
+    // 75, not drawn yet, is where playing on from frame 45 gets (70 steps),
+    // the straight run's 46 + 70, and its five played frames follow it; then
+    // the paused seek to frame 17 (12 steps) and the paused frame after it.
     std::vector<std::pair<int, int>> same;
     for (int f = 0; f < 46; ++f) {
         same.push_back({f, f});
@@ -339,7 +340,7 @@ TEST_F(RealPlugin, ASeekDrawsTheFrameAStraightRunDrawsThere)
     EXPECT_EQ(seekShot.rgba, straightShot.rgba);
 
     const std::string recording = readTextFile(dir_.file("r.session"));
-    EXPECT_NE(recording.find("\nseek 70\nplay 5\nseek 12\nedit 1\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\nseek 75\nplay 5\nseek 17\nedit 1\n"), std::string::npos) << recording;
     HostInvocation replay;
     replay.args = {kHost,       "--headless", "--modeler",  kModeler, "--session",
                    "r.session", "--trace",    "replay.csv", kSpring};

@@ -99,4 +99,38 @@ TEST(AnimationClock, ASingleStepWhilePausedMovesOneStepOnce)
     EXPECT_DOUBLE_EQ(clock.time(), 1.0);
 }
 
+// tickFrames moves the clock as as many tick()s do, from every state it
+// can be in: fresh, paused with a step asked for, playing, rewound.
+TEST(AnimationClock, TicksManyFramesAtOnceAsOneByOne)
+{
+    const auto prepare = [](AnimationClock& clock, int state) {
+        if (state >= 1) {
+            clock.tick();
+            clock.stepOnce();
+        }
+        if (state >= 2) {
+            clock.play();
+            clock.tick();
+        }
+        if (state >= 3) {
+            clock.rewind();
+        }
+    };
+    for (int state = 0; state < 4; ++state) {
+        for (const long long count : {0LL, 1LL, 2LL, 7LL}) {
+            AnimationClock atOnce, oneByOne;
+            prepare(atOnce, state);
+            prepare(oneByOne, state);
+            atOnce.tickFrames(count);
+            for (long long i = 0; i < count; ++i) {
+                oneByOne.tick();
+            }
+            EXPECT_EQ(atOnce.steps(), oneByOne.steps()) << "state " << state << ", " << count << " ticks";
+            atOnce.tick();
+            oneByOne.tick();
+            EXPECT_EQ(atOnce.steps(), oneByOne.steps()) << "state " << state << ", the tick after";
+        }
+    }
+}
+
 }  // namespace

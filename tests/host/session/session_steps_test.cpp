@@ -105,7 +105,13 @@ TEST(SessionSteps, CapsEveryPlayAndTheWholeSessionAndRefusesNoFrameAtAll)
         // toward the frames drawn.
         {"seek 9999999\n", 0.1, 1, nullptr},
         {"seek 10000000\n", 0.1, 0, "t:1: this asks for more than 10000000 frames"},
-        {"edit 5\nseek 9999995\n", 0.1, 0, "t:2: this takes the session beyond 10000000 frames"},
+        {"edit 5\nseek 9999999\n", 0.1, 0, "t:2: this takes the session beyond 10000000 frames"},
+        // What a seek replays is its frame's steps, not its number: frame
+        // 9400000 is 400001 steps in (after nine million paused frames);
+        // frame 0 of a session that seeks first is as far as that seek.
+        {"edit 9000000\nplay 500000\nseek 9400000\n", 0.1, 9500001, nullptr},
+        {"seek 4000000\nedit 1\nseek 0\n", 0.1, 3, nullptr},
+        {"seek 4000000\nedit 1\nseek 0\nseek 0\n", 0.1, 0, "t:4: this takes the session beyond 10000000 frames"},
         // A camera move is written back as its count of frames, which must
         // read back: no longer than the cap either.
         {"camera 10 10 30 over 166667s\nedit 1\n", 1.0 / 60, 0,

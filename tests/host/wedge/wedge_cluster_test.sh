@@ -4,7 +4,12 @@
 # single-node Slurm this script starts (from --wedge-slurm), gathered into
 # the same sheet: the grids are byte-identical, and each tile is
 # byte-identical to a plain run of the demo with the same set lines.
-#   wedge_cluster_test.sh MODELER_HOST parallel|slurm
+#   wedge_cluster_test.sh MODELER_HOST local LOCAL_DIR
+#   wedge_cluster_test.sh MODELER_HOST parallel|slurm LOCAL_DIR
+# "local" makes the wedge here and checks its tiles against the plain runs,
+# into LOCAL_DIR (ctest's fixture wedge-local, shared by the two runners);
+# a runner compares its grid with LOCAL_DIR's, making it first if it is
+# not there (run by hand).
 # Slurm needs root (munged, slurmctld and slurmd, all in a temporary
 # folder); where it cannot run, the script says why and exits 77, which
 # ctest reports as skipped. Everything it starts it stops, and every wait
@@ -13,6 +18,7 @@ set -euo pipefail
 
 host=$1
 mode=$2
+local_dir=$(realpath -m "${3:?usage: $0 MODELER_HOST local|parallel|slurm LOCAL_DIR}")
 skip=77
 work=$(mktemp -d "${TMPDIR:-/tmp}/wedge-cluster-XXXXXX")
 daemons=()
@@ -46,30 +52,40 @@ axes=(--wedge unawareness=0:1:3 --wedge delay=1,2.5,4)
 unawareness=(0 0.5 1)
 delay=(1 2.5 4)
 
-cd "$work"
-
-# The wedge here, on every core.
-mkdir local
-timeout 300 "$host" "${common[@]}" "${axes[@]}" --screenshot 'local/{wedge}.png' --wedge-sheet local.png \
-  --no-progress >/dev/null || fail "the local wedge failed"
-
-# Each tile against a plain run of the demo with the set lines in front of
-# its first line that draws a frame.
-"$host" --print-demo >demo.session
-for u in "${unawareness[@]}"; do
-  for d in "${delay[@]}"; do
-    name="unawareness=$u,delay=$d"
-    mkdir "plain-$name"
-    awk -v u="$u" -v d="$d" '
-      !done && /^(edit|play|seek)( |$)/ { print "set unawareness " u; print "set delay " d; done = 1 }
-      { print }' demo.session >"plain-$name/session"
-    (cd "plain-$name" && timeout 120 "$host" --headless --session session --size 160x120 --frames 0-720 \
-      --screenshot tile.png --no-progress >/dev/null) || fail "the plain run $name failed"
-    cmp "plain-$name/tile.png" "local/$name.png" || fail "the tile $name differs from its plain run"
+# The wedge here, on every core, into $local_dir (emptied first), each tile
+# checked against a plain run of the demo with the set lines in front of its
+# first line that draws a frame.
+make_local() {
+  rm -rf "$local_dir"
+  mkdir -p "$local_dir/local"
+  cd "$local_dir"
+  timeout 300 "$host" "${common[@]}" "${axes[@]}" --screenshot 'local/{wedge}.png' --wedge-sheet local.png \
+    --no-progress >/dev/null || fail "the local wedge failed"
+  "$host" --print-demo >demo.session
+  for u in "${unawareness[@]}"; do
+    for d in "${delay[@]}"; do
+      name="unawareness=$u,delay=$d"
+      mkdir "plain-$name"
+      awk -v u="$u" -v d="$d" '
+        !done && /^(edit|play|seek)( |$)/ { print "set unawareness " u; print "set delay " d; done = 1 }
+        { print }' demo.session >"plain-$name/session"
+      (cd "plain-$name" && timeout 120 "$host" --headless --session session --size 160x120 --frames 0-720 \
+        --screenshot tile.png --no-progress >/dev/null) || fail "the plain run $name failed"
+      cmp "plain-$name/tile.png" "local/$name.png" || fail "the tile $name differs from its plain run"
+    done
   done
-done
-[ "$(cmp -s local/unawareness=0,delay=1.png local/unawareness=1,delay=4.png && echo same)" != same ] ||
-  fail "the corners of the wedge are the same picture: the sliders did not reach the variations"
+  [ "$(cmp -s local/unawareness=0,delay=1.png local/unawareness=1,delay=4.png && echo same)" != same ] ||
+    fail "the corners of the wedge are the same picture: the sliders did not reach the variations"
+  # Written last: a folder with it holds a whole, checked wedge.
+  cp local.png checked.png
+}
+
+if [ "$mode" = local ] || [ ! -f "$local_dir/checked.png" ]; then
+  make_local
+  [ "$mode" != local ] || { echo "the wedge here: each tile its plain run's"; exit 0; }
+fi
+cd "$work"
+cp "$local_dir/checked.png" local.png
 
 if [ "$mode" = parallel ]; then
   mkdir par

@@ -57,7 +57,7 @@ protected:
         }
         ImGui::NewFrame();
         view_.draw("probe", "--camera 0,15,10,0,0,0", kWindowWidth, kWindowHeight);
-        timeline_.draw(clockFrame_, 0.0, view_.width(kWindowWidth), kWindowWidth, kWindowHeight, canSeek_);
+        timeline_.draw(shown_, view_.width(kWindowWidth), kWindowWidth, kWindowHeight, canSeek_);
         ImGui::Render();
     }
 
@@ -84,7 +84,7 @@ protected:
     const ActionSink act_ = [this](const UserAction& action) { applyAction(action, targets_); };
     ControlPanelView view_{panel_, act_};
     TimelineView timeline_{clock_, act_};
-    long long clockFrame_ = 0;
+    TimelineView::Shown shown_;  // the frame the timeline shows
     bool canSeek_ = true;
 };
 
@@ -202,7 +202,7 @@ TEST_F(PanelView, TheTimelinesButtonsMoveTheClock)
 TEST_F(PanelView, TheScrubBarSeeksOnceAFrameToTheFrameUnderThePointer)
 {
     for (long long f = 0; f <= 200; ++f) {
-        timeline_.frameDrawn(f);
+        timeline_.frameDrawn(f, f / 2);  // the bar spans frame numbers, not the clock's steps
     }
     frame(-1, -1, false);
     const WidgetRect bar = timeline_.widgets().at("scrub");
@@ -223,16 +223,20 @@ TEST_F(PanelView, TheScrubBarSeeksOnceAFrameToTheFrameUnderThePointer)
     EXPECT_EQ(takeSeek(targets_), -1) << "taken once";
     frame(at(0.25), y, true);
     EXPECT_EQ(takeSeek(targets_), -1) << "held still: nothing more";
+    for (long long f = 201; f <= 400; ++f) {
+        timeline_.frameDrawn(f, 0);
+    }
     frame(at(0.3), y, true);
     frame(at(0.75), y, true);
-    EXPECT_EQ(takeSeek(targets_), 150) << "two moves in frames not taken: the latest";
+    EXPECT_EQ(takeSeek(targets_), 150) << "two moves in frames not taken: the latest; the span held while pressed";
     frame(at(2.0), y, true);
     EXPECT_EQ(takeSeek(targets_), 200) << "dragged past the end: the furthest frame";
     frame(at(2.0), y, false);
     frame(at(0.75), y, false);
     EXPECT_EQ(takeSeek(targets_), -1) << "released: the pointer passing over asks nothing";
-    frame(at(0.75), y, true);
-    EXPECT_EQ(takeSeek(targets_), 150) << "a new press on the frame last asked for seeks again";
+    frame(at(0.375), y, true);
+    EXPECT_EQ(takeSeek(targets_), 150)
+        << "a new press on the frame last asked for seeks again, the span now the frames drawn since";
 }
 
 TEST(Timeline, TheScrubBarMapsThePointerToTheNearestFrameWithinItsSpan)
@@ -256,13 +260,14 @@ TEST(Timeline, LoopsOverTheFramesReachedBeforeItWasTurnedOn)
     AnimationClock clock;
     const ActionSink none = [](const UserAction&) {};
     TimelineView timeline(clock, none);
+    // Frames numbered on past the clock's steps: the loop is the clock's.
     for (long long frame = 0; frame <= 30; ++frame) {
-        timeline.frameDrawn(frame);
+        timeline.frameDrawn(frame + 100, frame);
     }
     clock.play();
     EXPECT_FALSE(timeline.wrapsAfter(30)) << "Loop is off";
     timeline.toggleLooping();
-    timeline.frameDrawn(45);  // not the loop's end: reached while looping
+    timeline.frameDrawn(145, 45);  // not the loop's end: reached while looping
     EXPECT_FALSE(timeline.wrapsAfter(29));
     EXPECT_TRUE(timeline.wrapsAfter(30));
     clock.pause();

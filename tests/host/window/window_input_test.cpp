@@ -322,9 +322,10 @@ TEST_F(WindowInput, TheTimelineStepsAndLoopsAndTheSessionsOutputsAreWholeWhenItE
     EXPECT_NE(recording.find("\nrewind\n"), std::string::npos) << "recorded until the window closed:\n" << recording;
 }
 
-// A click on the scrub bar a quarter along it shows the frame there, the
-// one a straight run draws (trace rows and time); the recording writes it
-// as a seek and replays headless to the window's trace.
+// A click on the scrub bar a quarter along it shows the frame there again:
+// its number the run's (the trace's, the recording's seek), its time that
+// frame's, the one a straight run draws there (trace rows and time); the
+// recording writes it as a seek and replays headless to the window's trace.
 TEST_F(WindowInput, AClickOnTheScrubBarSeeksAndTheRecordingReplaysTheSeek)
 {
     writeTextFile(dir_.file("s.session"), "edit 1\n");
@@ -346,8 +347,6 @@ TEST_F(WindowInput, AClickOnTheScrubBarSeeksAndTheRecordingReplaysTheSeek)
     waitFor([this] { return loggedSteps(log()).back() >= 60; }, "a second played");
     xdotool({"key", "space"});
     settle();
-    const std::vector<long> played = loggedSteps(log());
-    const long furthest = *std::max_element(played.begin(), played.end());
     const int clickX = static_cast<int>(std::lround(x + w / 4));
     xdotool(inWindow({"mousemove", "--window", "%1", std::to_string(clickX),
                       std::to_string(static_cast<int>(y + h / 2)), "click", "1"}));
@@ -356,9 +355,7 @@ TEST_F(WindowInput, AClickOnTheScrubBarSeeksAndTheRecordingReplaysTheSeek)
     const HostRun run = finish();
     ASSERT_EQ(run.status, 0) << run.err;
 
-    // A quarter of the span, give or take the frame a pixel's rounding moves it.
-    const long sought = loggedSteps(log()).back();
-    EXPECT_NEAR(sought, furthest / 4.0, 1.0) << "furthest " << furthest;
+    const long sought = loggedSteps(log()).back();  // the clock's steps shown
     const auto window = rowsByFrame(readTextFile(dir_.file("t.csv")));
     ASSERT_FALSE(window.empty());
     const std::vector<std::string>& shown = window.back();
@@ -366,9 +363,25 @@ TEST_F(WindowInput, AClickOnTheScrubBarSeeksAndTheRecordingReplaysTheSeek)
     char time[32];
     std::snprintf(time, sizeof time, ",%.6f,", sought / 60.0);
     EXPECT_EQ(shown.front().substr(0, std::string(time).size()), time) << "the frame's time";
+    // The seek's own frame is drawn playing, as a seek is: the last such.
+    const auto seekFrame = std::find_if(window.rbegin(), window.rend(), [](const std::vector<std::string>& rows) {
+        return !rows.empty() && rows.front().find(",playing,") != std::string::npos;
+    });
+    ASSERT_NE(seekFrame, window.rend());
+    const long seekIndex = static_cast<long>(window.rend() - seekFrame) - 1;
 
+    // The frame asked for, by number: a quarter of the frames drawn before
+    // the seek's (give or take the frame a pixel's rounding moves it), and
+    // its time the seek's frame's.
     const std::string recording = readTextFile(dir_.file("r.session"));
-    EXPECT_NE(recording.find("\nseek " + std::to_string(sought) + "\n"), std::string::npos) << recording;
+    const std::size_t seekLine = recording.find("\nseek ");
+    ASSERT_NE(seekLine, std::string::npos) << recording;
+    const long frame = std::stol(recording.substr(seekLine + 6));
+    EXPECT_NEAR(frame, (seekIndex - 1) / 4.0, 1.0) << "the seek's frame " << seekIndex;
+    ASSERT_LT(frame, seekIndex);
+    ASSERT_FALSE(window[frame].empty());
+    const std::string frameTime = window[frame].front().substr(0, window[frame].front().find(',', 1) + 1);
+    EXPECT_EQ(frameTime, time) << "frame " << frame << " showed the time the seek shows again";
     HostInvocation replay;
     replay.args = {kHost,       "--headless", "--modeler",  kModeler, "--session",
                    "r.session", "--trace",    "replay.csv", kProbe};
@@ -385,11 +398,6 @@ TEST_F(WindowInput, AClickOnTheScrubBarSeeksAndTheRecordingReplaysTheSeek)
     ASSERT_EQ(runProcess(straight).status, 0);
     const auto straightFrames = rowsByFrame(readTextFile(dir_.file("straight.csv")));
     ASSERT_EQ(straightFrames.size(), static_cast<std::size_t>(sought + 2));
-    // The seek's own frame is drawn playing, as a seek is: the last such.
-    const auto seekFrame = std::find_if(window.rbegin(), window.rend(), [](const std::vector<std::string>& rows) {
-        return !rows.empty() && rows.front().find(",playing,") != std::string::npos;
-    });
-    ASSERT_NE(seekFrame, window.rend());
     EXPECT_EQ(*seekFrame, straightFrames[sought]) << "the seek's frame is the straight run's frame " << sought;
     EXPECT_EQ(shown, straightFrames.back()) << "paused there after it, as the straight run";
 }
