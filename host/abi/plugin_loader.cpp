@@ -5,14 +5,22 @@
 #include <link.h>
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "host/text/quoted_text.h"
 
 namespace {
 
-std::string lastDlError()
+// The loader's message, a copy's /proc name in it given as the file shown.
+std::string lastDlError(const std::string& path, const std::string& shownPath)
 {
-    const char* text = dlerror();
-    return text != nullptr ? text : "unknown error";
+    const char* said = dlerror();
+    std::string text = said != nullptr ? said : "unknown error";
+    for (std::size_t at = 0; path != shownPath && (at = text.find(path, at)) != std::string::npos;
+         at += shownPath.size()) {
+        text.replace(at, path.size(), shownPath);
+    }
+    return text;
 }
 
 // The symbol table's entry for the symbol at `address`, or null.
@@ -122,18 +130,37 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::s
         *error = "plug-in " + path + ": no such file";
         return nullptr;
     }
+    return open(path, path, error);
+}
+
+std::unique_ptr<LoadedPlugin> LoadedPlugin::load(MemoryCopy copy, const std::string& shownPath, std::string* error)
+{
+    std::unique_ptr<LoadedPlugin> plugin = open(copy.procPath(), shownPath, error);
+    if (!plugin) {
+        // The loader may hold the refused image under the copy's name: a
+        // later copy given the same descriptor number would be taken for it.
+        copy.keepOpenForGood();
+        return nullptr;
+    }
+    plugin->copy_ = std::move(copy);
+    return plugin;
+}
+
+std::unique_ptr<LoadedPlugin> LoadedPlugin::open(const std::string& path, const std::string& shownPath,
+                                                 std::string* error)
+{
     // RTLD_NOW so that an unresolved symbol (a drawing call without the drawing
     // library, say) is reported here, not as a crash in the middle of a frame.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        *error = "plug-in " + path + ": cannot load: " + lastDlError();
+        *error = "plug-in " + shownPath + ": cannot load: " + lastDlError(path, shownPath);
         return nullptr;
     }
     // The version first: a plug-in for another boundary may lack entry points
     // for reasons the version explains.
     const VersionDeclaration version = declaredVersion(handle);
     if (!version.acceptable()) {
-        *error = "plug-in " + path + ": " + version.text;
+        *error = "plug-in " + shownPath + ": " + version.text;
         return nullptr;
     }
     std::unique_ptr<LoadedPlugin> plugin(new LoadedPlugin());
@@ -151,11 +178,11 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::string& path, std::s
     };
     for (const auto& symbol : symbols) {
         if (symbol.found == EntryPointSymbol::Missing) {
-            *error = "plug-in " + path + ": missing entry point " + shownQuoted(symbol.name);
+            *error = "plug-in " + shownPath + ": missing entry point " + shownQuoted(symbol.name);
             return nullptr;
         }
         if (symbol.found == EntryPointSymbol::NotAFunction) {
-            *error = "plug-in " + path + ": entry point " + shownQuoted(symbol.name) +
+            *error = "plug-in " + shownPath + ": entry point " + shownQuoted(symbol.name) +
                      " is not a function (a data symbol)";
             return nullptr;
         }

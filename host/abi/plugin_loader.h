@@ -7,6 +7,7 @@
 #include <string>
 
 #include "boundary/host_boundary.h"
+#include "host/file/memory_copy.h"
 
 struct PluginEntryPoints {
     PatchControlFn patchControl = nullptr;
@@ -60,6 +61,11 @@ public:
     // points. On failure returns null and sets `error` to one line naming the
     // file and what is missing or refused.
     static std::unique_ptr<LoadedPlugin> load(const std::string& path, std::string* error);
+    // The same from a copy of the plug-in in memory (memory_copy.h), held
+    // as long as the library: each copy is a new file to the loader, so a
+    // rebuilt plug-in is a new image even where the loader keeps the old
+    // one. The lines name `shownPath`, the file the copy was made from.
+    static std::unique_ptr<LoadedPlugin> load(MemoryCopy copy, const std::string& shownPath, std::string* error);
 
     // The library stays mapped until the process exits: a plug-in's state
     // (open files, say) lives as long as it is loaded, and a real host does
@@ -74,6 +80,10 @@ public:
 
 private:
     LoadedPlugin() = default;
+    // Opens `path` (shown as `shownPath`) once it is known to exist.
+    static std::unique_ptr<LoadedPlugin> open(const std::string& path, const std::string& shownPath,
+                                              std::string* error);
+    MemoryCopy copy_;  // the bytes loaded, when loaded from memory
     PluginEntryPoints entry_;
     VersionDeclaration declared_;
 };

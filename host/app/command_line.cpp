@@ -313,6 +313,12 @@ void addProgressAndClockRows(OptionRows<HostOptions>* rows)
     close.needs = {
         {[](const HostOptions& o) { return !headless(o); }, "headless: it closes the window once the session is over"}};
     rows->push_back(close);
+    Row watch = row(kWindow, "--watch", "",
+                    "reload the plug-in whenever its file is rebuilt, keeping\n"
+                    "the panel's values, the camera and the frame",
+                    flagValue(&HostOptions::watch));
+    watch.needs = {{[](const HostOptions& o) { return !headless(o); }, "headless: it reloads the plug-in in a window"}};
+    rows->push_back(watch);
 }
 
 void addWedgeRows(OptionRows<HostOptions>* rows)

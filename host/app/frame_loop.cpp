@@ -59,19 +59,44 @@ private:
     const std::function<void()>& sessionOver_;
 };
 
-// The model's frame, in turn or (`seekTo` 0 or more) the one a seek asked for.
-FrameRecord drawFrame(ModelerHost& host, const DrawArea& area, long long seekTo)
+// A frame a seek asks for: a frame number (a session's or the user's seek),
+// or the clock's steps (after a reload, the steps of the frame due next).
+struct Seek {
+    long long to = -1;  // -1 for a frame drawn in turn
+    bool inSteps = false;
+};
+
+// The model's frame, in turn or the one a seek asked for.
+FrameRecord drawFrame(ModelerHost& host, const DrawArea& area, const Seek& seek)
 {
+    if (seek.to < 0) {
+        return host.drawFrame(area.width, area.height, area.x, area.y);
+    }
     // The hidden replay stops at a stop signal as the frames do.
-    return seekTo >= 0
-               ? host.drawFrameAt(seekTo, area.width, area.height, area.x, area.y, [] { return stopSignal() != 0; })
-               : host.drawFrame(area.width, area.height, area.x, area.y);
+    return seek.inSteps
+               ? host.drawFrameAtSteps(seek.to, area.width, area.height, area.x, area.y)
+               : host.drawFrameAt(seek.to, area.width, area.height, area.x, area.y, [] { return stopSignal() != 0; });
+}
+
+// The seek this frame draws: the session's or the user's, else after a
+// reload the frame due next.
+Seek frameSought(ModelerHost& host, FrameSurface& surface, SessionRunner* session, ActionTargets& userActions,
+                 PluginReload* reload)
+{
+    const bool reloaded = reload != nullptr && reload->beforeFrame(host, surface);
+    // A seek of the user's waits while the session's frames are drawn.
+    const long long seekTo = session != nullptr ? session->seekTo() : takeSeek(userActions);
+    if (seekTo < 0 && reloaded) {
+        return {host.clock().nextFrameSteps(), true};
+    }
+    return {seekTo, false};
 }
 
 }  // namespace
 
 LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs,
-                        ActionTargets& userActions, const std::function<void()>& sessionOver, PluginStats* stats)
+                        ActionTargets& userActions, const std::function<void()>& sessionOver, PluginReload* reload,
+                        PluginStats* stats)
 {
     LoopResult result;
     measureFittedView(host, surface, session);
@@ -86,9 +111,8 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
             break;
         }
         outputs.beforeFrame();
-        // A seek of the user's waits while the session's frames are drawn.
-        const long long seekTo = fromSession ? session->seekTo() : takeSeek(userActions);
-        FrameRecord record = drawFrame(host, surface.drawArea(), seekTo);
+        const Seek seek = frameSought(host, surface, fromSession ? session : nullptr, userActions, reload);
+        FrameRecord record = drawFrame(host, surface.drawArea(), seek);
         if (stats != nullptr) {
             stats->add(record);
         }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "host/app/plugin_reload.h"
 #include "host/app/plugin_stats.h"
 #include "host/controls/apply_action.h"
 #include "host/core/modeler_host.h"
@@ -28,7 +29,10 @@ struct LoopResult {
 // `userActions` is what the surface's actions (FrameSurface::handActionsTo)
 // are applied to: a frame that is not the session's draws the seek it holds.
 // `sessionOver` is called once when the session ends and the surface stays
-// open past it. `stats`, when given, is handed every frame drawn (--stats).
+// open past it. With `reload` (--watch) the plug-in may be replaced between
+// frames; the frame after a replacement is the one the run would draw
+// next, replayed from 0 in the new plug-in as a seek is. `stats`, when
+// given, is handed every frame drawn (--stats).
 LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs,
                         ActionTargets& userActions, const std::function<void()>& sessionOver = {},
-                        PluginStats* stats = nullptr);
+                        PluginReload* reload = nullptr, PluginStats* stats = nullptr);

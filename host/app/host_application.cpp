@@ -22,6 +22,7 @@
 #include "host/app/forked_children.h"
 #include "host/app/frame_loop.h"
 #include "host/app/option_warnings.h"
+#include "host/app/plugin_reload.h"
 #include "host/app/plugin_stats.h"
 #include "host/app/standard_streams.h"
 #include "host/app/stop_signals.h"
@@ -113,6 +114,8 @@ public:
     // No output may be a file the plug-in opened in its init.
     bool checkOutputsAfterInit();
     bool openOutputs();
+    // --watch: the plug-in's file watched from here on.
+    void watchPlugin();
     bool drawFrames();
     // Finishes every output, says where each went, prints --stats' block,
     // and returns the exit status.
@@ -124,6 +127,7 @@ public:
 
 private:
     bool fail(int status, const std::string& line);
+    bool watching() const { return options_.watch && !headless_; }
     // The plug-in ended the process on the drawing thread (plugin_exit.h).
     int pluginEndedProcess(const PluginEnd& end);
     // --stats' block, when asked for and the plug-in's init ran.
@@ -168,6 +172,7 @@ private:
     bool outputsOpen_ = false;
     int stoppedBy_ = 0;
     bool cutShort_ = false;  // the frame loop failed before the run was done
+    std::unique_ptr<PluginReload> reload_;
 };
 
 HostRun::HostRun(const HostOptions& options)
@@ -358,6 +363,7 @@ bool HostRun::loadPlugin()
     setup.step = options_.step;
     setup.samples = options_.samples;
     setup.camera = options_.camera;
+    setup.loadFromCopy = watching();
     host_ = ModelerHost::load(
         setup, [](const std::string& line) { say("warning: " + line); }, &error_);
     if (host_ == nullptr) {
@@ -514,13 +520,33 @@ bool HostRun::openOutputs()
     return true;
 }
 
+void HostRun::watchPlugin()
+{
+    if (!watching()) {
+        return;
+    }
+    // The check is this host again, headless, in the work folder entered,
+    // with the same drawing library; the copy to try goes last.
+    const std::string self = executablePath().empty() ? "/proc/self/exe" : executablePath();
+    const std::string modeler = modelerPath_.find('/') != std::string::npos ? pathFromStart(start_, modelerPath_)
+                                                                            : modelerPath_;
+    reload_ = std::make_unique<PluginReload>(
+        pathFromStart(start_, pluginPath_), pluginPath_,
+        std::vector<std::string>{self, "--headless", "--list-controls", "--workdir", ".", "--modeler", modeler}, say);
+    if (!reload_->start(&error_)) {
+        say("warning: --watch has no effect: " + error_);
+        reload_.reset();
+    }
+}
+
 bool HostRun::drawFrames()
 {
+    watchPlugin();
     // A window stays open past its session: the session's outputs are
     // closed whole then, the recording goes on until the window closes.
     const LoopResult result = runFrameLoop(
         *host_, *surface_, runner_.get(), outputs_, *userActions_,
-        [this] { outputs_.closeSessionOutputs(report_, say); }, options_.stats ? &stats_ : nullptr);
+        [this] { outputs_.closeSessionOutputs(report_, say); }, reload_.get(), options_.stats ? &stats_ : nullptr);
     stoppedBy_ = result.stoppedBy;
     cutShort_ = !result.ok;
     return result.ok || fail(kExitRuntimeFailure, result.error);

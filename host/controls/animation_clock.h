@@ -44,6 +44,9 @@ public:
     double time() const { return static_cast<double>(ticks_) * step_; }
     // Steps taken since the last rewind.
     long long steps() const { return ticks_; }
+    // The frame the next tick() starts, as steps from 0: a seek there
+    // (ModelerHost::drawFrameAtSteps) draws the frame the run would draw next.
+    long long nextFrameSteps() const { return zeroDrawn_ ? ticks_ + ((playing_ || stepPending_) ? 1 : 0) : 0; }
 
 private:
     double step_;

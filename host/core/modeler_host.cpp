@@ -11,6 +11,7 @@
 
 #include "host/abi/entry_point_guard.h"
 #include "host/abi/model_name_reading.h"
+#include "host/controls/kept_values.h"
 #include "host/core/feedback_bounds.h"
 #include "host/core/host_gl_state.h"
 #include "host/frame/modeler_primitive_kind.h"
@@ -86,7 +87,16 @@ std::unique_ptr<ModelerHost> ModelerHost::load(const HostSetup& setup, BoundaryM
     if (!host->modeler_) {
         return nullptr;
     }
-    host->plugin_ = LoadedPlugin::load(setup.pluginPath, error);
+    if (setup.loadFromCopy) {
+        MemoryCopy copy;
+        if (MemoryCopy::make(setup.pluginPath, &copy, error)) {
+            host->plugin_ = LoadedPlugin::load(std::move(copy), setup.pluginPath, error);
+        } else {
+            *error = "plug-in " + *error;
+        }
+    } else {
+        host->plugin_ = LoadedPlugin::load(setup.pluginPath, error);
+    }
     if (!host->plugin_) {
         return nullptr;
     }
@@ -97,7 +107,15 @@ std::unique_ptr<ModelerHost> ModelerHost::load(const HostSetup& setup, BoundaryM
 
 bool ModelerHost::initialise(bool* initialised, std::string* error)
 {
-    const PluginEntryPoints& entry = plugin_->entryPoints();
+    const bool named = runInit(*plugin_, panel_, initialised, error);
+    heapAfterInit_ = meter_.heapHeld();
+    return named;
+}
+
+bool ModelerHost::runInit(const LoadedPlugin& plugin, ControlPanel& panel, bool* initialised, std::string* error)
+{
+    const PluginEntryPoints& entry = plugin.entryPoints();
+    callbackState_.panel = &panel;
     {
         EntryPointCall running("patchControl");
         meter_.measure([&] { patchHostCallbacks(entry.patchControl); });
@@ -106,6 +124,7 @@ bool ModelerHost::initialise(bool* initialised, std::string* error)
         // Not measured: the host's reading of the name runs around the call.
         EntryPointCall running("getExportModelName");
         if (!readModelName(entry.getExportModelName, &modelName_, error)) {
+            callbackState_.panel = &panel_;
             return false;
         }
     }
@@ -119,7 +138,29 @@ bool ModelerHost::initialise(bool* initialised, std::string* error)
     callbackState_.inInit = true;
     meter_.measure([&] { *initialised = entry.init(); });
     callbackState_.inInit = false;
-    heapAfterInit_ = meter_.heapHeld();
+    callbackState_.panel = &panel_;
+    return true;
+}
+
+bool ModelerHost::replacePlugin(std::unique_ptr<LoadedPlugin> fresh, std::string* error)
+{
+    const std::string runningName = modelName_;
+    ControlPanel panel;
+    bool initialised = false;
+    if (!runInit(*fresh, panel, &initialised, error) || !initialised) {
+        if (!initialised && error->empty()) {
+            *error = "its init returned false: its model cannot be drawn";
+        }
+        modelName_ = runningName;
+        monitor_.identifyPlugin(modelName_, fileNameOf(setup_.pluginPath));
+        // Its entry points ran: it stays loaded too, never called again.
+        retired_.push_back(std::move(fresh));
+        return false;
+    }
+    keepValues(panel_, &panel);
+    panel_ = std::move(panel);
+    retired_.push_back(std::move(plugin_));
+    plugin_ = std::move(fresh);
     return true;
 }
 

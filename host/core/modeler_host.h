@@ -43,6 +43,10 @@ struct HostSetup {
     // Whether the GL state the host relies on (host_gl_state.h) is put back
     // after redraw_driver, with a warning, when the plug-in left it changed.
     bool putBackGlState = true;
+    // Whether the plug-in is loaded from a copy in memory (memory_copy.h),
+    // as a run that reloads it does, so that a build that rewrites the
+    // file in place leaves the running image alone.
+    bool loadFromCopy = false;
 };
 
 class ModelerHost {
@@ -58,6 +62,19 @@ public:
     // (model_name_reading.h); init is then not called. Else true, with
     // init's result in `initialised`.
     bool initialise(bool* initialised, std::string* error);
+
+    // Hot reload: the plug-in `fresh` (loaded, not yet called) takes the
+    // place of the running one, which is never called again and stays
+    // loaded, as the boundary keeps its callbacks valid until it is
+    // unloaded; its files stay where it wrote them. `fresh` goes through
+    // patchControl to init as the first did, registering into a panel of
+    // its own; when init returns true that panel becomes the run's, each
+    // control that was there before by the same id, label and kind keeping
+    // its value, a new one starting at its initial value, one gone dropped.
+    // The clock and the camera are left as they are. False with `error`
+    // (the running plug-in kept, its panel untouched) when the name is
+    // refused or init returns false.
+    bool replacePlugin(std::unique_ptr<LoadedPlugin> fresh, std::string* error);
 
     // One frame, as the boundary promises it to the plug-in: the area of
     // width x height at (x, y) (GL pixels, origin bottom left) cleared to
@@ -124,6 +141,8 @@ public:
 private:
     ModelerHost(const HostSetup& setup, BoundaryMonitor::Reporter reporter);
     static void observe(const ModelerCall* call, void* user);
+    // patchControl to init of `plugin`, registering into `panel`.
+    bool runInit(const LoadedPlugin& plugin, ControlPanel& panel, bool* initialised, std::string* error);
     // Warns of a primitive called outside redraw_driver or given geometry that is not finite.
     void checkCall(const ModelerCall& call);
     // The state every repaint starts from, whatever it draws into.
@@ -156,6 +175,7 @@ private:
     std::unique_ptr<CallbackBinding> binding_;
     std::unique_ptr<ModelerLibrary> modeler_;
     std::unique_ptr<LoadedPlugin> plugin_;
+    std::vector<std::unique_ptr<LoadedPlugin>> retired_;  // loaded for good, never called again
     std::string modelName_;
     std::vector<ModelerCall> calls_;  // this frame's drawing-library calls
     FrameSteps frameSteps_;

@@ -9,6 +9,7 @@
 // is wanted, finishFrame(); the picture is taken a few frames later.
 
 #include <deque>
+#include <string>
 #include <utility>
 
 #include "host/controls/button_presser.h"
@@ -78,6 +79,11 @@ public:
     // middle of a frame if that is where it is done. Given once, before the
     // first beginFrame.
     virtual void handActionsTo(const ActionSink& /*sink*/) {}
+
+    // A line the host shows the user for a while (a plug-in reloaded, or
+    // why not, `problem` then set): the window shows it over its view,
+    // never in the pictures; headless there is nobody to show it to.
+    virtual void showNotice(const std::string& /*line*/, bool /*problem*/) {}
 
     // How sessions press buttons on this surface.
     virtual ButtonPresser& buttons() = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/text/printable_text.h"
 #include "host/text/quoted_text.h"
 
 void listWidgets(const ControlPanel& panel, const ControlPanelView& view, const TimelineView& timeline)
@@ -33,5 +34,15 @@ void listPluginTiming(const PluginTimingView& timing)
     const WidgetRect& r = timing.rect();
     std::printf("window panel shows \"%s\" at %.0f,%.0f size %.0fx%.0f\n", timing.text().c_str(), r.x, r.y, r.width,
                 r.height);
+    std::fflush(stdout);
+}
+
+void listNotice(const std::string& line)
+{
+    if (line.empty()) {
+        return;
+    }
+    // Whole, unlike a label: the line is the host's own and one line long.
+    std::printf("window shows notice %s\n", quotedText(printableText(line)).c_str());
     std::fflush(stdout);
 }

@@ -6,6 +6,8 @@
 //   window timeline shows play at 328,690 size 50x19
 //   window panel shows "plug-in 1.84 ms · 59.9 fps" at 8,697 size 170x13
 
+#include <string>
+
 #include "host/controls/control_panel.h"
 #include "host/window/control_panel_view.h"
 #include "host/window/plugin_timing_view.h"
@@ -16,3 +18,6 @@ void listWidgets(const ControlPanel& panel, const ControlPanelView& view, const 
 
 // To stdout, the plug-in's timing as it first shows.
 void listPluginTiming(const PluginTimingView& timing);
+// The same for a notice over the view (notice_view.h), when there is one:
+//   window shows notice "reloaded libfoo.so in 84 ms"
+void listNotice(const std::string& line);

@@ -181,6 +181,9 @@ void WindowSurface::finishFrame(const FrameRecord& record)
         timingListed_ = true;
         listPluginTiming(timing_);
     }
+    if (options_.listWidgets) {
+        listNotice(notice_.takeUnlisted());
+    }
     if (options_.keepScreenshot) {
         int pixelWidth = 0, pixelHeight = 0;
         glfwGetFramebufferSize(window_->handle(), &pixelWidth, &pixelHeight);
@@ -208,6 +211,7 @@ void WindowSurface::drawGui(const FrameRecord& record)
     timeline_.draw({record.index, record.soughtTo, record.time}, view_.width(windowSize.x), windowSize.x, windowSize.y,
                    sessionEnded_);
     timing_.draw(view_.width(windowSize.x), windowSize.y);
+    notice_.draw(view_.width(windowSize.x), windowSize.x - view_.width(windowSize.x));
     const Camera& camera = host_.camera();
     mouse_.update(window_->handle(), camera, camera.unitsPerPixel(drawArea().height) * pixelScale(), act_);
     ImGui::Render();

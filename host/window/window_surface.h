@@ -27,6 +27,7 @@
 #include "host/window/frame_pacer.h"
 #include "host/window/glfw_window.h"
 #include "host/window/key_queue.h"
+#include "host/window/notice_view.h"
 #include "host/window/plugin_timing_view.h"
 #include "host/window/timeline_view.h"
 #include "host/window/view_framebuffer.h"
@@ -68,6 +69,7 @@ public:
 
     // From now on staysOpen() follows closeAfterSession.
     void sessionEnded() override { sessionEnded_ = true; }
+    void showNotice(const std::string& line, bool problem) override { notice_.show(line, problem); }
 
 private:
     WindowSurface(ModelerHost& host, const WindowOptions& options, std::unique_ptr<GlfwWindow> window);
@@ -88,6 +90,7 @@ private:
     ControlPanelView view_;
     TimelineView timeline_;
     PluginTimingView timing_;
+    NoticeView notice_;
     std::unique_ptr<ViewFramebuffer> framebuffer_;
     KeyQueue keys_;
     ViewMouse mouse_;

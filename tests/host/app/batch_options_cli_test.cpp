@@ -128,6 +128,7 @@ TEST(BatchOptionsCli, WarnsOfEachOptionWithoutEffectAndRunsOn)
         {{"--sheet-columns", "2"}, "--sheet-columns has no effect without --sheet"},
         {{"--overwrite-frames"}, "--overwrite-frames has no effect without --frames-dir"},
         {{"--close"}, "--close has no effect headless: it closes the window once the session is over"},
+        {{"--watch"}, "--watch has no effect headless: it reloads the plug-in in a window"},
         {{"--frames", "1", "--trace", "t.csv"},
          "--frames has no effect without a picture output (--gif, --video, --sheet, --frames-dir or --screenshot)"},
     };

@@ -77,6 +77,10 @@ RunningHost::~RunningHost()
     std::system(("rm -rf '" + captureDir_ + "'").c_str());
 }
 
+std::string RunningHost::outSoFar() const { return readTextFile(captureDir_ + "/stdout"); }
+
+std::string RunningHost::errSoFar() const { return readTextFile(captureDir_ + "/stderr"); }
+
 HostRun RunningHost::wait()
 {
     HostRun run;

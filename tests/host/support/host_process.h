@@ -38,6 +38,9 @@ public:
     RunningHost& operator=(const RunningHost&) = delete;
 
     pid_t pid() const { return child_; }
+    // What the child has written so far, while it runs.
+    std::string outSoFar() const;
+    std::string errSoFar() const;
     // Waits for the child (killing it after the timeout) and collects its output.
     HostRun wait();
 
