@@ -54,7 +54,7 @@ std::string PluginStats::text(const PluginMemory& memory) const
         text += "GL calls per frame: median " + std::to_string(rankedValue(glCalls, 0.5)) + ", worst " +
                 std::to_string(busiest->glCalls) + " (frame " + std::to_string(busiest->index) + ")\n";
     }
-    text += "plug-in heap: " + std::to_string(memory.heapAfterInit) + " bytes after init, " +
+    text += "heap in use: " + std::to_string(memory.heapAfterInit) + " bytes after init, " +
             std::to_string(memory.heapAtEnd) + " bytes at end (" +
             signedBytes(memory.heapAtEnd - memory.heapAfterInit) + ")\n";
     text += "peak resident size: " + std::to_string(memory.peakResidentKiB) + " KiB\n";

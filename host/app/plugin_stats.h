@@ -6,7 +6,7 @@
 //   plug-in stats: 120 frames
 //   frame time: median 1.840 ms, 95th percentile 2.101 ms, worst 3.020 ms (frame 17)
 //   GL calls per frame: median 1520, worst 1530 (frame 3)
-//   plug-in heap: 10240 bytes after init, 12288 bytes at end (+2048)
+//   heap in use: 10240 bytes after init, 12288 bytes at end (+2048)
 //   peak resident size: 86234 KiB
 //
 // Frames are numbered as the session numbers them, from 0; the median and

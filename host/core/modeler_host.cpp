@@ -108,7 +108,7 @@ std::unique_ptr<ModelerHost> ModelerHost::load(const HostSetup& setup, BoundaryM
 bool ModelerHost::initialise(bool* initialised, std::string* error)
 {
     const bool named = runInit(*plugin_, panel_, initialised, error);
-    heapAfterInit_ = meter_.heapHeld();
+    heapAfterInit_ = meter_.heapInUse();
     return named;
 }
 

@@ -129,11 +129,12 @@ public:
 
     // Each frame's redraw_driver is always timed (FrameRecord::pluginSeconds);
     // measured in full (--stats), before initialise, its GL calls and every
-    // entry point's heap are measured too (plugin_call_meter.h).
+    // process's heap in use after each entry point too (plugin_call_meter.h).
     void measurePluginInFull(bool on);
-    // The heap the plug-in held after its init, and holds now, in bytes.
+    // The process's heap in use after the plug-in's init, and after its
+    // last call, in bytes, the GL driver idle.
     long long pluginHeapAfterInit() const { return heapAfterInit_; }
-    long long pluginHeapHeld() const { return meter_.heapHeld(); }
+    long long pluginHeapHeld() const { return meter_.heapInUse(); }
 
     // The background the scene is drawn on (RGB 0..1).
     static constexpr float kBackground[3] = {0.11f, 0.12f, 0.15f};

@@ -22,7 +22,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
-long long heapInUse()
+long long processHeapInUse()
 {
 #ifdef JELLY_HEAP_OF_SANITIZER
     // AddressSanitizer's allocator stands in for glibc's, whose figures it leaves at 0.
@@ -45,18 +45,15 @@ PluginCallCost PluginCallMeter::measure(const std::function<void()>& call)
         cost.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         return cost;
     }
-    // The GL driver lets go of its buffers for the host's commands once it
-    // has carried them out: finished first, that happens before the call,
-    // not inside it, where it would count as the plug-in giving back heap.
-    glFinish();
-    const long long heapBefore = heapInUse();
     startCountingGlCalls();
     const Clock::time_point start = Clock::now();
     call();
     const Clock::time_point end = Clock::now();
     cost.glCalls = stopCountingGlCalls();
-    cost.heapChange = heapInUse() - heapBefore;
     cost.seconds = std::chrono::duration<double>(end - start).count();
-    heapHeld_ += cost.heapChange;
+    // Read with the driver idle: what it took to queue the commands so far
+    // it gives back once it has carried them out.
+    glFinish();
+    heapInUse_ = processHeapInUse();
     return cost;
 }

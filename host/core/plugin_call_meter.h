@@ -2,21 +2,21 @@
 // What the plug-in's own calls cost, measured around the call alone (none of
 // the host's work before or after it): the time on the monotonic clock,
 // always, as the window shows it; and, measured in full (--stats), the
-// OpenGL calls made during it (gl_call_count.h) and the change in the heap
-// in use (glibc's mallinfo2: the bytes handed out by malloc, mapped blocks
-// included), which summed over the calls is the heap the plug-in holds.
-// The heap is the process's: what the GL driver keeps for the plug-in's
-// commands counts (its first draws warm it up by a few MiB), and so would
-// another thread's allocations during the call (the host's output workers,
-// when a run writes pictures). The GL driver is finished before the call,
-// so that its letting go of the host's buffers falls outside it.
+// OpenGL calls made during it (gl_call_count.h) and, after it, the heap in
+// use (glibc's mallinfo2: the bytes handed out by malloc, mapped blocks
+// included) with the GL driver finished. That heap is the process's: the
+// plug-in's, the host's and the driver's (its first draws warm it up by a
+// few MiB). Each call's own change in it is no measure of the plug-in's:
+// the driver allocates while the plug-in's commands are queued and lets go
+// at other times, inside other calls or outside them, by tens of MiB over
+// a run; the heap between two idle points is. A plug-in that keeps memory
+// shows as growth from one to the next.
 
 #include <functional>
 
 struct PluginCallCost {
     double seconds = 0;
     long long glCalls = -1;  // -1: not counted (not measured in full)
-    long long heapChange = 0;
 };
 
 class PluginCallMeter {
@@ -26,10 +26,11 @@ public:
 
     PluginCallCost measure(const std::function<void()>& call);
 
-    // The sum of heapChange over every call measured so far (0 unless in full).
-    long long heapHeld() const { return heapHeld_; }
+    // The process's heap in use after the last call measured in full, the
+    // GL driver idle (0 before any).
+    long long heapInUse() const { return heapInUse_; }
 
 private:
     bool full_ = false;
-    long long heapHeld_ = 0;
+    long long heapInUse_ = 0;
 };

@@ -54,7 +54,7 @@ bool readStats(const std::string& out, StatsBlock* block, std::size_t from = 0)
         std::sscanf(got[2].c_str(), "GL calls per frame: median %lld, worst %lld (frame %lld)%n", &b.glMedian,
                     &b.glWorst, &b.glWorstFrame, &end) == 3 &&
         got[2][end] == '\0' &&
-        std::sscanf(got[3].c_str(), "plug-in heap: %lld bytes after init, %lld bytes at end (%lld)%n", &b.heapAfterInit,
+        std::sscanf(got[3].c_str(), "heap in use: %lld bytes after init, %lld bytes at end (%lld)%n", &b.heapAfterInit,
                     &b.heapAtEnd, &b.heapChange, &end) == 3 &&
         got[3][end] == '\0' && std::sscanf(got[4].c_str(), "peak resident size: %lld KiB%n", &b.peakKiB, &end) == 1 &&
         got[4][end] == '\0';
@@ -101,28 +101,32 @@ TEST_F(StatsCli, TheRealPluginsFiguresHoldTogether)
     EXPECT_GT(stats.peakKiB, 1024);
 }
 
-// A plug-in of known cost: exactly its ten GL calls a frame, and its heap
-// grows by what it keeps, a few hundred bytes of the process's churn aside.
+// A plug-in of known cost: exactly its ten GL calls a frame, and the heap
+// grows by what it keeps beyond what the same run keeping nothing grows by
+// (the GL driver's warm-up, the host's own), a little churn aside.
 TEST_F(StatsCli, APluginOfKnownCostShowsItsGlCallsAndTheHeapItKeeps)
 {
-    struct Case {
-        int keepKiB;
-        int frames;
-    };
-    for (const Case c : {Case{0, 12}, Case{64, 20}, Case{256, 40}}) {
-        SCOPED_TRACE("keep " + std::to_string(c.keepKiB) + " KiB a frame");
-        const HostRun got = run(kCost, "play " + std::to_string(c.frames) + "\n",
-                                {"--stats", "--set", "keep KiB=" + std::to_string(c.keepKiB)});
+    constexpr int kFrames = 20;
+    long long keepingNothing = 0;
+    for (const int keepKiB : {0, 64, 256}) {
+        SCOPED_TRACE("keep " + std::to_string(keepKiB) + " KiB a frame");
+        const HostRun got = run(kCost, "play " + std::to_string(kFrames) + "\n",
+                                {"--stats", "--set", "keep KiB=" + std::to_string(keepKiB)});
         ASSERT_EQ(got.status, 0) << got.err;
         StatsBlock stats;
         ASSERT_TRUE(readStats(got.out, &stats)) << got.out;
-        EXPECT_EQ(stats.frames, c.frames);
+        EXPECT_EQ(stats.frames, kFrames);
         EXPECT_EQ(stats.glMedian, 10);
         EXPECT_EQ(stats.glWorst, 10);
         EXPECT_EQ(stats.glWorstFrame, 0);  // the first of the highest
-        const long long kept = static_cast<long long>(c.keepKiB) * 1024 * c.frames;
-        EXPECT_GE(stats.heapChange, kept);
-        EXPECT_LE(stats.heapChange, kept + kept / 50 + 16 * 1024);
+        EXPECT_EQ(stats.heapChange, stats.heapAtEnd - stats.heapAfterInit);
+        if (keepKiB == 0) {
+            keepingNothing = stats.heapChange;
+            continue;
+        }
+        const long long kept = static_cast<long long>(keepKiB) * 1024 * kFrames;
+        EXPECT_GE(stats.heapChange - keepingNothing, kept - 64 * 1024);
+        EXPECT_LE(stats.heapChange - keepingNothing, kept + kept / 50 + 64 * 1024);
     }
 }
 
@@ -164,8 +168,7 @@ TEST_F(StatsCli, EachVariationOfAWedgePrintsItsOwnBlock)
         changes[got.out.substr(value + 1, colon - value - 1)] = stats.heapChange;
     }
     ASSERT_EQ(changes.size(), 2u) << got.out;
-    EXPECT_LT(changes["0"], 16 * 1024);
-    EXPECT_GE(changes["128"], 128LL * 1024 * 10);
+    EXPECT_GE(changes["128"] - changes["0"], 128LL * 1024 * 10 - 64 * 1024);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(PluginStats, TakesNearestRanksAndNamesTheFirstFrameOfTheHighest)
                                    (c.milliseconds.size() == 1 ? " frame" : " frames");
         EXPECT_EQ(stats.text({1000, 1500, 2048}), "plug-in stats: " + frames + "\nframe time: " + c.timeLine +
                                                       "\nGL calls per frame: " + c.glLine +
-                                                      "\nplug-in heap: 1000 bytes after init, 1500 bytes at end "
+                                                      "\nheap in use: 1000 bytes after init, 1500 bytes at end "
                                                       "(+500)\npeak resident size: 2048 KiB\n");
     }
 }
@@ -67,7 +67,7 @@ TEST(PluginStats, SaysSoWhenNoFrameWasDrawnAndShowsAHeapThatShrank)
     EXPECT_EQ(PluginStats().text({4096, 1024, 10}), "plug-in stats: 0 frames\n"
                                                     "frame time: no frame drawn\n"
                                                     "GL calls per frame: no frame drawn\n"
-                                                    "plug-in heap: 4096 bytes after init, 1024 bytes at end (-3072)\n"
+                                                    "heap in use: 4096 bytes after init, 1024 bytes at end (-3072)\n"
                                                     "peak resident size: 10 KiB\n");
 }
 
