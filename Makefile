@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 600
 
-.PHONY: all bootstrap build test check lint faults asan bench bench-smoke fuzz soak demo demo-build docs plot install valgrind clean
+.PHONY: all bootstrap build test check lint faults asan bench-build bench bench-smoke fuzz soak demo demo-build docs plot install valgrind clean
 
 all: build
 
@@ -43,13 +43,18 @@ asan: bootstrap
 RUN_BENCHMARKS = set -e; found=0; for b in build/release/bin/bench_*; do [ -x "$$b" ] || continue; found=1; \
 	echo "== $$b"; "$$b" $(1); done; [ $$found = 1 ] || { echo "no benchmark programs in build/release/bin" >&2; exit 1; }
 
-bench: build
+# The benchmark programs are not part of the default build: the tests do
+# not need them.
+bench-build: build
+	cmake --build --preset release -j $(JOBS) --target benchmarks
+
+bench: bench-build
 	@$(call RUN_BENCHMARKS,--benchmark_counters_tabular=true)
 
 # Every benchmark in a short pass, so one that can no longer run fails CI.
 # (Debian 12's Google Benchmark takes the minimum time as plain seconds.)
 BENCH_SMOKE_SECONDS ?= 0.01
-bench-smoke: build
+bench-smoke: bench-build
 	@$(call RUN_BENCHMARKS,--benchmark_min_time=$(BENCH_SMOKE_SECONDS) >/dev/null)
 
 # The libFuzzer targets (clang, ASan+UBSan), each for FUZZ_SECONDS.

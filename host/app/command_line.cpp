@@ -410,6 +410,13 @@ void addOtherRows(OptionRows<HostOptions>* rows)
                         "a session, only that: no frame, no file; in a window,\n"
                         "also each widget once it is on screen",
                         flagValue(&HostOptions::listControls)));
+    rows->push_back(framed(row(kOther, "--stats", "",
+                               "after the run, print what the plug-in cost: its\n"
+                               "redraw_driver's time per frame (median, 95th\n"
+                               "percentile, worst), its GL calls per frame, the heap\n"
+                               "it holds after init and at the end, and the host's\n"
+                               "peak resident size (see docs/host.md)",
+                               flagValue(&HostOptions::stats))));
     rows->push_back(row(kOther, "--version", "", "print the version", flagValue(&HostOptions::version)));
     Row help = row(kOther, "--help", "", "this text", flagValue(&HostOptions::help));
     help.shortName = "-h";

@@ -65,6 +65,7 @@ struct HostOptions {
     bool close = false;  // window: close once the session is over
     bool watch = false;  // window: reload the plug-in when its file changes
     bool listControls = false;
+    bool stats = false;  // --stats: the plug-in's cost per frame and its memory, after the run
     bool printDemo = false;
     bool help = false;
     bool version = false;

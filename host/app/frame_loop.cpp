@@ -95,7 +95,8 @@ Seek frameSought(ModelerHost& host, FrameSurface& surface, SessionRunner* sessio
 }  // namespace
 
 LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs,
-                        ActionTargets& userActions, const std::function<void()>& sessionOver, PluginReload* reload)
+                        ActionTargets& userActions, const std::function<void()>& sessionOver, PluginReload* reload,
+                        PluginStats* stats)
 {
     LoopResult result;
     measureFittedView(host, surface, session);
@@ -112,6 +113,9 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         outputs.beforeFrame();
         const Seek seek = frameSought(host, surface, fromSession ? session : nullptr, userActions, reload);
         FrameRecord record = drawFrame(host, surface.drawArea(), seek);
+        if (stats != nullptr) {
+            stats->add(record);
+        }
         // The caption is the host's, drawn over every picture of the frame
         // and shown in the window; the plug-in never sees it.
         record.caption = fromSession ? session->caption() : std::string();

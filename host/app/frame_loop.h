@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/app/plugin_reload.h"
+#include "host/app/plugin_stats.h"
 #include "host/controls/apply_action.h"
 #include "host/core/modeler_host.h"
 #include "host/output/run_outputs.h"
@@ -30,7 +31,8 @@ struct LoopResult {
 // `sessionOver` is called once when the session ends and the surface stays
 // open past it. With `reload` (--watch) the plug-in may be replaced between
 // frames; the frame after a replacement is the one the run would draw
-// next, replayed from 0 in the new plug-in as a seek is.
+// next, replayed from 0 in the new plug-in as a seek is. `stats`, when
+// given, is handed every frame drawn (--stats).
 LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner* session, RunOutputs& outputs,
                         ActionTargets& userActions, const std::function<void()>& sessionOver = {},
-                        PluginReload* reload = nullptr);
+                        PluginReload* reload = nullptr, PluginStats* stats = nullptr);

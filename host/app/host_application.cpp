@@ -23,6 +23,7 @@
 #include "host/app/frame_loop.h"
 #include "host/app/option_warnings.h"
 #include "host/app/plugin_reload.h"
+#include "host/app/plugin_stats.h"
 #include "host/app/standard_streams.h"
 #include "host/app/stop_signals.h"
 #include "host/app/trace_standard_output.h"
@@ -116,7 +117,8 @@ public:
     // --watch: the plug-in's file watched from here on.
     void watchPlugin();
     bool drawFrames();
-    // Finishes every output, says where each went, and returns the exit status.
+    // Finishes every output, says where each went, prints --stats' block,
+    // and returns the exit status.
     int finish();
 
     // Headless --list-controls without a session: init and the list, nothing more.
@@ -128,6 +130,8 @@ private:
     bool watching() const { return options_.watch && !headless_; }
     // The plug-in ended the process on the drawing thread (plugin_exit.h).
     int pluginEndedProcess(const PluginEnd& end);
+    // --stats' block, when asked for and the plug-in's init ran.
+    void printStats();
     // The descriptors the host holds for the run, kept from a child the
     // plug-in forks: the trace's on standard output, and the outputs' once open.
     void keepDescriptorsFromChildren(std::vector<int> descriptors) const;
@@ -164,6 +168,7 @@ private:
     std::unique_ptr<ActionTargets> userActions_;
     std::unique_ptr<SessionRunner> runner_;
     RunOutputs outputs_;
+    PluginStats stats_;
     bool outputsOpen_ = false;
     int stoppedBy_ = 0;
     bool cutShort_ = false;  // the frame loop failed before the run was done
@@ -237,6 +242,15 @@ void HostRun::keepDescriptorsFromChildren(std::vector<int> descriptors) const
         descriptors.push_back(traceOutput_);
     }
     keepFromForkedChildren(descriptors);
+}
+
+void HostRun::printStats()
+{
+    if (!options_.stats || !host_ || listOnly_) {
+        return;
+    }
+    const PluginMemory memory{host_->pluginHeapAfterInit(), host_->pluginHeapHeld(), peakResidentKiB()};
+    std::fputs(stats_.text(memory).c_str(), report_);
 }
 
 bool HostRun::keepStandardOutput() { return traceOutput_ >= 0 || fail(kExitRuntimeFailure, traceOutputError_); }
@@ -352,7 +366,11 @@ bool HostRun::loadPlugin()
     setup.loadFromCopy = watching();
     host_ = ModelerHost::load(
         setup, [](const std::string& line) { say("warning: " + line); }, &error_);
-    return host_ != nullptr || fail(kExitBadInput, error_);
+    if (host_ == nullptr) {
+        return fail(kExitBadInput, error_);
+    }
+    host_->measurePluginInFull(options_.stats);
+    return true;
 }
 
 // The session's files go into the work folder before the plug-in's init
@@ -528,7 +546,7 @@ bool HostRun::drawFrames()
     // closed whole then, the recording goes on until the window closes.
     const LoopResult result = runFrameLoop(
         *host_, *surface_, runner_.get(), outputs_, *userActions_,
-        [this] { outputs_.closeSessionOutputs(report_, say); }, reload_.get());
+        [this] { outputs_.closeSessionOutputs(report_, say); }, reload_.get(), options_.stats ? &stats_ : nullptr);
     stoppedBy_ = result.stoppedBy;
     cutShort_ = !result.ok;
     return result.ok || fail(kExitRuntimeFailure, result.error);
@@ -541,6 +559,7 @@ int HostRun::finish()
     if (!outputs_.close([this] { return surface_->screenshot(); }, cutShort, report_, say)) {
         status_ = kExitRuntimeFailure;
     }
+    printStats();
     flushStdout();
     if (const PluginEnd* end = pendingPluginEnd()) {
         say(pluginEndText(*end) + " after " + countedNoun(outputs_.frames(), "frame") +

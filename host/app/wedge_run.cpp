@@ -381,6 +381,7 @@ int runHere(const HostOptions& options, const WedgePlan& plan)
     setup.jobs = std::min<int>(options.jobs > 0 ? options.jobs : machineCores(), static_cast<int>(jobs.size()));
     setup.framesEach = plan.framesEach;
     setup.progress = options.outputs.progress;
+    setup.showOutput = options.stats;  // each variation's own block
     const JobsOutcome outcome = runVariationJobs(jobs, setup, say);
     int status = kExitOk;
     if (outcome.stoppedBy != 0) {

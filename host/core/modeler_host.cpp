@@ -107,7 +107,9 @@ std::unique_ptr<ModelerHost> ModelerHost::load(const HostSetup& setup, BoundaryM
 
 bool ModelerHost::initialise(bool* initialised, std::string* error)
 {
-    return runInit(*plugin_, panel_, initialised, error);
+    const bool named = runInit(*plugin_, panel_, initialised, error);
+    heapAfterInit_ = meter_.heapInUse();
+    return named;
 }
 
 bool ModelerHost::runInit(const LoadedPlugin& plugin, ControlPanel& panel, bool* initialised, std::string* error)
@@ -116,9 +118,10 @@ bool ModelerHost::runInit(const LoadedPlugin& plugin, ControlPanel& panel, bool*
     callbackState_.panel = &panel;
     {
         EntryPointCall running("patchControl");
-        patchHostCallbacks(entry.patchControl);
+        meter_.measure([&] { patchHostCallbacks(entry.patchControl); });
     }
     {
+        // Not measured: the host's reading of the name runs around the call.
         EntryPointCall running("getExportModelName");
         if (!readModelName(entry.getExportModelName, &modelName_, error)) {
             callbackState_.panel = &panel_;
@@ -128,12 +131,12 @@ bool ModelerHost::runInit(const LoadedPlugin& plugin, ControlPanel& panel, bool*
     monitor_.identifyPlugin(modelName_, fileNameOf(setup_.pluginPath));
     {
         EntryPointCall running("assignID");
-        entry.assignID(setup_.modelId);
+        meter_.measure([&] { entry.assignID(setup_.modelId); });
     }
     // Controls are registered in init and nowhere else.
     EntryPointCall running("init");
     callbackState_.inInit = true;
-    *initialised = entry.init();
+    meter_.measure([&] { *initialised = entry.init(); });
     callbackState_.inInit = false;
     callbackState_.panel = &panel_;
     return true;
@@ -186,7 +189,9 @@ FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
     for (const GLenum error : pendingGlErrors()) {
         monitor_.glErrorAfterFrame(glErrorName(error), framesDrawn_);
     }
-    record.calls = std::move(calls_);  // calls_ is cleared before the next frame fills it
+    keepCalls(&record);
+    record.pluginSeconds = lastRedraw_.seconds;
+    record.glCalls = lastRedraw_.glCalls;
     ++framesDrawn_;
     return record;
 }
@@ -334,7 +339,27 @@ void ModelerHost::redraw()
 void ModelerHost::callRedrawDriver()
 {
     EntryPointCall running("redraw_driver");
-    plugin_->entryPoints().redrawDriver(setup_.modelId, 0);
+    const auto redrawDriver = plugin_->entryPoints().redrawDriver;
+    lastRedraw_ = meter_.measure([&] { redrawDriver(setup_.modelId, 0); });
+}
+
+void ModelerHost::measurePluginInFull(bool on)
+{
+    meter_.measureInFull(on);
+    if (on) {
+        calls_.reserve(kCallsKept);
+    }
+}
+
+void ModelerHost::keepCalls(FrameRecord* record)
+{
+    if (!meter_.inFull()) {
+        record->calls = std::move(calls_);  // calls_ is cleared before the next frame fills it
+        return;
+    }
+    // Measured in full, calls_ keeps its room: its growth in redraw_driver
+    // would count as the plug-in's heap, and its release outside as nothing.
+    record->calls = calls_;
 }
 
 void ModelerHost::observe(const ModelerCall* call, void* user)

@@ -13,6 +13,7 @@
 //                      first frame, GL context current.
 //   4. drawFrame()     once per frame, GL context current.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 #include "host/controls/control_panel.h"
 #include "host/controls/frame_steps.h"
 #include "host/core/feedback_bounds.h"
+#include "host/core/plugin_call_meter.h"
 #include "host/frame/frame_record.h"
 
 struct HostSetup {
@@ -125,6 +127,15 @@ public:
     // Calls of reserved callbacks so far; nonzero means the plug-in broke the boundary.
     int reservedCalls() const { return monitor_.reservedCalls(); }
 
+    // Each frame's redraw_driver is always timed (FrameRecord::pluginSeconds);
+    // measured in full (--stats), before initialise, its GL calls and every
+    // process's heap in use after each entry point too (plugin_call_meter.h).
+    void measurePluginInFull(bool on);
+    // The process's heap in use after the plug-in's init, and after its
+    // last call, in bytes, the GL driver idle.
+    long long pluginHeapAfterInit() const { return heapAfterInit_; }
+    long long pluginHeapHeld() const { return meter_.heapInUse(); }
+
     // The background the scene is drawn on (RGB 0..1).
     static constexpr float kBackground[3] = {0.11f, 0.12f, 0.15f};
 
@@ -149,6 +160,8 @@ private:
     // redraw_driver, and the host's GL state put back after it (HostSetup::putBackGlState).
     void redraw();
     void callRedrawDriver();
+    // This frame's drawing-library calls handed to its record.
+    void keepCalls(FrameRecord* record);
     // One measuring repaint into a feedback buffer of `valueCount` values:
     // false when the scene overflowed it (`bounds` then empty).
     bool measureScene(const FeedbackFrame& frame, int valueCount, SceneBounds* bounds);
@@ -168,4 +181,10 @@ private:
     std::vector<ModelerCall> calls_;  // this frame's drawing-library calls
     FrameSteps frameSteps_;
     int framesDrawn_ = 0;
+    PluginCallMeter meter_;
+    // The room calls_ keeps when the plug-in is measured in full, so that it
+    // seldom grows while redraw_driver runs.
+    static constexpr std::size_t kCallsKept = 1 << 14;
+    PluginCallCost lastRedraw_;  // the cost of the latest redraw_driver
+    long long heapAfterInit_ = 0;
 };

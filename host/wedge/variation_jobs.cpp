@@ -137,6 +137,16 @@ std::string howItEnded(int status)
     return std::string("signal ") + signalName(WTERMSIG(status));
 }
 
+// A variation's standard output, whole, under its name.
+void showOutput(const std::string& name, const std::string& text)
+{
+    std::printf("variation %s:\n%s", name.c_str(), text.c_str());
+    if (!text.empty() && text.back() != '\n') {
+        std::putchar('\n');
+    }
+    std::fflush(stdout);
+}
+
 struct Running {
     std::size_t job = 0;
     int output = -1;  // the child's standard output and error, one file in memory each
@@ -232,6 +242,9 @@ void JobsLoop::finished(const Running& running, int status)
     const bool stopped = forwarded_ > 0 && !ok;
     std::size_t before = 0;
     const std::vector<std::string> errors = lastLines(readAll(running.errors), kShownErrorLines, &before);
+    if (ok && setup_.showOutput) {
+        showOutput(job.name, readAll(running.output));
+    }
     close(running.output);
     close(running.errors);
     ++done_;

@@ -21,6 +21,9 @@ struct JobsSetup {
     int jobs = 1;
     long long framesEach = 0;  // each variation's session frames, for the progress line
     bool progress = true;      // the progress line (redrawn in place on a terminal)
+    // Each variation that succeeds has its standard output printed on ours,
+    // under a line "variation NAME:" (its --stats block, say).
+    bool showOutput = false;
 };
 
 struct JobsOutcome {

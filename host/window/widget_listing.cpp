@@ -29,6 +29,14 @@ void listWidgets(const ControlPanel& panel, const ControlPanelView& view, const 
     std::fflush(stdout);
 }
 
+void listPluginTiming(const PluginTimingView& timing)
+{
+    const WidgetRect& r = timing.rect();
+    std::printf("window panel shows \"%s\" at %.0f,%.0f size %.0fx%.0f\n", timing.text().c_str(), r.x, r.y, r.width,
+                r.height);
+    std::fflush(stdout);
+}
+
 void listNotice(const std::string& line)
 {
     if (line.empty()) {

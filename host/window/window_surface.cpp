@@ -6,6 +6,7 @@
 #include <imgui_impl_opengl2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "host/controls/camera_text.h"
@@ -168,10 +169,17 @@ void WindowSurface::finishFrame(const FrameRecord& record)
     }
     clockSteps_ = host_.clock().steps();
     timeline_.frameDrawn(record.index, clockSteps_);
+    timing_.frameDrawn(record.pluginSeconds,
+                       std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
     drawGui(record);
     if (options_.listWidgets && !widgetsListed_ && !view_.widgets().empty()) {
         widgetsListed_ = true;
         listWidgets(host_.panel(), view_, timeline_);
+    }
+    // The timing shows from its first quarter second on: listed then.
+    if (options_.listWidgets && !timingListed_ && !timing_.text().empty()) {
+        timingListed_ = true;
+        listPluginTiming(timing_);
     }
     if (options_.listWidgets) {
         listNotice(notice_.takeUnlisted());
@@ -202,6 +210,7 @@ void WindowSurface::drawGui(const FrameRecord& record)
     // A session's frames are the session's own, as headless.
     timeline_.draw({record.index, record.soughtTo, record.time}, view_.width(windowSize.x), windowSize.x, windowSize.y,
                    sessionEnded_);
+    timing_.draw(view_.width(windowSize.x), windowSize.y);
     notice_.draw(view_.width(windowSize.x), windowSize.x - view_.width(windowSize.x));
     const Camera& camera = host_.camera();
     mouse_.update(window_->handle(), camera, camera.unitsPerPixel(drawArea().height) * pixelScale(), act_);

@@ -28,6 +28,7 @@
 #include "host/window/glfw_window.h"
 #include "host/window/key_queue.h"
 #include "host/window/notice_view.h"
+#include "host/window/plugin_timing_view.h"
 #include "host/window/timeline_view.h"
 #include "host/window/view_framebuffer.h"
 #include "host/window/view_mouse.h"
@@ -88,6 +89,7 @@ private:
     ActionSink act_;  // the host's, once handed; until then nothing takes the actions
     ControlPanelView view_;
     TimelineView timeline_;
+    PluginTimingView timing_;
     NoticeView notice_;
     std::unique_ptr<ViewFramebuffer> framebuffer_;
     KeyQueue keys_;
@@ -99,6 +101,7 @@ private:
     long long clockSteps_ = 0;  // the clock's steps in the frame last drawn
     bool sessionEnded_ = false;
     bool widgetsListed_ = false;
+    bool timingListed_ = false;
     bool titled_ = false;
     Image screenshot_;
 };

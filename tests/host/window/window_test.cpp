@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -31,7 +32,8 @@ const std::string kPlugins = TEST_PLUGIN_DIR;
 
 class WindowTest : public ::testing::Test {
 protected:
-    HostRun openWindow(const std::string& plugin, const std::string& sessionText)
+    HostRun openWindow(const std::string& plugin, const std::string& sessionText,
+                       const std::vector<std::string>& extra = {})
     {
         writeTextFile(dir_.file("s.session"), sessionText);
         HostInvocation call;
@@ -41,8 +43,9 @@ protected:
                      "--close",      "--list-controls",
                      "--modeler",    kModeler,
                      "--session",    dir_.file("s.session"),
-                     "--screenshot", dir_.file("shot.png"),
-                     plugin};
+                     "--screenshot", dir_.file("shot.png")};
+        call.args.insert(call.args.end(), extra.begin(), extra.end());
+        call.args.push_back(plugin);
         call.workdir = dir_.path();
         call.setEnv = {"PROBE_LOG=" + dir_.file("probe.log")};
         return runProcess(call);
@@ -132,6 +135,33 @@ TEST_F(WindowTest, TheRealPluginsPanelShowsItsControlsAndASavedClickRecordsAWayp
         const int matching = countAround(shot, px, py, 3, probe.platform ? isPlatformColour : isBackgroundColour);
         EXPECT_EQ(matching, 49) << (probe.platform ? "no platform" : "not the background") << " at " << px << "," << py;
     }
+}
+
+// The panel shows the plug-in's time and the frames a second once a quarter
+// second is over, and --stats prints its block when the window closes.
+TEST_F(WindowTest, ThePanelShowsThePluginsFrameTimeAndStatsComeAtTheEnd)
+{
+    const HostRun run = openWindow(kPlugins + "/libcost_plugin.so", "play 40\n", {"--stats"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    bool shown = false;
+    for (const std::string& line : lines(run.out)) {
+        double ms = -1, fps = -1;
+        float x = -1, y = -1, w = 0, h = 0;
+        int end = 0;
+        if (std::sscanf(line.c_str(), "window panel shows \"plug-in %lf ms \u00b7 %lf fps\" at %f,%f size %fx%f%n", &ms,
+                        &fps, &x, &y, &w, &h, &end) == 6 &&
+            line[end] == '\0') {
+            shown = true;
+            EXPECT_GT(ms, 0);
+            EXPECT_GT(fps, 1);
+            // At the foot of the panel's column, under its 320 pixels.
+            EXPECT_LT(x + w, 320);
+            EXPECT_GT(y, 600);
+        }
+    }
+    EXPECT_TRUE(shown) << run.out;
+    EXPECT_NE(run.out.find("plug-in stats: 40 frames\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("GL calls per frame: median 10, worst 10 (frame 0)\n"), std::string::npos) << run.out;
 }
 
 TEST_F(WindowTest, AScriptedClickPressesTheButtonThroughThePanelAndTheSlidersReachThePlugin)
