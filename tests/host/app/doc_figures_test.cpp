@@ -58,6 +58,8 @@ std::string fidelityCells(const SharedRun& dir, const std::string& gif)
     HostInvocation call;
     call.args = {GIF_FIDELITY_EXECUTABLE, gif, "frames", "2"};
     call.workdir = dir.workdir();
+    // It reads the demo's 764 frames twice over: minutes under a sanitizer.
+    call.timeoutSeconds = 600;
     const HostRun run = runProcess(call);
     EXPECT_EQ(run.status, 0) << run.err;
     int gifMedian = 0, pngMedian = 0, gifFirst = 0, pngFirst = 0, medianWorst = 0, worst = 0;

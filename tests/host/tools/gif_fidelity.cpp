@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,13 +22,26 @@
 
 namespace {
 
+// One bit per RGB colour, over plain pointers: a set (a node per pixel),
+// or a sort, made this tool the slowest step of its test when unoptimised
+// or under a sanitizer.
 std::size_t distinctColours(const Image& image)
 {
-    std::set<unsigned> colours;
-    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
-        colours.insert(unsigned(image.rgba[i]) << 16 | unsigned(image.rgba[i + 1]) << 8 | image.rgba[i + 2]);
+    static std::vector<unsigned char> seen(std::size_t{1} << 21);
+    unsigned char* bits = seen.data();
+    std::memset(bits, 0, seen.size());
+    const unsigned char* pixel = image.rgba.data();
+    const unsigned char* end = pixel + image.rgba.size();
+    std::size_t count = 0;
+    for (; pixel < end; pixel += 4) {
+        const unsigned colour = unsigned(pixel[0]) << 16 | unsigned(pixel[1]) << 8 | pixel[2];
+        const unsigned char bit = static_cast<unsigned char>(1u << (colour & 7u));
+        if ((bits[colour >> 3] & bit) == 0) {
+            bits[colour >> 3] = static_cast<unsigned char>(bits[colour >> 3] | bit);
+            ++count;
+        }
     }
-    return colours.size();
+    return count;
 }
 
 double median(std::vector<double> values)
