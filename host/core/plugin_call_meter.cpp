@@ -39,21 +39,21 @@ PluginCallCost PluginCallMeter::measure(const std::function<void()>& call)
 {
     using Clock = std::chrono::steady_clock;
     PluginCallCost cost;
-    if (!full_) {
-        const Clock::time_point start = Clock::now();
-        call();
-        cost.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        return cost;
+    if (full_) {
+        // The host's own commands carried out first, so that the call's
+        // time holds none of them.
+        glFinish();
+        startCountingGlCalls();
     }
-    startCountingGlCalls();
     const Clock::time_point start = Clock::now();
     call();
-    const Clock::time_point end = Clock::now();
-    cost.glCalls = stopCountingGlCalls();
-    cost.seconds = std::chrono::duration<double>(end - start).count();
-    // Read with the driver idle: what it took to queue the commands so far
-    // it gives back once it has carried them out.
-    glFinish();
-    heapInUse_ = processHeapInUse();
+    cost.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (full_) {
+        cost.glCalls = stopCountingGlCalls();
+        // Read with the driver idle: what it took to queue the commands so
+        // far it gives back once it has carried them out.
+        glFinish();
+        heapInUse_ = processHeapInUse();
+    }
     return cost;
 }

@@ -184,6 +184,20 @@ std::vector<FrameState> playRecorded(const std::string& text, const std::string&
     return shown;
 }
 
+// Replays `recording` on a fresh host, recording the replay into `path`:
+// each frame as `shown`. Returns the replay's own recording.
+std::string expectReplays(const std::string& recording, const std::string& path, const std::vector<FrameState>& shown)
+{
+    Host replay;
+    std::string rerecording;
+    const std::vector<FrameState> replayed = playRecorded(recording, path, replay, -1, &rerecording);
+    EXPECT_EQ(replayed.size(), shown.size());
+    for (std::size_t i = 0; i < shown.size() && i < replayed.size(); ++i) {
+        EXPECT_TRUE(replayed[i] == shown[i]) << "frame " << i << " differs; the recording:\n" << recording;
+    }
+    return rerecording;
+}
+
 // A camera line's move is written as one line, and replays view for view;
 // a view moved by hand during it is written view by view from there on, and
 // replays too.
@@ -208,14 +222,7 @@ TEST(SessionRecorder, WritesACameraMoveAsOneLineAndAMoveTouchedByHandViewByView)
             EXPECT_TRUE(has("\ncamera 40 10 20 5 -2 3 over 5\nedit 2\ncamera ")) << recording;
             EXPECT_TRUE(has("\ncamera 40 10 20 5 -2 3\nplay 3\n")) << "the move's last view:\n" << recording;
         }
-        Host replay;
-        std::string rerecording;
-        const std::vector<FrameState> replayed = playRecorded(recording, dir.file("again.session"), replay, -1,
-                                                              &rerecording);
-        ASSERT_EQ(replayed.size(), shown.size());
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            EXPECT_TRUE(replayed[i] == shown[i]) << "frame " << i << " differs; the recording:\n" << recording;
-        }
+        expectReplays(recording, dir.file("again.session"), shown);
     }
 }
 
@@ -238,15 +245,7 @@ TEST(SessionRecorder, WritesAnEasedMoveAndTheCaptionsSoThatTheyReplayExactly)
               std::string::npos)
         << recording;
     EXPECT_LT(shown[2].yaw - shown[1].yaw, 60.0 / 7 / 2) << "eased: its first step well short of a linear one";
-    Host replay;
-    std::string rerecording;
-    const std::vector<FrameState> replayed = playRecorded(recording, dir.file("again.session"), replay, -1,
-                                                          &rerecording);
-    ASSERT_EQ(replayed.size(), shown.size());
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        EXPECT_TRUE(replayed[i] == shown[i]) << "frame " << i << " differs; the recording:\n" << recording;
-    }
-    EXPECT_EQ(rerecording, recording);
+    EXPECT_EQ(expectReplays(recording, dir.file("again.session"), shown), recording);
 }
 
 TEST(SessionRecorder, RefusesAPathItCannotCreate)
