@@ -12,7 +12,7 @@ bootstrap:
 	@scripts/bootstrap test
 
 build: bootstrap
-	cmake --preset release
+	scripts/configure release
 	cmake --build --preset release -j $(JOBS)
 
 # ctest runs JOBS tests at once (the presets leave the count to the machine);
@@ -26,7 +26,7 @@ check: build
 
 # Formatting (clang-format) and static checks (clang-tidy), as CI runs them.
 lint: bootstrap
-	cmake --preset release >/dev/null
+	scripts/configure release >/dev/null
 	JOBS=$(JOBS) scripts/lint build/release
 
 # modeler-host with one file call failing, once per call and error kind, and
@@ -35,7 +35,7 @@ faults: build
 	build/release/bin/fault_sweep --full --jobs $(JOBS)
 
 asan: bootstrap
-	cmake --preset asan
+	scripts/configure asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
@@ -69,7 +69,7 @@ soak: build
 # Only what the demo needs: the host, the plug-in and the drawing library.
 demo-build:
 	@scripts/bootstrap demo
-	cmake --preset demo
+	scripts/configure demo
 	cmake --build --preset demo -j $(JOBS)
 
 # The built-in demo session, headless: the plug-in keeps its "temp.txt" in out/.
