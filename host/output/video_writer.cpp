@@ -109,12 +109,19 @@ private:
 // (docs/benchmarks.md): each keeps 41 dB or more (RGB PSNR) with room to
 // spare in a smaller file than the encoder's speed-first settings; neither
 // encoder was measurably faster at a faster preset for these pictures.
+// x264's psychovisual tuning trades fidelity for a look and cost a sixth of
+// its CPU: without it, at a lower CRF, the same PSNR in about the same
+// file. The diamond search and no weighted prediction (the demo has no
+// fades) cost less again for the same pictures.
 void tune(AVCodecContext* codec, const char* encoder)
 {
     const std::string name = encoder;
     if (name == "libx264") {
         av_opt_set(codec->priv_data, "preset", "medium", 0);
-        av_opt_set(codec->priv_data, "crf", "23", 0);
+        av_opt_set(codec->priv_data, "crf", "21.3", 0);
+        av_opt_set(codec->priv_data, "psy", "0", 0);
+        av_opt_set(codec->priv_data, "motion-est", "dia", 0);
+        av_opt_set(codec->priv_data, "weightp", "none", 0);
     } else if (name == "libvpx-vp9") {
         codec->bit_rate = 0;
         av_opt_set(codec->priv_data, "crf", "35", 0);
