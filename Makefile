@@ -26,8 +26,8 @@ check: build
 
 # Formatting (clang-format) and static checks (clang-tidy), as CI runs them.
 lint: bootstrap
-	scripts/configure release >/dev/null
-	JOBS=$(JOBS) scripts/lint build/release
+	scripts/configure lint >/dev/null
+	JOBS=$(JOBS) scripts/lint build/lint
 
 # modeler-host with one file call failing, once per call and error kind, and
 # what it leaves behind checked (ctest runs a sampled sweep, label "faults").

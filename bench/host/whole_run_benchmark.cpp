@@ -5,7 +5,12 @@
 // preset medium). Each iteration runs every case once, one after another,
 // so the ratios come from one run on the same cores; the counters are the
 // ratios of their wall times, and the cores each case kept busy (its CPU
-// time over its wall time). Pin the program (taskset): the runs inherit it.
+// time over its wall time). A case run against another (`against`) also
+// gets the ratio of its wall time to that one's: the demo into a GIF of
+// every 4th frame and into the demo's GIF and sheet, whose other frames are
+// drawn unseen, against the same runs drawing every frame (a screenshot of
+// the last frame wants every frame drawn). Pin the program (taskset): the
+// runs inherit it.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -71,10 +76,12 @@ std::vector<std::string> demo(const std::vector<std::string>& outputs)
     return args;
 }
 
-// One case: its name, and the commands it runs in turn.
+// One case: its name, the commands it runs in turn, and the case it is
+// measured against, if any.
 struct WholeRun {
     const char* name;
     std::vector<std::vector<std::string>> commands;
+    const char* against = nullptr;
 };
 
 std::vector<WholeRun> wholeRuns()
@@ -86,11 +93,24 @@ std::vector<WholeRun> wholeRuns()
         {"mkv", {demo({"--video", "demo.mkv"})}},
         {"gif", {demo({"--gif", "demo.gif"})}},
         {"png", {demo({"--frames-dir", "frames", "--overwrite-frames"})}},
+        {"gif_every_4_drawn", {demo({"--gif", "demo.gif", "--gif-every", "4", "--screenshot", "last.png"})}},
+        {"gif_every_4", {demo({"--gif", "demo.gif", "--gif-every", "4"})}, "gif_every_4_drawn"},
+        {"make_demo_drawn", {demo({"--gif", "demo.gif", "--sheet", "demo.png", "--screenshot", "last.png"})}},
+        {"make_demo", {demo({"--gif", "demo.gif", "--sheet", "demo.png"})}, "make_demo_drawn"},
         {"png_then_ffmpeg",
          {demo({"--frames-dir", "frames", "--overwrite-frames"}),
           {"ffmpeg", "-y", "-loglevel", "error", "-framerate", "60", "-i", "frames/frame-%05d.png", "-c:v", "libx264",
            "-pix_fmt", "yuv420p", "ffmpeg.mp4"}}},
     };
+}
+
+std::size_t indexOf(const std::vector<WholeRun>& runs, const std::string& name)
+{
+    std::size_t i = 0;
+    while (i + 1 < runs.size() && runs[i].name != name) {
+        ++i;
+    }
+    return i;
 }
 
 void BM_WholeDemoRuns(benchmark::State& state)
@@ -122,6 +142,10 @@ void BM_WholeDemoRuns(benchmark::State& state)
         state.counters[name + "_cores"] = timings[i].cpu / timings[i].wall;
         if (i + 1 < runs.size()) {
             state.counters[name + "_vs_png_then_ffmpeg"] = timings[i].wall / route;
+        }
+        if (runs[i].against != nullptr) {
+            state.counters[name + "_vs_" + runs[i].against] = timings[i].wall /
+                                                              timings[indexOf(runs, runs[i].against)].wall;
         }
     }
     state.counters["none_s"] = none / static_cast<double>(state.iterations());

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "host/abi/left_behind.h"
+#include "host/abi/signal_safe_calls.h"
 
 namespace {
 
@@ -22,13 +23,6 @@ const char* escapedFrom = nullptr;
 // Initial-exec: read in a signal handler, which must not allocate.
 __attribute__((tls_model("initial-exec"))) thread_local bool drawingThread = false;
 __attribute__((tls_model("initial-exec"))) thread_local bool pluginThread = false;
-
-double now()
-{
-    timespec time{};
-    clock_gettime(CLOCK_MONOTONIC, &time);  // async-signal-safe
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
-}
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
@@ -44,8 +38,6 @@ const char* signalName(int signal)
     }
 }
 
-void put(const char* text) { (void)!write(STDERR_FILENO, text, std::strlen(text)); }
-
 void putMebibytes(rlim_t bytes)
 {
     char digits[24];
@@ -56,7 +48,7 @@ void putMebibytes(rlim_t bytes)
         *--p = static_cast<char>('0' + mebibytes % 10);
         mebibytes /= 10;
     } while (mebibytes > 0);
-    put(p);
+    putError(p);
 }
 
 // Under a limited address space the host's libraries abort or fault when an
@@ -65,9 +57,9 @@ void putAddressSpaceLimit()
 {
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        put(" (the address space is limited to ");
+        putError(" (the address space is limited to ");
         putMebibytes(limit.rlim_cur);
-        put(" MiB by ulimit -v; it may have run out)");
+        putError(" MiB by ulimit -v; it may have run out)");
     }
 }
 
@@ -77,16 +69,16 @@ void putWhoCrashed(int signal)
 {
     const char* entry = running;
     if (entry != nullptr && drawingThread) {
-        put("modeler-host: the plug-in crashed in its entry point ");
-        put(entry);
-        put(": ");
-        put(signalName(signal));
+        putError("modeler-host: the plug-in crashed in its entry point ");
+        putError(entry);
+        putError(": ");
+        putError(signalName(signal));
     } else if (pluginThread) {
-        put("modeler-host: a thread of the plug-in crashed: ");
-        put(signalName(signal));
+        putError("modeler-host: a thread of the plug-in crashed: ");
+        putError(signalName(signal));
     } else {
-        put("modeler-host: the host crashed outside the plug-in's entry points: ");
-        put(signalName(signal));
+        putError("modeler-host: the host crashed outside the plug-in's entry points: ");
+        putError(signalName(signal));
         putAddressSpaceLimit();
     }
 }
@@ -99,7 +91,7 @@ void onCrash(int signal)
 {
     putWhoCrashed(signal);
     putLeftBehind();
-    put("\n");
+    putError("\n");
     raise(signal);
 }
 
@@ -140,7 +132,7 @@ void setAfterEntryPoint(void (*restore)(const char*)) { afterEntryPoint = restor
 EntryPointCall::EntryPointCall(const char* name)
     : name_(name), previous_(running), previousStart_(runningSince), exceptionsBefore_(std::uncaught_exceptions())
 {
-    runningSince = now();
+    runningSince = monotonicSeconds();
     running = name;
 }
 
@@ -158,7 +150,7 @@ EntryPointCall::~EntryPointCall()
 
 const char* runningEntryPoint() { return running; }
 
-double runningEntryPointSeconds() { return running != nullptr ? now() - runningSince : 0.0; }
+double runningEntryPointSeconds() { return running != nullptr ? monotonicSeconds() - runningSince : 0.0; }
 
 const char* exceptionEscapedFrom() { return escapedFrom; }
 

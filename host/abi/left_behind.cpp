@@ -1,5 +1,7 @@
 #include "host/abi/left_behind.h"
 
+#include "host/abi/signal_safe_calls.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,8 +15,6 @@ namespace {
 // previous text whole.
 char texts[2][2048] = {"", ""};
 std::atomic<int> shown{0};
-
-void put(const char* text) { (void)!write(STDERR_FILENO, text, std::strlen(text)); }
 
 }  // namespace
 
@@ -32,8 +32,8 @@ void putLeftBehind()
 {
     const char* text = texts[shown.load()];
     if (text[0] != '\0') {
-        put("; ");
-        put(text);
+        putError("; ");
+        putError(text);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "host/abi/entry_point_guard.h"
 #include "host/abi/left_behind.h"
+#include "host/abi/signal_safe_calls.h"
 
 namespace {
 
@@ -31,14 +32,7 @@ constexpr int kBoundaryBroken = 3;
 // thread (one joining that very thread, say) before ending the process itself.
 constexpr double kEntryPointWaitSeconds = 2.0;
 
-void put(const std::string& text) { (void)!write(STDERR_FILENO, text.data(), text.size()); }
-
-double now()
-{
-    timespec time{};
-    clock_gettime(CLOCK_MONOTONIC, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
-}
+void put(const std::string& text) { putError(text.c_str()); }
 
 [[noreturn]] void endGroup(int status)
 {
@@ -88,7 +82,7 @@ int afterHostEnd(const char* how, int status)
     if (!onPluginThread()) {
         endAtOnce(how, status, "");
     }
-    const double asked = now();
+    const double asked = monotonicSeconds();
     for (;;) {
         // The host is ending the process: with 3, it has told this end (or
         // another of the same kind); otherwise this end came too late for it.
@@ -102,7 +96,7 @@ int afterHostEnd(const char* how, int status)
         // The drawing thread finishes its frame and ends the run; an entry
         // point that keeps it is not waited for long.
         const char* entryPoint = runningEntryPoint();
-        if (entryPoint != nullptr && now() - asked > kEntryPointWaitSeconds) {
+        if (entryPoint != nullptr && monotonicSeconds() - asked > kEntryPointWaitSeconds) {
             endAtOnce(how, status, std::string(" while its entry point ") + entryPoint + " held the drawing thread");
         }
         usleep(10000);

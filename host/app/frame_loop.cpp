@@ -67,15 +67,29 @@ struct Seek {
 };
 
 // The model's frame, in turn or the one a seek asked for.
-FrameRecord drawFrame(ModelerHost& host, const DrawArea& area, const Seek& seek)
+FrameRecord drawFrame(ModelerHost& host, const DrawArea& area, const Seek& seek, FrameSight sight)
 {
     if (seek.to < 0) {
-        return host.drawFrame(area.width, area.height, area.x, area.y);
+        return host.drawFrame(area.width, area.height, area.x, area.y, sight);
     }
     // The hidden replay stops at a stop signal as the frames do.
     return seek.inSteps
-               ? host.drawFrameAtSteps(seek.to, area.width, area.height, area.x, area.y)
-               : host.drawFrameAt(seek.to, area.width, area.height, area.x, area.y, [] { return stopSignal() != 0; });
+               ? host.drawFrameAtSteps(seek.to, area.width, area.height, area.x, area.y, sight)
+               : host.drawFrameAt(
+                     seek.to, area.width, area.height, area.x, area.y, [] { return stopSignal() != 0; }, sight);
+}
+
+// Whether every frame of the run is drawn in full, wanted or not: where the
+// surface shows each one (the window); where the run's figures must be those
+// of drawn frames (--stats times the plug-in's frames and counts their GL
+// calls); and where no output takes a picture (none, or only a trace and a
+// recording), as such a run is how the user checks and times the drawing.
+// Elsewhere a frame whose picture no output wants is drawn unseen, as a
+// seek's replayed frames are, and costs what they cost; it is a frame of the
+// run in every other respect.
+bool drawsEveryFrame(const FrameSurface& surface, const RunOutputs& outputs, const PluginStats* stats)
+{
+    return surface.showsEveryFrame() || stats != nullptr || !outputs.takesPictures();
 }
 
 // The seek this frame draws: the session's or the user's, else after a
@@ -102,6 +116,7 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
     measureFittedView(host, surface, session);
     SessionProgress progress(session, surface, sessionOver);
     OverlaidPictures pictures(surface, surface.overlay());
+    const bool everyFrame = drawsEveryFrame(surface, outputs, stats);
     while (true) {
         const bool fromSession = progress.nextFrame();
         if (!fromSession && !surface.staysOpen()) {
@@ -110,9 +125,12 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         if (!surface.beginFrame()) {
             break;
         }
-        outputs.beforeFrame();
+        // Asked once, before the frame is drawn: the same answers decide
+        // which pictures of it are requested.
+        const bool wanted = outputs.beforeFrame(host.frameSteps().frames(), fromSession);
         const Seek seek = frameSought(host, surface, fromSession ? session : nullptr, userActions, reload);
-        FrameRecord record = drawFrame(host, surface.drawArea(), seek);
+        const FrameSight sight = wanted || everyFrame ? FrameSight::Seen : FrameSight::Unseen;
+        FrameRecord record = drawFrame(host, surface.drawArea(), seek, sight);
         if (stats != nullptr) {
             stats->add(record);
         }
@@ -120,7 +138,7 @@ LoopResult runFrameLoop(ModelerHost& host, FrameSurface& surface, SessionRunner*
         // and shown in the window; the plug-in never sees it.
         record.caption = fromSession ? session->caption() : std::string();
         surface.setOverlay(captionOverlay(record.caption, surface.width(), surface.height()));
-        result.ok = outputs.addFrame(record, fromSession, pictures, &result.error);
+        result.ok = outputs.addFrame(record, pictures, &result.error);
         surface.finishFrame(record);
         // Asked to stop (a closed pipe, say, which failed the output written
         // into it too), or a thread of the plug-in ended the process: the

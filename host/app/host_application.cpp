@@ -21,6 +21,7 @@
 #include "host/app/executable_path.h"
 #include "host/app/forked_children.h"
 #include "host/app/frame_loop.h"
+#include "host/app/host_message.h"
 #include "host/app/option_warnings.h"
 #include "host/app/plugin_reload.h"
 #include "host/app/plugin_stats.h"
@@ -52,8 +53,6 @@ namespace {
 // volatile: a pointer only ever stored would be optimised away, and the
 // surface would then look lost to a leak checker.
 FrameSurface* volatile surfaceKeptUntilExit = nullptr;
-
-void say(const std::string& line) { std::fprintf(stderr, "modeler-host: %s\n", line.c_str()); }
 
 // The first failure of the host's own text on stdout (the help, the demo,
 // the list of controls, the "wrote" lines), as errno had it then.

@@ -15,6 +15,7 @@
 #include "host/abi/plugin_exit.h"
 #include "host/app/command_line.h"
 #include "host/app/host_application.h"
+#include "host/app/host_message.h"
 #include "host/validate/check_host_mode.h"
 
 namespace {
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
     HostOptions options;
     std::string error;
     if (!parseCommandLine(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "modeler-host: %s\n", error.c_str());
+        say(error);
         return kExitBadInput;
     }
     int status = kExitRuntimeFailure;

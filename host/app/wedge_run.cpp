@@ -11,6 +11,7 @@
 
 #include "host/app/executable_path.h"
 #include "host/app/exit_status.h"
+#include "host/app/host_message.h"
 #include "host/file/path_from_start.h"
 #include "host/output/video_writer.h"
 #include "host/session/demo_session.h"
@@ -38,8 +39,6 @@ namespace {
 
 // How long the check of the sliders may take: one plug-in init.
 constexpr int kCheckSeconds = 120;
-
-void say(const std::string& line) { std::fprintf(stderr, "modeler-host: %s\n", line.c_str()); }
 
 bool endsWith(const std::string& text, const std::string& end)
 {

@@ -164,7 +164,7 @@ bool ModelerHost::replacePlugin(std::unique_ptr<LoadedPlugin> fresh, std::string
     return true;
 }
 
-FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
+FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y, FrameSight sight)
 {
     FrameRecord record;
     record.index = framesDrawn_;
@@ -172,20 +172,9 @@ FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
     record.time = clock_.time();
     frameSteps_.add(clock_.steps());
 
-    glViewport(x, y, width, height);
-    // The clear ignores the viewport: hold it to the area, so a window's
-    // panel beside the view is left alone.
-    glScissor(x, y, width, height);
-    glEnable(GL_SCISSOR_TEST);
-    glClearColor(kBackground[0], kBackground[1], kBackground[2], 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    prepareSceneState();
-    // The camera goes into the projection matrix; the plug-in starts each
-    // frame from an identity modelview (its light is placed in that frame).
-    camera_.apply(width, height);
+    prepareFrameState(width, height, x, y, sight);
     pendingGlErrors();  // the host's own, if any: only the plug-in's count below
-    redraw();
+    redraw(sight);
     for (const GLenum error : pendingGlErrors()) {
         monitor_.glErrorAfterFrame(glErrorName(error), framesDrawn_);
     }
@@ -196,22 +185,41 @@ FrameRecord ModelerHost::drawFrame(int width, int height, int x, int y)
     return record;
 }
 
+void ModelerHost::prepareFrameState(int width, int height, int x, int y, FrameSight sight)
+{
+    glViewport(x, y, width, height);
+    // The clear ignores the viewport: hold it to the area, so a window's
+    // panel beside the view is left alone. The box and the colour are set
+    // unseen too, so that redraw_driver finds a drawn frame's state.
+    glScissor(x, y, width, height);
+    glClearColor(kBackground[0], kBackground[1], kBackground[2], 1.0f);
+    if (sight == FrameSight::Seen) {
+        glEnable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    prepareSceneState();
+    // The camera goes into the projection matrix; the plug-in starts each
+    // frame from an identity modelview (its light is placed in that frame).
+    camera_.apply(width, height);
+}
+
 FrameRecord ModelerHost::drawFrameAt(long long frame, int width, int height, int x, int y,
-                                     const std::function<bool()>& stopped)
+                                     const std::function<bool()>& stopped, FrameSight sight)
 {
     const long long steps = frameSteps_.stepsOf(frame);
     const bool wasPlaying = clock_.playing();
     const long long reached = replayUnseen(steps, width, height, x, y, stopped);
     // Looked up before the frame drawn adds its own steps.
     const long long shown = reached == steps ? frame : frameSteps_.frameShowing(reached);
-    return drawSought(shown >= 0 ? shown : frame, wasPlaying, width, height, x, y);
+    return drawSought(shown >= 0 ? shown : frame, wasPlaying, width, height, x, y, sight);
 }
 
-FrameRecord ModelerHost::drawFrameAtSteps(long long steps, int width, int height, int x, int y)
+FrameRecord ModelerHost::drawFrameAtSteps(long long steps, int width, int height, int x, int y, FrameSight sight)
 {
     const bool wasPlaying = clock_.playing();
     const long long shown = frameSteps_.frameShowing(replayUnseen(steps, width, height, x, y, nullptr));
-    return drawSought(shown, wasPlaying, width, height, x, y);
+    return drawSought(shown, wasPlaying, width, height, x, y, sight);
 }
 
 long long ModelerHost::replayUnseen(long long steps, int width, int height, int x, int y,
@@ -219,24 +227,23 @@ long long ModelerHost::replayUnseen(long long steps, int width, int height, int 
 {
     clock_.rewind();
     clock_.play();
-    // The drawing library's primitives only report while the frames before
-    // are replayed: the plug-in's state moves as in the run, its own GL
-    // calls run in the state a frame promises, and the host clears and
-    // reads nothing; the sought frame drawn next covers the area whole.
-    modeler_->setDrawing(false);
+    // The frames before are replayed unseen: the plug-in's state moves as
+    // in the run, its own GL calls run in the state a frame promises, and
+    // the host clears and reads nothing; the sought frame drawn next covers
+    // the area whole (or is unseen too).
     long long i = 0;
     for (; i < steps && !(stopped && stopped()); ++i) {
         clock_.tick();
         repaintUnseen(width, height, x, y);
     }
-    modeler_->setDrawing(true);
     calls_.clear();
     return i;
 }
 
-FrameRecord ModelerHost::drawSought(long long shown, bool wasPlaying, int width, int height, int x, int y)
+FrameRecord ModelerHost::drawSought(long long shown, bool wasPlaying, int width, int height, int x, int y,
+                                    FrameSight sight)
 {
-    FrameRecord record = drawFrame(width, height, x, y);
+    FrameRecord record = drawFrame(width, height, x, y, sight);
     record.soughtTo = shown;
     if (!wasPlaying) {
         clock_.pause();
@@ -300,10 +307,8 @@ bool ModelerHost::measureScene(const FeedbackFrame& frame, int valueCount, Scene
 
 void ModelerHost::repaintUnseen(int width, int height, int x, int y)
 {
-    glViewport(x, y, width, height);
-    prepareSceneState();
-    camera_.apply(width, height);
-    redraw();
+    prepareFrameState(width, height, x, y, FrameSight::Unseen);
+    redraw(FrameSight::Unseen);
 }
 
 void ModelerHost::prepareSceneState()
@@ -315,9 +320,23 @@ void ModelerHost::prepareSceneState()
     glDisable(GL_CULL_FACE);
 }
 
-void ModelerHost::redraw()
+void ModelerHost::redraw(FrameSight sight)
 {
     calls_.clear();
+    // Unseen, the drawing library's primitives only report: the frame's
+    // calls are recorded and checked as a drawn frame's.
+    const bool unseen = sight == FrameSight::Unseen;
+    if (unseen) {
+        modeler_->setDrawing(false);
+    }
+    redrawKeepingGlState();
+    if (unseen) {
+        modeler_->setDrawing(true);
+    }
+}
+
+void ModelerHost::redrawKeepingGlState()
+{
     if (!setup_.putBackGlState) {
         callRedrawDriver();
         return;

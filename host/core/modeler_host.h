@@ -32,6 +32,12 @@
 #include "host/core/plugin_call_meter.h"
 #include "host/frame/frame_record.h"
 
+// Whether a frame is drawn for its picture, or unseen: the plug-in's whole
+// redraw_driver in the state a drawn frame promises, the drawing library's
+// primitives drawing nothing but still reported, nothing cleared by the
+// host (a frame no output takes a picture of, a seek's replayed frames).
+enum class FrameSight { Seen, Unseen };
+
 struct HostSetup {
     std::string pluginPath;
     std::string modelerPath;
@@ -81,8 +87,10 @@ public:
     // kBackground, depth testing on, the camera in the projection matrix for
     // that area's aspect and the modelview the identity, the clock ticked
     // once; then redraw_driver. Returns the frame with every drawing-library
-    // call the plug-in made in it.
-    FrameRecord drawFrame(int width, int height, int x = 0, int y = 0);
+    // call the plug-in made in it. Unseen, the same frame in every respect
+    // (numbered, the clock ticked, its calls recorded and checked) but for
+    // the clear and the primitives' drawing.
+    FrameRecord drawFrame(int width, int height, int x = 0, int y = 0, FrameSight sight = FrameSight::Seen);
 
     // A seek: frame `frame` again, by the run's one numbering
     // (frame_steps.h), at the clock's steps that frame showed. Rewinds and
@@ -95,12 +103,14 @@ public:
     // pauses after it as before.
     // `stopped`, asked before each hidden step, ends the replay early (a stop
     // signal, say): the frame reached is drawn, `soughtTo` saying which.
+    // `sight` is the sought frame's, as drawFrame's.
     FrameRecord drawFrameAt(long long frame, int width, int height, int x = 0, int y = 0,
-                            const std::function<bool()>& stopped = nullptr);
+                            const std::function<bool()>& stopped = nullptr, FrameSight sight = FrameSight::Seen);
     // The same seek named by the clock's steps rather than a frame (for
     // measuring a replay of so many steps): `soughtTo` the frame that shows
     // them (FrameSteps::frameShowing).
-    FrameRecord drawFrameAtSteps(long long steps, int width, int height, int x = 0, int y = 0);
+    FrameRecord drawFrameAtSteps(long long steps, int width, int height, int x = 0, int y = 0,
+                                 FrameSight sight = FrameSight::Seen);
 
     // Measures what the plug-in draws and fits the view to it: one repaint
     // (redraw_driver) in feedback mode, nothing drawn to the picture, the
@@ -148,6 +158,9 @@ private:
     void checkCall(const ModelerCall& call);
     // The state every repaint starts from, whatever it draws into.
     static void prepareSceneState();
+    // The state a frame's redraw_driver finds in the area, seen or unseen;
+    // the area cleared first only when seen.
+    void prepareFrameState(int width, int height, int x, int y, FrameSight sight);
     // A repaint nobody sees: the state of drawFrame's, no clear; the
     // primitives are off (ModelerLibrary::setDrawing) while it runs.
     void repaintUnseen(int width, int height, int x, int y);
@@ -156,9 +169,11 @@ private:
     long long replayUnseen(long long steps, int width, int height, int x, int y, const std::function<bool()>& stopped);
     // Its second: the frame drawn as the one `shown` again, the clock paused
     // after it unless `wasPlaying`.
-    FrameRecord drawSought(long long shown, bool wasPlaying, int width, int height, int x, int y);
-    // redraw_driver, and the host's GL state put back after it (HostSetup::putBackGlState).
-    void redraw();
+    FrameRecord drawSought(long long shown, bool wasPlaying, int width, int height, int x, int y, FrameSight sight);
+    // redraw_driver, and the host's GL state put back after it
+    // (HostSetup::putBackGlState); unseen, the primitives off while it runs.
+    void redraw(FrameSight sight = FrameSight::Seen);
+    void redrawKeepingGlState();
     void callRedrawDriver();
     // This frame's drawing-library calls handed to its record.
     void keepCalls(FrameRecord* record);

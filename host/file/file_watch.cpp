@@ -9,27 +9,14 @@
 #include <cstring>
 #include <utility>
 
+#include "host/file/file_identity.h"
+
 namespace {
 
 // Everything a build does to a file: written and closed, renamed over it,
 // made anew, removed, or its attributes changed (a touch).
 constexpr std::uint32_t kEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_DELETE |
                                   IN_MOVED_FROM;
-
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -39,13 +26,13 @@ std::unique_ptr<FileWatch> FileWatch::start(const std::string& path, std::string
     const std::string folder = folderOf(path);
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0 || inotify_add_watch(fd, folder.c_str(), kEvents) < 0) {
-        *error = "cannot watch " + folder + " for changes of " + nameOf(path) + ": " + std::strerror(errno);
+        *error = "cannot watch " + folder + " for changes of " + nameIn(path) + ": " + std::strerror(errno);
         if (fd >= 0) {
             close(fd);
         }
         return nullptr;
     }
-    return std::unique_ptr<FileWatch>(new FileWatch(fd, nameOf(path), path, quiet));
+    return std::unique_ptr<FileWatch>(new FileWatch(fd, nameIn(path), path, quiet));
 }
 
 FileWatch::FileWatch(int fd, std::string name, std::string path, std::chrono::milliseconds quiet)

@@ -67,7 +67,10 @@ public:
         return true;
     }
 
-    bool wantsPicture(const OutputFrame& frame) override { return frame.pictured; }
+    PictureWanted wantsPicture(const FrameAhead& frame) override
+    {
+        return frame.pictured ? PictureWanted::Handed : PictureWanted::No;
+    }
     // A picture that fails says what became of its file.
     bool addFrame(const OutputFrame& frame, const Image* picture, std::string* error) override
     {

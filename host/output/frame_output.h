@@ -38,6 +38,21 @@ struct OutputOpening {
     const CameraMove* cameraMove;  // the session's camera moves; may be null
 };
 
+// A frame about to be drawn, as the outputs are asked whether they want its
+// picture: all that is known of it before it is drawn.
+struct FrameAhead {
+    long long index = 0;  // its number (frame_steps.h)
+    bool fromSession = false;
+    bool pictured = false;  // within --frames, when it is given: the pictures keep it
+};
+
+// What an output wants of a frame's picture, known before the frame is drawn.
+enum class PictureWanted {
+    No,      // nothing: as far as it goes, the frame may be drawn unseen
+    Drawn,   // the frame drawn in full, its picture read by the output itself later
+    Handed,  // the frame drawn in full and its picture handed to addFrame
+};
+
 // A frame drawn, as the outputs are handed it.
 struct OutputFrame {
     const FrameRecord& record;
@@ -96,11 +111,14 @@ public:
 
     // Just before a frame is drawn; for an output written as drawn.
     virtual void beforeFrame() {}
-    // Asked once for every frame, in order, on the drawing thread, as the
-    // frame is drawn: whether the output is handed the frame's picture.
-    virtual bool wantsPicture(const OutputFrame&) { return false; }
+    // Asked once for every frame, in order, on the drawing thread, before
+    // the frame is drawn: what the output wants of its picture. A frame no
+    // output wants is drawn unseen in a headless run (frame_loop.cpp), so
+    // the answer must hold for the picture whatever the frame turns out to
+    // be; an output that cannot know it yet wants the frame drawn.
+    virtual PictureWanted wantsPicture(const FrameAhead&) { return PictureWanted::No; }
     // The frame whole in the file on return; `picture` is the frame's when
-    // wantsPicture said so, null otherwise. False with `error` and what
+    // wantsPicture said Handed, null otherwise. False with `error` and what
     // became of the file: the output then takes no more frames and is
     // dropped as it is.
     virtual bool addFrame(const OutputFrame& frame, const Image* picture, std::string* error) = 0;

@@ -39,13 +39,13 @@ public:
     // The frames are picked on the drawing thread and written on the GIF's
     // worker, each side with its own copy of the schedule: both move through
     // the same kept frames in the same order.
-    bool wantsPicture(const OutputFrame& frame) override
+    PictureWanted wantsPicture(const FrameAhead& frame) override
     {
-        if (!frame.pictured || !picked_.keeps(frame.record.index)) {
-            return false;
+        if (!frame.pictured || !picked_.keeps(frame.index)) {
+            return PictureWanted::No;
         }
         picked_.take();
-        return true;
+        return PictureWanted::Handed;
     }
     bool addFrame(const OutputFrame&, const Image* picture, std::string* error) override
     {

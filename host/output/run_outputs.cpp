@@ -73,10 +73,9 @@ bool RunOutputs::check(const std::vector<KeptFile>& kept, long long sessionFrame
            checkOutputPaths(paths(), kept, error) && std::all_of(outputs_.begin(), outputs_.end(), placed);
 }
 
-bool RunOutputs::inRange(const FrameRecord& record, bool fromSession) const
+bool RunOutputs::inRange(long long index, bool fromSession) const
 {
-    return !settings_.ranged() ||
-           (fromSession && record.index >= settings_.firstFrame && record.index <= settings_.lastFrame);
+    return !settings_.ranged() || (fromSession && index >= settings_.firstFrame && index <= settings_.lastFrame);
 }
 
 bool RunOutputs::checkNotHeldOpen(std::string* error) const { return checkNoOutputHeldOpen(paths(), error); }
@@ -143,13 +142,23 @@ void RunOutputs::startPipeline()
     }
 }
 
-void RunOutputs::beforeFrame()
+bool RunOutputs::beforeFrame(long long index, bool fromSession)
 {
     for (const std::unique_ptr<FrameOutput>& output : outputs_) {
         if (output && output->writtenAsDrawn()) {
             output->beforeFrame();
         }
     }
+    ahead_ = FrameAhead{index, fromSession, inRange(index, fromSession)};
+    aheadHanded_.assign(aside_.size(), 0);
+    bool drawn = false;
+    for (std::size_t i = 0; i < aside_.size(); ++i) {
+        const std::unique_ptr<FrameOutput>& output = outputs_[aside_[i]];
+        const PictureWanted wanted = output ? output->wantsPicture(ahead_) : PictureWanted::No;
+        aheadHanded_[i] = wanted == PictureWanted::Handed ? 1 : 0;
+        drawn = drawn || wanted != PictureWanted::No;
+    }
+    return drawn;
 }
 
 void RunOutputs::drop(std::unique_ptr<FrameOutput>& output)
@@ -178,14 +187,9 @@ void RunOutputs::queueAside(const OutputFrame& frame, PictureSource& pictures)
     queued.record = frame.record;
     queued.fromSession = frame.fromSession;
     queued.pictured = frame.pictured;
-    queued.wants.assign(aside_.size(), 0);
-    bool wanted = false;
-    for (std::size_t i = 0; i < aside_.size(); ++i) {
-        const std::unique_ptr<FrameOutput>& output = outputs_[aside_[i]];
-        queued.wants[i] = output && output->wantsPicture(frame) ? 1 : 0;
-        wanted = wanted || queued.wants[i] != 0;
-    }
-    if (wanted) {
+    // The answers given before the frame was drawn, as they were.
+    queued.wants = aheadHanded_;
+    if (std::any_of(queued.wants.begin(), queued.wants.end(), [](char wants) { return wants != 0; })) {
         pictures.request();
     }
     pictures_ = &pictures;
@@ -229,9 +233,9 @@ void RunOutputs::flush()
     takeFailures(&unsaid_);
 }
 
-bool RunOutputs::addFrame(const FrameRecord& record, bool fromSession, PictureSource& pictures, std::string* error)
+bool RunOutputs::addFrame(const FrameRecord& record, PictureSource& pictures, std::string* error)
 {
-    const OutputFrame frame{record, fromSession, inRange(record, fromSession)};
+    const OutputFrame frame{record, ahead_.fromSession, ahead_.pictured};
     // An output that fails is dropped as soon as that is known, left as it
     // is and named; the frames still go to every other one.
     std::vector<std::string> failures;

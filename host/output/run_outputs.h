@@ -65,17 +65,26 @@ public:
               const AnimationClock& clock, const Camera& camera, const Session* session, const CameraMove* cameraMove,
               std::string* error);
 
-    // Just before a frame is drawn.
-    void beforeFrame();
-    // The frame just drawn; its picture is requested from `pictures` only
-    // when an output wants it, and taken a few frames later. The outputs
+    // Just before a frame is drawn: the frame numbered `index`, the
+    // session's or not. Every output is asked once what it wants of the
+    // frame's picture (FrameOutput::wantsPicture), and those answers alone
+    // decide, in addFrame, whether the picture is requested and which
+    // outputs are handed it. True when an output wants the frame drawn in
+    // full; false when, as far as the outputs go, it may be drawn unseen.
+    bool beforeFrame(long long index, bool fromSession);
+    // Whether any output of the run takes pictures (not so for a run with
+    // only a trace and a recording, or none).
+    bool takesPictures() const { return !aside_.empty(); }
+    // The frame just drawn, the one beforeFrame was told of; its picture is
+    // requested from `pictures` only when an output wanted it handed, and
+    // taken a few frames later. The outputs
     // written as drawn have the frame whole in their files on return; the
     // others are handed it on their workers, a few frames behind (and all of
     // them by endFrames). False with `error` naming each output that could
     // not take a frame, as far as is known by now: that one is closed as it
     // is (a picture file removed) and takes no more frames; the frames still
     // go to every other one.
-    bool addFrame(const FrameRecord& record, bool fromSession, PictureSource& pictures, std::string* error);
+    bool addFrame(const FrameRecord& record, PictureSource& pictures, std::string* error);
     // After the last frame: every frame drawn handed to every output. False
     // with `error` as addFrame.
     // Without `error`, close() says them.
@@ -106,12 +115,12 @@ private:
     bool checkRange(long long sessionFrames, std::string* error) const;
     std::vector<OutputPath> paths() const;
     // Whether a picture output takes this frame at all.
-    bool inRange(const FrameRecord& record, bool fromSession) const;
+    bool inRange(long long index, bool fromSession) const;
     // The outputs handed their frames on workers: started once they are open.
     void startPipeline();
     // The frame to the outputs written as drawn, at once.
     void handAsDrawn(const OutputFrame& frame, std::vector<std::string>* failures);
-    // The frame queued for the others, its picture requested when one wants it.
+    // The frame queued for the others, its picture requested when one wanted it handed.
     void queueAside(const OutputFrame& frame, PictureSource& pictures);
     // The oldest frame queued, its picture taken, handed to the workers.
     void handOldest(PictureSource& pictures);
@@ -129,6 +138,8 @@ private:
     std::vector<std::size_t> aside_;           // the outputs handed frames on workers
     std::unique_ptr<FramePipeline> pipeline_;  // their workers, once open
     std::deque<PipelineFrame> queued_;         // drawn, their pictures not yet taken
+    FrameAhead ahead_;                         // the frame beforeFrame was told of
+    std::vector<char> aheadHanded_;            // by aside_: whether that output wants its picture handed
     PictureSource* pictures_ = nullptr;        // where the queued frames' pictures come from
     std::vector<std::string> unsaid_;          // failures found by flush(), not told yet
     bool failed_ = false;                      // one was dropped by a failure, or closed with one

@@ -27,10 +27,16 @@ public:
 
     bool open(const OutputOpening&, std::string*) override { return true; }
 
-    // With --frames: the view of the range's last frame, kept as it is drawn.
-    bool wantsPicture(const OutputFrame& frame) override
+    // With --frames: the view of the range's last frame, kept as it is
+    // drawn. Else the last frame the run draws, read from the surface at
+    // the end; which frame that is is known only then (a stop signal ends
+    // a run after any frame), so every frame is drawn.
+    PictureWanted wantsPicture(const FrameAhead& frame) override
     {
-        return ranged_ && frame.pictured && frame.record.index == lastFrame_;
+        if (!ranged_) {
+            return PictureWanted::Drawn;
+        }
+        return frame.pictured && frame.index == lastFrame_ ? PictureWanted::Handed : PictureWanted::No;
     }
     bool addFrame(const OutputFrame&, const Image* picture, std::string*) override
     {

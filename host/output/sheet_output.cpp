@@ -63,9 +63,9 @@ public:
         return true;
     }
 
-    bool wantsPicture(const OutputFrame& frame) override
+    PictureWanted wantsPicture(const FrameAhead& frame) override
     {
-        return frame.fromSession && sheet_->wants(frame.record.index);
+        return frame.fromSession && sheet_->wants(frame.index) ? PictureWanted::Handed : PictureWanted::No;
     }
     bool addFrame(const OutputFrame& frame, const Image* picture, std::string*) override
     {

@@ -36,7 +36,10 @@ public:
     }
     std::string removeIncomplete() override { return video_ ? video_->removeIncomplete() : ""; }
 
-    bool wantsPicture(const OutputFrame& frame) override { return frame.pictured; }
+    PictureWanted wantsPicture(const FrameAhead& frame) override
+    {
+        return frame.pictured ? PictureWanted::Handed : PictureWanted::No;
+    }
     // A video cut off is unplayable (its index comes last): removed.
     bool addFrame(const OutputFrame&, const Image* picture, std::string* error) override
     {

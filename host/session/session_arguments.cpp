@@ -2,18 +2,13 @@
 
 #include <climits>
 
+#include "host/session/parse_failure.h"
 #include "host/text/number_parser.h"
 #include "host/text/number_text.h"
 #include "host/text/printable_text.h"
 #include "host/text/quoted_text.h"
 
 namespace {
-
-bool fail(std::string* error, const std::string& message)
-{
-    *error = message;
-    return false;
-}
 
 bool isNumber(const SessionWord& word, double* value) { return !word.quoted && parseReal(word.text, value); }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "host/session/parse_failure.h"
 #include "host/session/session_arguments.h"
 #include "host/session/session_steps.h"
 #include "host/text/number_text.h"
@@ -17,12 +18,6 @@ using Record = std::vector<std::string>;
 
 // As many words as a line holds.
 constexpr std::size_t kAny = SIZE_MAX;
-
-bool fail(std::string* error, const std::string& message)
-{
-    *error = message;
-    return false;
-}
 
 // What a command of no arguments reads, plays or writes.
 bool parseNothing(const Words& /*words*/, SessionCommand* /*command*/, Session* /*session*/, std::string* /*error*/)

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "host/session/parse_failure.h"
 #include "host/session/session_commands.h"
 #include "host/session/session_words.h"
 #include "host/text/quoted_text.h"
@@ -44,12 +45,6 @@ public:
     }
 
 private:
-    static bool fail(std::string* error, const std::string& message)
-    {
-        *error = message;
-        return false;
-    }
-
     Session* session_;
     bool pastLeading_ = false;  // a line of a command that need not lead has been read
 };

@@ -65,6 +65,10 @@ public:
     // Ends the frame: the window draws its panel and shows the result.
     virtual void finishFrame(const FrameRecord& record) = 0;
 
+    // Whether every frame drawn is shown as it is drawn (the window): then
+    // each is drawn in full. Else a frame no output takes a picture of may
+    // be drawn unseen (frame_loop.cpp).
+    virtual bool showsEveryFrame() const = 0;
     // Whether the loop goes on once the session is over: a window stays open
     // until the user closes it (unless told otherwise).
     virtual bool staysOpen() const = 0;

@@ -24,6 +24,7 @@ public:
     void request() override { context_->requestPixels(); }
     void take(Image* picture) override;
     void finishFrame(const FrameRecord&) override;
+    bool showsEveryFrame() const override { return false; }
     bool staysOpen() const override { return false; }
     Image screenshot() override { return picture(); }
     ButtonPresser& buttons() override { return buttons_; }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/abi/signal_safe_calls.h"
 #include "host/text/number_text.h"
 #include "host/validate/check_families.h"
 #include "host/validate/plugin_under_test.h"
@@ -30,13 +31,6 @@ constexpr bool kSanitized = false;
 
 const char* const kSanitizedReason =
     "this validator is built with AddressSanitizer, whose time and memory are not the plug-in's";
-
-double now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // How long this process's drawing thread has waited for a CPU, in seconds:
 // the time a busy machine takes from a frame, which is not the plug-in's.
@@ -95,12 +89,12 @@ CheckOutcome frameTime(const CheckSettings& settings)
     // Once more than half the frames are over, the median is too: stop there.
     for (int i = 0; i < kFrames && over <= kFrames / 2; ++i) {
         plugin->beginFrame();
-        const double start = now();
+        const double start = monotonicSeconds();
         const double waited = waitedForCpu();
         const FrameRecord record = plugin->drawFrame();
         glFinish();  // what the frame drew counts too
         // The frame's own time: the wall clock less the wait for a CPU.
-        seconds.push_back(now() - start - (waitedForCpu() - waited));
+        seconds.push_back(monotonicSeconds() - start - (waitedForCpu() - waited));
         waitedInAll += waitedForCpu() - waited;
         over += seconds.back() > kBudget;
         plugin->endFrame(record);

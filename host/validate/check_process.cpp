@@ -22,19 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "host/abi/signal_safe_calls.h"
 #include "host/text/number_text.h"
 #include "host/validate/check_host_mode.h"
 #include "host/validate/check_progress.h"
 #include "host/validate/check_sessions.h"
 
 namespace {
-
-double now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 int removeOne(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
@@ -108,7 +102,7 @@ public:
 
     ChildReport listen()
     {
-        start_ = lastProgress_ = now();
+        start_ = lastProgress_ = monotonicSeconds();
         waitedAtStart_ = waitedAtStep_ = waitedForCpu(child_);
         while (listenOnce()) {}
         return report_;
@@ -128,7 +122,7 @@ private:
     double ownSince(double wall, double waitedThen) const
     {
         const double waited = waitedForCpu(child_) - waitedThen;
-        return now() - wall - (waited > 0 ? waited : 0);
+        return monotonicSeconds() - wall - (waited > 0 ? waited : 0);
     }
 
     bool timedOut()
@@ -143,7 +137,7 @@ private:
             const double waited = waitedForCpu(child_) - waitedAtStart_;
             report_.timeout = "slow: the check took longer than " + numberText(checkSeconds_) + " s";
             report_.slowFigures = "every call returned, the longest in " + seconds(longestStep_) + " s; " +
-                                  seconds(now() - start_) + " s on the wall clock, " + seconds(waited) +
+                                  seconds(monotonicSeconds() - start_) + " s on the wall clock, " + seconds(waited) +
                                   " s of it waiting for a CPU";
             return true;
         }
@@ -203,7 +197,7 @@ private:
             const double step = ownSince(lastProgress_, waitedAtStep_);
             longestStep_ = step > longestStep_ ? step : longestStep_;
             report_.progress = line;
-            lastProgress_ = now();
+            lastProgress_ = monotonicSeconds();
             waitedAtStep_ = waitedForCpu(child_);
         } else if (line.compare(0, 8, "verdict ") == 0) {
             report_.verdict = line.substr(8);

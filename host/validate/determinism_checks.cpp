@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr int kFrames = 120;
+constexpr int kDigestedFrames = 120;
 
 using Digests = std::vector<unsigned long long>;
 
-// kFrames frames playing from a fresh start, one digest each; empty with
+// kDigestedFrames frames playing from a fresh start, one digest each; empty with
 // `error` when the plug-in does not start.
 Digests playedRun(const CheckSettings& settings, std::string* error)
 {
@@ -26,7 +26,7 @@ Digests playedRun(const CheckSettings& settings, std::string* error)
         return digests;
     }
     plugin->host().clock().play();
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < kDigestedFrames; ++i) {
         digests.push_back(frameDigest(plugin->frame()));
     }
     return digests;
@@ -83,8 +83,9 @@ bool runInOwnProcess(const CheckSettings& settings, Digests* digests, std::strin
     digests->resize(bytes.size() / sizeof(unsigned long long));
     std::copy(bytes.begin(), bytes.begin() + static_cast<long>(digests->size() * sizeof(unsigned long long)),
               reinterpret_cast<char*>(digests->data()));
-    if (digests->size() != static_cast<size_t>(kFrames)) {
-        *error = "a run ended after " + std::to_string(digests->size()) + " of " + std::to_string(kFrames) + " frames";
+    if (digests->size() != static_cast<size_t>(kDigestedFrames)) {
+        *error = "a run ended after " + std::to_string(digests->size()) + " of " + std::to_string(kDigestedFrames) +
+                 " frames";
         return false;
     }
     return true;
@@ -129,18 +130,18 @@ CheckOutcome rewindReplays(const CheckSettings& settings)
     }
     plugin->host().clock().play();
     Digests first, second;
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < kDigestedFrames; ++i) {
         first.push_back(frameDigest(plugin->frame()));
     }
     plugin->host().clock().rewind();
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < kDigestedFrames; ++i) {
         second.push_back(frameDigest(plugin->frame()));
     }
     const int frame = firstDifference(first, second);
     if (frame >= 0) {
-        return failed("frame " + std::to_string(frame) + " after the rewind (frame " + std::to_string(kFrames + frame) +
-                      " of the run), redraw_driver: drew other calls than frame " + std::to_string(frame) +
-                      " before it");
+        return failed(
+            "frame " + std::to_string(frame) + " after the rewind (frame " + std::to_string(kDigestedFrames + frame) +
+            " of the run), redraw_driver: drew other calls than frame " + std::to_string(frame) + " before it");
     }
     return passed();
 }

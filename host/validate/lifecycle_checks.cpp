@@ -16,7 +16,7 @@
 namespace {
 
 // Frames enough for a plug-in that does something late in its first second.
-constexpr int kFrames = 90;
+constexpr int kLifecycleFrames = 90;
 
 CheckOutcome notReady(const std::string& error) { return skipped("the plug-in does not start: " + error); }
 
@@ -70,7 +70,7 @@ CheckOutcome controlsOnlyInInit(const CheckSettings& settings)
     if (!plugin) {
         return notReady(error);
     }
-    drawFrames(*plugin, kFrames);
+    drawFrames(*plugin, kLifecycleFrames);
     const std::string line = monitorLine(*plugin, "outside init");
     return line.empty() ? passed() : failed(line);
 }
@@ -153,7 +153,7 @@ CheckOutcome reservedCallbacks(const CheckSettings& settings)
     if (!plugin) {
         return notReady(error);
     }
-    drawFrames(*plugin, kFrames);
+    drawFrames(*plugin, kLifecycleFrames);
     if (plugin->host().reservedCalls() > 0) {
         return failed(monitorLine(*plugin, "reserved"));
     }
@@ -194,7 +194,7 @@ CheckOutcome primitivesOnlyInRedraw(const CheckSettings& settings)
                                                       "(in patchControl, getExportModelName, assignID or init)");
     }
     plugin->host().clock().play();
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < kLifecycleFrames; ++i) {
         plugin->beginFrame();
         watch.inRedraw = true;
         FrameRecord record = plugin->drawFrame();

@@ -62,6 +62,7 @@ public:
     bool beginFrame() override;
     Image capture() override;
     void finishFrame(const FrameRecord& record) override;
+    bool showsEveryFrame() const override { return true; }
     bool staysOpen() const override;
     Image screenshot() override { return screenshot_; }
     ButtonPresser& buttons() override { return *this; }

@@ -17,13 +17,6 @@ namespace {
 
 using HopLaunchTest = ModelTest;
 
-void saveRun(ModelTest& t)
-{
-    for (const SliderPlace& p : {kRunA, kRunB, kRunC}) {
-        t.saveAt(p.x, p.y, p.z);
-    }
-}
-
 // Plays until the frame that launches hop `index`; false if it never comes.
 bool playUntilHop(ModelTest& t, int index, int limit = 2000)
 {
@@ -43,7 +36,7 @@ Vector3 launchVelocity(int particle, double step)
 TEST_F(HopLaunchTest, TheFirstHopOfARunRecoilsAndLaterHopsStartFromRest)
 {
     startModel();
-    saveRun(*this);
+    saveTypicalRun();
     host().set(contract::kInertia, 0.5);
     host().set(contract::kPotential, 2.0);
     host().set(contract::kBodyMass, 4.0);
@@ -85,7 +78,7 @@ TEST_F(HopLaunchTest, TheFirstHopOfARunRecoilsAndLaterHopsStartFromRest)
 TEST_F(HopLaunchTest, TheFirstLaunchCreatesThePushOverEveryParticle)
 {
     startModel();
-    saveRun(*this);
+    saveTypicalRun();
     ASSERT_EQ(creatureSystem->forces.size(), 67u);
     play(1);
     ASSERT_EQ(creatureSystem->forces.size(), 68u);
@@ -109,7 +102,7 @@ TEST_F(HopLaunchTest, TheFirstLaunchCreatesThePushOverEveryParticle)
 TEST_F(HopLaunchTest, EachLaunchSetsThePushFromTheSliderOfThatMoment)
 {
     startModel();
-    saveRun(*this);
+    saveTypicalRun();
     host().set(contract::kUnitForce, 2.0);
     play(1);
     EXPECT_EQ(push()->acceleration.x, 0.0);
@@ -136,7 +129,7 @@ TEST_F(HopLaunchTest, EachLaunchSetsThePushFromTheSliderOfThatMoment)
 TEST_F(HopLaunchTest, HopsRunBetweenConsecutiveWaypoints)
 {
     startModel("");
-    saveRun(*this);
+    saveTypicalRun();
     const Vector3 a(kRunA.x, kRunA.y, contract::sceneZ(kRunA.z));
     const Vector3 b(kRunB.x, kRunB.y, contract::sceneZ(kRunB.z));
     const Vector3 c(kRunC.x, kRunC.y, contract::sceneZ(kRunC.z));

@@ -23,13 +23,6 @@ using RunTest = ModelTest;
 
 Vector3 sceneOf(const SliderPlace& p) { return {p.x, p.y, contract::sceneZ(p.z)}; }
 
-void saveRun(ModelTest& t)
-{
-    for (const SliderPlace& p : {kRunA, kRunB, kRunC}) {
-        t.saveAt(p.x, p.y, p.z);
-    }
-}
-
 void expectAxisCrossRigid(const std::string& context)
 {
     const Vector3 c = ModelTest::particle(kCore).position;
@@ -51,7 +44,7 @@ struct HopEvents {
 TEST_F(RunTest, TheTypicalRunHopsFromAToBToCAndRestsThere)
 {
     startModel();
-    saveRun(*this);
+    saveTypicalRun();
     ASSERT_EQ(readTextFile("temp.txt"), savedRecords({kRunA, kRunB, kRunC}));
     const Vector3 ends[3] = {sceneOf(kRunA), sceneOf(kRunB), sceneOf(kRunC)};
 
@@ -132,7 +125,7 @@ TEST_F(RunTest, TheArrivalKeepsAShareOfTheVelocitySetByCease)
     auto velocitiesAtArrival = [this](double cease) {
         freshModel();
         startModel();
-        saveRun(*this);
+        saveTypicalRun();
         host().set(contract::kInertia, 0.5);  // a deformed body, so the rings move differently
         host().set(contract::kCease, cease);
         for (int i = 0; i < kRunFrames; ++i) {
@@ -188,7 +181,7 @@ std::vector<std::uint64_t> playRecorded(ModelTest& t, int frames, std::vector<in
 TEST_F(RunTest, ARunAfterARewindReplaysTheFirstExactly)
 {
     startModel();
-    saveRun(*this);
+    saveTypicalRun();
     saveAt(kBeyondRightEdge.x, kBeyondRightEdge.y, kBeyondRightEdge.z);
     host().set(contract::kInertia, 0.4);
     host().set(contract::kUnawareness, 0.3);

@@ -8,7 +8,7 @@
 
 namespace {
 
-void expectVector(const Vector3& v, double x, double y, double z)
+void expectNearly(const Vector3& v, double x, double y, double z)
 {
     EXPECT_NEAR(v.x, x, 1e-12);
     EXPECT_NEAR(v.y, y, 1e-12);
@@ -31,12 +31,12 @@ TEST(Forces, ANewForceIsEnabledAndADisabledOneAddsNothing)
 
     system.clearForces();
     system.applyForces();
-    expectVector(system.particles[0]->force, 0, -19.6, 0);
+    expectNearly(system.particles[0]->force, 0, -19.6, 0);
 
     gravity.enabled = false;
     system.clearForces();
     system.applyForces();
-    expectVector(system.particles[0]->force, 0, 0, 0);
+    expectNearly(system.particles[0]->force, 0, 0, 0);
 }
 
 TEST(Forces, GravityAndUniformScaleWithMass)
@@ -54,13 +54,13 @@ TEST(Forces, GravityAndUniformScaleWithMass)
 
     system.clearForces();
     system.applyForces();
-    expectVector(system.particles[0]->force, 1, 2, 0);
-    expectVector(system.particles[1]->force, 3, 6, 0);
+    expectNearly(system.particles[0]->force, 1, 2, 0);
+    expectNearly(system.particles[1]->force, 3, 6, 0);
 
     system.addForce(&gravity);
     system.clearForces();
     system.applyForces();
-    expectVector(system.particles[1]->force, 3, 6 - 3 * 9.8, 0);
+    expectNearly(system.particles[1]->force, 3, 6 - 3 * 9.8, 0);
 }
 
 // The sign of every term is checked: a compressed spring must push, a
@@ -93,8 +93,8 @@ TEST(Forces, DampedSpringLaw)
         system.addForce(&spring);
         system.clearForces();
         system.applyForces();
-        expectVector(system.particles[0]->force, c.expectedOnA, 0, 0);
-        expectVector(system.particles[1]->force, -c.expectedOnA, 0, 0);
+        expectNearly(system.particles[0]->force, c.expectedOnA, 0, 0);
+        expectNearly(system.particles[1]->force, -c.expectedOnA, 0, 0);
     }
 }
 
@@ -112,9 +112,9 @@ TEST(Forces, SpringPairsIndexTheSpringsOwnListAndRepeatedPairsAddTwice)
     system.addForce(&spring);
     system.clearForces();
     system.applyForces();
-    expectVector(system.particles[0]->force, 0, 0, 0);
-    expectVector(system.particles[2]->force, 0, -1.2, 0);
-    expectVector(system.particles[1]->force, 0, 1.2, 0);
+    expectNearly(system.particles[0]->force, 0, 0, 0);
+    expectNearly(system.particles[2]->force, 0, -1.2, 0);
+    expectNearly(system.particles[1]->force, 0, 1.2, 0);
 }
 
 TEST(Forces, DragOpposesVelocity)
@@ -126,7 +126,7 @@ TEST(Forces, DragOpposesVelocity)
     system.addForce(&drag);
     system.clearForces();
     system.applyForces();
-    expectVector(system.particles[0]->force, -1, 0, 2);
+    expectNearly(system.particles[0]->force, -1, 0, 2);
 }
 
 TEST(Forces, ClearForcesZeroesEveryParticleEvenUnlisted)
@@ -135,7 +135,7 @@ TEST(Forces, ClearForcesZeroesEveryParticleEvenUnlisted)
     addAt(system, {});
     system.particles[0]->force = Vector3(7, 7, 7);
     system.clearForces();
-    expectVector(system.particles[0]->force, 0, 0, 0);
+    expectNearly(system.particles[0]->force, 0, 0, 0);
 }
 
 TEST(CollideWithPlane, RespondsOnlyWhenApproachingAndStrictlyCloser)
@@ -160,8 +160,8 @@ TEST(CollideWithPlane, RespondsOnlyWhenApproachingAndStrictlyCloser)
         system.addParticle(c.position, c.velocity, 1.0, -1, 0.0, 0.9);
         Particle* p = system.particles[0];
         EXPECT_EQ(system.collideWithPlane({0, 0, 0}, {0, 1, 0}, 0.5, p), c.responds);
-        expectVector(p->velocity, c.velocityAfter.x, c.velocityAfter.y, c.velocityAfter.z);
-        expectVector(p->position, c.position.x, c.position.y, c.position.z);
+        expectNearly(p->velocity, c.velocityAfter.x, c.velocityAfter.y, c.velocityAfter.z);
+        expectNearly(p->position, c.position.x, c.position.y, c.position.z);
     }
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-void expectVector(const Vector3& v, double x, double y, double z)
+void expectExactly(const Vector3& v, double x, double y, double z)
 {
     EXPECT_DOUBLE_EQ(v.x, x);
     EXPECT_DOUBLE_EQ(v.y, y);
@@ -15,7 +15,7 @@ void expectVector(const Vector3& v, double x, double y, double z)
 
 TEST(Vector3, ConstructionAndComponentAccess)
 {
-    expectVector(Vector3(), 0, 0, 0);
+    expectExactly(Vector3(), 0, 0, 0);
     Vector3 v(1, 2, 3);
     EXPECT_EQ(v[0], 1);
     EXPECT_EQ(v[1], 2);
@@ -32,18 +32,18 @@ TEST(Vector3, LengthAndNormalizedLeaveTheOriginalAlone)
     const Vector3 v(3, 4, 0);
     EXPECT_EQ(v.lengthSquared(), 25);
     EXPECT_EQ(v.length(), 5);
-    expectVector(v.normalized(), 0.6, 0.8, 0);
-    expectVector(v, 3, 4, 0);
+    expectExactly(v.normalized(), 0.6, 0.8, 0);
+    expectExactly(v, 3, 4, 0);
 }
 
 TEST(Vector3, NormalizeGuardsOnlyTheZeroVector)
 {
     Vector3 up(0, 0, 2);
     normalize(up);
-    expectVector(up, 0, 0, 1);
+    expectExactly(up, 0, 0, 1);
     Vector3 zero;
     normalize(zero);
-    expectVector(zero, 0, 0, 0);
+    expectExactly(zero, 0, 0, 0);
 }
 
 TEST(Vector3, CrossNormalizedIsRightHandedAndZeroForParallelInputs)
@@ -61,7 +61,7 @@ TEST(Vector3, CrossNormalizedIsRightHandedAndZeroForParallelInputs)
     for (const Case& c : cases) {
         Vector3 out(9, 9, 9);
         crossNormalized(c.a.data(), c.b.data(), out);
-        expectVector(out, c.expected.x, c.expected.y, c.expected.z);
+        expectExactly(out, c.expected.x, c.expected.y, c.expected.z);
     }
 }
 
@@ -69,21 +69,21 @@ TEST(Vector3, Arithmetic)
 {
     EXPECT_EQ(dot(Vector3(1, 2, 3), Vector3(4, -5, 6)), 12);
     const Vector3 v(1, -2, 3);
-    expectVector(2 * v, 2, -4, 6);
-    expectVector(v * 2, 2, -4, 6);
-    expectVector(v / 2, 0.5, -1, 1.5);
-    expectVector(v + Vector3(1, 1, 1), 2, -1, 4);
-    expectVector(v - Vector3(1, 1, 1), 0, -3, 2);
+    expectExactly(2 * v, 2, -4, 6);
+    expectExactly(v * 2, 2, -4, 6);
+    expectExactly(v / 2, 0.5, -1, 1.5);
+    expectExactly(v + Vector3(1, 1, 1), 2, -1, 4);
+    expectExactly(v - Vector3(1, 1, 1), 0, -3, 2);
 
     Vector3 w(1, -2, 3);
     w *= -1;
-    expectVector(w, -1, 2, -3);
+    expectExactly(w, -1, 2, -3);
     w += Vector3(1, 1, 1);
-    expectVector(w, 0, 3, -2);
+    expectExactly(w, 0, 3, -2);
     w -= Vector3(0, 1, 0);
-    expectVector(w, 0, 2, -2);
+    expectExactly(w, 0, 2, -2);
     w /= 2;
-    expectVector(w, 0, 1, -1);
+    expectExactly(w, 0, 1, -1);
 }
 
 }  // namespace

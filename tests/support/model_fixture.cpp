@@ -16,6 +16,7 @@
 #include "physics/particle_system.h"
 #include "physics/uniform_force.h"
 #include "tests/support/model_contract.h"
+#include "tests/support/scenarios.h"
 
 namespace {
 
@@ -119,6 +120,13 @@ void ModelTest::saveAt(double x, double y, double z)
     frame();
     host().release(contract::kSaveButton);
     frame();
+}
+
+void ModelTest::saveTypicalRun()
+{
+    for (const SliderPlace& p : {kRunA, kRunB, kRunC}) {
+        saveAt(p.x, p.y, p.z);
+    }
 }
 
 Particle& ModelTest::particle(int index) { return *creatureSystem->particles[index]; }

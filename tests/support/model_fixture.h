@@ -56,6 +56,8 @@ public:
     // Places the creature with the "start" sliders and presses "save" for one
     // editing frame, then releases it for one.
     void saveAt(double x, double y, double z);
+    // saveAt each waypoint of the typical run (scenarios.h), A, B and C.
+    void saveTypicalRun();
 
 protected:
     void SetUp() override;

@@ -1,12 +1,14 @@
-// The frames a seek replays unseen, through real parts: a real headless
-// context, the drawing library and the probe plug-in loaded with dlopen. The
-// probe logs the OpenGL state each redraw_driver finds and the samples its
-// primitives pass.
+// The frames drawn unseen (a seek's replayed frames, a frame no output takes
+// a picture of), through real parts: a real headless context, the drawing
+// library and the probe plug-in loaded with dlopen. The probe logs the
+// OpenGL state each redraw_driver finds and the samples its primitives pass.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,9 +72,19 @@ protected:
     ScopedTempDir dir_{ScopedTempDir::Enter::No};
 };
 
+// The frame as the outputs that take records see it: every field but the
+// plug-in's cost, each call's bytes.
+bool sameFrame(const FrameRecord& a, const FrameRecord& b)
+{
+    const auto sameCall = [](const ModelerCall& x, const ModelerCall& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return a.index == b.index && a.time == b.time && a.playing == b.playing && a.soughtTo == b.soughtTo &&
+           a.calls.size() == b.calls.size() && std::equal(a.calls.begin(), a.calls.end(), b.calls.begin(), sameCall);
+}
+
 // Each replayed repaint finds exactly the state a drawn frame finds (no
-// scissor test left on, the area's viewport, depth testing, the identity
-// modelview, the camera), in the whole picture and in an area of it, and
+// scissor test left on, the area's viewport and scissor box, the host's
+// clear colour, depth testing, the identity modelview, the camera), in the
+// whole picture and in an area of it, and
 // its primitives pass no sample; the sought frame and the frames after are
 // drawn.
 TEST_F(HiddenFrames, ASeeksReplayFindsADrawnFramesStateAndDrawsNothing)
@@ -103,6 +115,60 @@ TEST_F(HiddenFrames, ASeeksReplayFindsADrawnFramesStateAndDrawsNothing)
             EXPECT_EQ(frames[i].state, frames[5].state);
             EXPECT_GT(frames[i].samples, 0) << "frame " << i << " drew no primitive";
         }
+    }
+}
+
+// A frame drawn unseen is a frame of the run that draws nothing: numbered,
+// the clock ticked, its drawing calls recorded as the same frame drawn
+// records them, its redraw_driver finding a drawn frame's state (in an area
+// of the picture, the plug-in's own clear colour left from the frame
+// before), its primitives passing no sample. Unseen frames between drawn
+// ones, and a seek whose sought frame is unseen, against the same frames all
+// drawn.
+TEST_F(HiddenFrames, AnUnseenFrameIsTheDrawnFrameWithNothingDrawn)
+{
+    constexpr int kAreaWidth = 100, kAreaHeight = 80, kAreaX = 20, kAreaY = 10;
+    const FrameSight U = FrameSight::Unseen, S = FrameSight::Seen;
+    // The sights of five frames in turn, then of a seek to frame 2 and of the frame after it.
+    const FrameSight sights[] = {S, U, U, S, U, U, S};
+    const auto play = [&](bool allSeen, std::vector<FrameRecord>* records) {
+        auto host = loaded();
+        ASSERT_TRUE(host);
+        host->clock().play();
+        for (std::size_t i = 0; i < 7; ++i) {
+            const FrameSight sight = allSeen ? S : sights[i];
+            records->push_back(i == 5 ? host->drawFrameAt(2, kAreaWidth, kAreaHeight, kAreaX, kAreaY, nullptr, sight)
+                                      : host->drawFrame(kAreaWidth, kAreaHeight, kAreaX, kAreaY, sight));
+        }
+    };
+    std::vector<FrameRecord> seen;
+    play(true, &seen);
+    const std::vector<LoggedFrame> seenLog = log();
+    std::vector<FrameRecord> mixed;
+    play(false, &mixed);
+    const std::vector<LoggedFrame> mixedLog = log();
+
+    ASSERT_EQ(seen.size(), 7u);
+    ASSERT_EQ(mixed.size(), 7u);
+    ASSERT_EQ(seenLog.size(), 9u) << "7 frames and the seek's 2 replayed repaints";
+    ASSERT_EQ(mixedLog.size(), 9u);
+    EXPECT_NE(seenLog[8].state.find("viewport=20,10,100,80 "), std::string::npos) << seenLog[8].state;
+    EXPECT_NE(seenLog[8].state.find(" box=20,10,100,80 clear=0.11,0.12,0.15,1"), std::string::npos) << seenLog[8].state;
+    for (std::size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_EQ(mixed[i].index, static_cast<int>(i));
+        EXPECT_TRUE(sameFrame(mixed[i], seen[i])) << "the unseen run's record differs from the drawn run's";
+        EXPECT_FALSE(mixed[i].calls.empty());
+    }
+    EXPECT_EQ(mixed[5].soughtTo, 2);
+    // The log's lines by frame: the seek's two replayed repaints come before frame 5's.
+    const std::size_t lineOf[] = {0, 1, 2, 3, 4, 7, 8};
+    for (std::size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const LoggedFrame& line = mixedLog[lineOf[i]];
+        EXPECT_EQ(line.state, seenLog[8].state);
+        EXPECT_EQ(line.samples > 0, sights[i] == S) << "samples " << line.samples;
+        EXPECT_GT(seenLog[lineOf[i]].samples, 0);
     }
 }
 

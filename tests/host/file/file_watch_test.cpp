@@ -27,7 +27,7 @@ int changesUntilSettled(FileWatch& watch)
     return told;
 }
 
-void write(const std::string& path, const std::string& text)
+void writeText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
@@ -36,22 +36,22 @@ TEST(FileWatch, ARenameOverTheFileAndARewriteInPlaceAreEachOneSettledChange)
 {
     ScopedTempDir dir(ScopedTempDir::Enter::No);
     const std::string path = dir.file("libplugin.so");
-    write(path, "first build");
+    writeText(path, "first build");
     std::string error;
     const auto watch = FileWatch::start(path, &error, std::chrono::milliseconds(20));
     ASSERT_NE(watch, nullptr) << error;
     EXPECT_FALSE(watch->settled());
 
-    write(dir.file("other.o"), "not the plug-in");
+    writeText(dir.file("other.o"), "not the plug-in");
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_FALSE(watch->settled()) << "another file in the folder is no change";
 
-    write(dir.file("libplugin.so.tmp"), "second build");
+    writeText(dir.file("libplugin.so.tmp"), "second build");
     ASSERT_EQ(std::rename(dir.file("libplugin.so.tmp").c_str(), path.c_str()), 0);
     EXPECT_EQ(changesUntilSettled(*watch), 1);
     EXPECT_FALSE(watch->settled()) << "told once";
 
-    write(path, "third build, written where the second was");
+    writeText(path, "third build, written where the second was");
     EXPECT_EQ(changesUntilSettled(*watch), 1);
     EXPECT_FALSE(watch->settled());
 }

@@ -13,9 +13,11 @@
 //     primitive at all;
 //   - appends one line to the file named by $PROBE_GL_LOG (when set): the
 //     OpenGL state it found (scissor test, viewport, depth test, whether the
-//     modelview is the identity, the projection's diagonal) and how many
-//     samples its primitives passed, which is 0 when they drew nothing:
-//       state scissor=S viewport=X,Y,W,H depth=D identity=I projection=A,B,C,D samples=N
+//     modelview is the identity, the projection's diagonal, the scissor box
+//     and the clear colour) and how many samples its primitives passed,
+//     which is 0 when they drew nothing:
+//       state scissor=S viewport=X,Y,W,H depth=D identity=I projection=A,B,C,D
+//       box=X,Y,W,H clear=R,G,B,A samples=N
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
@@ -61,10 +63,16 @@ void logState(std::FILE* log)
     for (int i = 0; i < 16; ++i) {
         identity = identity && modelview[i] == (i % 5 == 0 ? 1.0f : 0.0f);
     }
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    GLfloat clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     std::fprintf(log, "state scissor=%d viewport=%d,%d,%d,%d depth=%d identity=%d projection=%g,%g,%g,%g",
                  glIsEnabled(GL_SCISSOR_TEST) ? 1 : 0, viewport[0], viewport[1], viewport[2], viewport[3],
                  glIsEnabled(GL_DEPTH_TEST) ? 1 : 0, identity ? 1 : 0, projection[0], projection[5], projection[10],
                  projection[15]);
+    std::fprintf(log, " box=%d,%d,%d,%d clear=%g,%g,%g,%g", box[0], box[1], box[2], box[3], clear[0], clear[1],
+                 clear[2], clear[3]);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace {
 
 // The state a frame would see, sampled at every frame the runner hands out.
-struct FrameState {
+struct RunnerFrame {
     double time;
     bool playing;
     double x;
@@ -27,7 +27,7 @@ protected:
         panel_.addButton(27, "read file");
     }
 
-    std::vector<FrameState> run(const std::string& text, std::string* error = nullptr)
+    std::vector<RunnerFrame> run(const std::string& text, std::string* error = nullptr)
     {
         Session session;
         std::string parseError;
@@ -38,7 +38,7 @@ protected:
         if (error != nullptr) {
             *error = runner.error();
         }
-        std::vector<FrameState> frames;
+        std::vector<RunnerFrame> frames;
         while (runner.nextFrame()) {
             clock_.tick();  // as the host does at the start of each frame
             frames.push_back(
