@@ -7,7 +7,6 @@
 // resolve 4 samples a pixel, timed and held against a 16x-supersampled
 // reference of the same frames.
 
-#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>

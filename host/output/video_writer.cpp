@@ -102,12 +102,19 @@ private:
 // (docs/benchmarks.md): each keeps 41 dB or more (RGB PSNR) with room to
 // spare in a smaller file than the encoder's speed-first settings; neither
 // encoder was measurably faster at a faster preset for these pictures.
+// x264's psychovisual tuning trades fidelity for a look and cost a sixth of
+// its CPU: without it, at a lower CRF, as many dB in about the same file.
+// The diamond search and no weighted prediction (the demo has no fades)
+// cost less again for the same pictures.
 void tune(AVCodecContext* codec, const char* encoder)
 {
     const std::string name = encoder;
     if (name == "libx264") {
         ffmpeg().av_opt_set(codec->priv_data, "preset", "medium", 0);
-        ffmpeg().av_opt_set(codec->priv_data, "crf", "23", 0);
+        ffmpeg().av_opt_set(codec->priv_data, "crf", "21.2", 0);
+        ffmpeg().av_opt_set(codec->priv_data, "psy", "0", 0);
+        ffmpeg().av_opt_set(codec->priv_data, "motion-est", "dia", 0);
+        ffmpeg().av_opt_set(codec->priv_data, "weightp", "none", 0);
     } else if (name == "libvpx-vp9") {
         codec->bit_rate = 0;
         ffmpeg().av_opt_set(codec->priv_data, "crf", "35", 0);
@@ -118,6 +125,17 @@ void tune(AVCodecContext* codec, const char* encoder)
         codec->bit_rate = 4000000;
         ffmpeg().av_opt_set(codec->priv_data, "crf", "10", 0);
     }
+}
+
+// How the frames are converted to 4:2:0 for `encoder`, measured as the
+// settings above were. Without SWS_ACCURATE_RND: it cost 6.7 % of a video
+// run and gave no better picture (0.5 dB less). For x264,
+// SWS_FULL_CHR_H_INP: the colour read from every column, then scaled down,
+// rather than averaged in pairs, took 0.67 ms a frame instead of 0.94 for
+// as many dB at a CRF a tenth lower; VP9's frames lost 0.1 dB with it.
+int conversionFlags(const char* encoder)
+{
+    return std::string(encoder) == "libx264" ? SWS_BICUBIC | SWS_FULL_CHR_H_INP : SWS_BICUBIC;
 }
 
 // What follows an encoder's failure in its message. libvpx answers "Invalid
@@ -327,10 +345,9 @@ std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int widt
     if ((code = ffmpeg().av_frame_get_buffer(writer->frame_, 0)) < 0) {
         return failed("cannot make", code);
     }
-    // Without SWS_ACCURATE_RND: on the demo's frames it cost 6.7 % of a
-    // video run and gave no better picture (0.5 dB less, measured).
     writer->convert_ = ffmpeg().sws_getContext(videoWidth, videoHeight, AV_PIX_FMT_RGBA, videoWidth, videoHeight,
-                                               AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                               AV_PIX_FMT_YUV420P, conversionFlags(encoder->name), nullptr, nullptr,
+                                               nullptr);
     if (writer->convert_ == nullptr) {
         return failed("cannot make", AVERROR(ENOMEM));
     }
