@@ -13,14 +13,7 @@
 #include <string>
 
 #include "host/file/retried_calls.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
+#include "host/output/ffmpeg_library.h"
 
 namespace {
 
@@ -62,7 +55,7 @@ const AVCodec* encoderOf(const Container& container)
 {
     for (const char* name : container.encoders) {
         if (name != nullptr) {
-            if (const AVCodec* codec = avcodec_find_encoder_by_name(name)) {
+            if (const AVCodec* codec = ffmpeg().avcodec_find_encoder_by_name(name)) {
                 return codec;
             }
         }
@@ -73,7 +66,7 @@ const AVCodec* encoderOf(const Container& container)
 std::string libavText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ffmpeg().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -82,7 +75,7 @@ std::string libavText(int code)
 void quietLibraries()
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] { ffmpeg().av_log_set_level(AV_LOG_QUIET); });
 }
 
 // The encoder libraries write numbers into the file as text (the muxer's
@@ -117,20 +110,20 @@ void tune(AVCodecContext* codec, const char* encoder)
 {
     const std::string name = encoder;
     if (name == "libx264") {
-        av_opt_set(codec->priv_data, "preset", "medium", 0);
-        av_opt_set(codec->priv_data, "crf", "21.2", 0);
-        av_opt_set(codec->priv_data, "psy", "0", 0);
-        av_opt_set(codec->priv_data, "motion-est", "dia", 0);
-        av_opt_set(codec->priv_data, "weightp", "none", 0);
+        ffmpeg().av_opt_set(codec->priv_data, "preset", "medium", 0);
+        ffmpeg().av_opt_set(codec->priv_data, "crf", "21.2", 0);
+        ffmpeg().av_opt_set(codec->priv_data, "psy", "0", 0);
+        ffmpeg().av_opt_set(codec->priv_data, "motion-est", "dia", 0);
+        ffmpeg().av_opt_set(codec->priv_data, "weightp", "none", 0);
     } else if (name == "libvpx-vp9") {
         codec->bit_rate = 0;
-        av_opt_set(codec->priv_data, "crf", "35", 0);
-        av_opt_set(codec->priv_data, "deadline", "good", 0);
-        av_opt_set(codec->priv_data, "cpu-used", "4", 0);
-        av_opt_set(codec->priv_data, "row-mt", "1", 0);
+        ffmpeg().av_opt_set(codec->priv_data, "crf", "35", 0);
+        ffmpeg().av_opt_set(codec->priv_data, "deadline", "good", 0);
+        ffmpeg().av_opt_set(codec->priv_data, "cpu-used", "4", 0);
+        ffmpeg().av_opt_set(codec->priv_data, "row-mt", "1", 0);
     } else {
         codec->bit_rate = 4000000;
-        av_opt_set(codec->priv_data, "crf", "10", 0);
+        ffmpeg().av_opt_set(codec->priv_data, "crf", "10", 0);
     }
 }
 
@@ -187,8 +180,8 @@ struct VideoWriter::Io {
         int problem = 0;
         closeOnce(reading->fd, &problem);
         delete reading;
-        av_freep(&pb->buffer);
-        avio_context_free(&pb);
+        ffmpeg().av_freep(&pb->buffer);
+        ffmpeg().avio_context_free(&pb);
         return 0;
     }
     static int read(void* opaque, uint8_t* bytes, int size)
@@ -216,7 +209,7 @@ struct VideoWriter::Io {
 int VideoWriter::openReading(AVIOContext** pb)
 {
     // Everything the muxer has written so far is on disk before it reads.
-    avio_flush(io_);
+    ffmpeg().avio_flush(io_);
     std::string error;
     if (!file_->flush(&error)) {
         return AVERROR(EIO);  // the file's failure, told by fail
@@ -226,13 +219,13 @@ int VideoWriter::openReading(AVIOContext** pb)
     if (fd < 0) {
         return AVERROR(problem);
     }
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    auto* buffer = static_cast<unsigned char*>(ffmpeg().av_malloc(kIoBufferBytes));
     auto* reading = new ReadBack{fd, 0};
     *pb = buffer != nullptr
-              ? avio_alloc_context(buffer, kIoBufferBytes, 0, reading, &Io::read, nullptr, &Io::seekReading)
+              ? ffmpeg().avio_alloc_context(buffer, kIoBufferBytes, 0, reading, &Io::read, nullptr, &Io::seekReading)
               : nullptr;
     if (*pb == nullptr) {
-        av_free(buffer);
+        ffmpeg().av_free(buffer);
         delete reading;
         closeOnce(fd, &problem);
         return AVERROR(ENOMEM);
@@ -248,6 +241,11 @@ bool VideoWriter::checkPath(const std::string& option, const std::string& path, 
                  ": not a kind of video the host writes; give a name ending in .mp4, .webm or .mkv";
         return false;
     }
+    // The first video of the run loads the libraries.
+    if (!ffmpeg().loaded()) {
+        *error = option + " " + path + ": " + ffmpeg().error();
+        return false;
+    }
     if (encoderOf(*container) == nullptr) {
         *error = option + " " + path + ": this build of libavcodec has no " + container->encoders[0] + " encoder for " +
                  container->extension + " files";
@@ -259,11 +257,11 @@ bool VideoWriter::checkPath(const std::string& option, const std::string& path, 
 std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int width, int height, double framesPerSecond,
                                                std::string* error)
 {
-    quietLibraries();
     const CLocaleScope inC;
     if (!checkPath("--video", path, error)) {
         return nullptr;
     }
+    quietLibraries();
     const Container* container = containerOf(path);
     const AVCodec* encoder = encoderOf(*container);
     std::unique_ptr<VideoWriter> writer(new VideoWriter);
@@ -281,16 +279,16 @@ std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int widt
         return nullptr;
     };
 
-    int code = avformat_alloc_output_context2(&writer->format_, nullptr, container->muxer, nullptr);
+    int code = ffmpeg().avformat_alloc_output_context2(&writer->format_, nullptr, container->muxer, nullptr);
     if (code < 0) {
         return failed("cannot make", code);
     }
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
-    writer->io_ = buffer != nullptr
-                      ? avio_alloc_context(buffer, kIoBufferBytes, 1, writer.get(), nullptr, &Io::put, &Io::seek)
-                      : nullptr;
+    auto* buffer = static_cast<unsigned char*>(ffmpeg().av_malloc(kIoBufferBytes));
+    writer->io_ = buffer != nullptr ? ffmpeg().avio_alloc_context(buffer, kIoBufferBytes, 1, writer.get(), nullptr,
+                                                                  &Io::put, &Io::seek)
+                                    : nullptr;
     if (writer->io_ == nullptr) {
-        av_free(buffer);
+        ffmpeg().av_free(buffer);
         return failed("cannot make", AVERROR(ENOMEM));
     }
     writer->io_->seekable = writer->file_->seekable() ? AVIO_SEEKABLE_NORMAL : 0;
@@ -298,10 +296,10 @@ std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int widt
     // No random identifiers or version strings: the same run, the same bytes.
     writer->format_->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
 
-    writer->codec_ = avcodec_alloc_context3(encoder);
-    writer->stream_ = avformat_new_stream(writer->format_, nullptr);
-    writer->frame_ = av_frame_alloc();
-    writer->packet_ = av_packet_alloc();
+    writer->codec_ = ffmpeg().avcodec_alloc_context3(encoder);
+    writer->stream_ = ffmpeg().avformat_new_stream(writer->format_, nullptr);
+    writer->frame_ = ffmpeg().av_frame_alloc();
+    writer->packet_ = ffmpeg().av_packet_alloc();
     if (writer->codec_ == nullptr || writer->stream_ == nullptr || writer->frame_ == nullptr ||
         writer->packet_ == nullptr) {
         return failed("cannot make", AVERROR(ENOMEM));
@@ -309,7 +307,7 @@ std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int widt
     // 4:2:0 halves the colour planes: the sizes must be even.
     const int videoWidth = width & ~1;
     const int videoHeight = height & ~1;
-    const AVRational rate = av_d2q(framesPerSecond, 1 << 20);
+    const AVRational rate = ffmpeg().av_d2q(framesPerSecond, 1 << 20);
     AVCodecContext* codec = writer->codec_;
     codec->width = videoWidth;
     codec->height = videoHeight;
@@ -328,12 +326,12 @@ std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int widt
         codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
     tune(codec, encoder->name);
-    if ((code = avcodec_open2(codec, encoder, nullptr)) < 0) {
+    if ((code = ffmpeg().avcodec_open2(codec, encoder, nullptr)) < 0) {
         writer->fail(std::string("cannot open the ") + encoder->name + " encoder for", code, error);
         *error += encoderShortOfMemory(code) + writer->file_->removeIncomplete();
         return nullptr;
     }
-    if ((code = avcodec_parameters_from_context(writer->stream_->codecpar, codec)) < 0) {
+    if ((code = ffmpeg().avcodec_parameters_from_context(writer->stream_->codecpar, codec)) < 0) {
         return failed("cannot make", code);
     }
     writer->stream_->time_base = codec->time_base;
@@ -344,11 +342,12 @@ std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int widt
     writer->frame_->format = codec->pix_fmt;
     writer->frame_->width = videoWidth;
     writer->frame_->height = videoHeight;
-    if ((code = av_frame_get_buffer(writer->frame_, 0)) < 0) {
+    if ((code = ffmpeg().av_frame_get_buffer(writer->frame_, 0)) < 0) {
         return failed("cannot make", code);
     }
-    writer->convert_ = sws_getContext(videoWidth, videoHeight, AV_PIX_FMT_RGBA, videoWidth, videoHeight,
-                                      AV_PIX_FMT_YUV420P, conversionFlags(encoder->name), nullptr, nullptr, nullptr);
+    writer->convert_ = ffmpeg().sws_getContext(videoWidth, videoHeight, AV_PIX_FMT_RGBA, videoWidth, videoHeight,
+                                               AV_PIX_FMT_YUV420P, conversionFlags(encoder->name), nullptr, nullptr,
+                                               nullptr);
     if (writer->convert_ == nullptr) {
         return failed("cannot make", AVERROR(ENOMEM));
     }
@@ -359,17 +358,18 @@ std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int widt
         // as it arrives: moved there as the file is finished, which reads
         // the file back (readBack). Where there is no going back, the index
         // goes with each fragment.
-        av_dict_set(&options, "movflags", writer->file_->seekable() ? "+faststart" : "frag_keyframe+empty_moov", 0);
+        ffmpeg().av_dict_set(&options, "movflags",
+                             writer->file_->seekable() ? "+faststart" : "frag_keyframe+empty_moov", 0);
         writer->format_->opaque = writer.get();
         writer->format_->io_open = &Io::openReading;
         writer->format_->io_close2 = &Io::closeReading;
     }
-    code = avformat_write_header(writer->format_, &options);
-    av_dict_free(&options);
+    code = ffmpeg().avformat_write_header(writer->format_, &options);
+    ffmpeg().av_dict_free(&options);
     if (code < 0) {
         return failed("cannot write", code);
     }
-    avio_flush(writer->io_);
+    ffmpeg().avio_flush(writer->io_);
     if (!writer->file_->flush(error)) {
         *error += writer->file_->removeIncomplete();
         return nullptr;
@@ -379,14 +379,14 @@ std::unique_ptr<VideoWriter> VideoWriter::open(const std::string& path, int widt
 
 VideoWriter::~VideoWriter()
 {
-    sws_freeContext(convert_);
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&codec_);
-    avformat_free_context(format_);  // custom I/O: the context is ours to free
+    ffmpeg().sws_freeContext(convert_);
+    ffmpeg().av_frame_free(&frame_);
+    ffmpeg().av_packet_free(&packet_);
+    ffmpeg().avcodec_free_context(&codec_);
+    ffmpeg().avformat_free_context(format_);  // custom I/O: the context is ours to free
     if (io_ != nullptr) {
-        av_freep(&io_->buffer);
-        avio_context_free(&io_);
+        ffmpeg().av_freep(&io_->buffer);
+        ffmpeg().avio_context_free(&io_);
     }
 }
 
@@ -441,7 +441,7 @@ bool VideoWriter::fail(const std::string& what, int code, std::string* error)
 
 bool VideoWriter::encode(const AVFrame* frame, std::string* error)
 {
-    int code = avcodec_send_frame(codec_, frame);
+    int code = ffmpeg().avcodec_send_frame(codec_, frame);
     if (code < 0) {
         fail(frame != nullptr ? "cannot encode frame " + std::to_string(framesSent_) + " of" : "cannot finish encoding",
              code, error);
@@ -449,7 +449,7 @@ bool VideoWriter::encode(const AVFrame* frame, std::string* error)
         return false;
     }
     for (;;) {
-        code = avcodec_receive_packet(codec_, packet_);
+        code = ffmpeg().avcodec_receive_packet(codec_, packet_);
         if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) {
             return true;
         }
@@ -461,9 +461,9 @@ bool VideoWriter::encode(const AVFrame* frame, std::string* error)
         if (packet_->duration == 0) {
             packet_->duration = 1;  // one frame, in the codec's time base
         }
-        av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
+        ffmpeg().av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
         packet_->stream_index = stream_->index;
-        code = av_interleaved_write_frame(format_, packet_);  // takes the packet's data
+        code = ffmpeg().av_interleaved_write_frame(format_, packet_);  // takes the packet's data
         if (code < 0) {
             return fail("cannot write", code, error);
         }
@@ -485,20 +485,20 @@ bool VideoWriter::addFrame(const Image& image, double seconds, std::string* erro
         return true;  // dropped: the video's rate is below the frames'
     }
     // The encoder may still hold the last picture; writing needs one of our own.
-    int code = av_frame_make_writable(frame_);
+    int code = ffmpeg().av_frame_make_writable(frame_);
     if (code < 0) {
         return fail("cannot encode a frame of", code, error);
     }
     const uint8_t* source[1] = {image.rgba.data()};
     const int sourceStride[1] = {image.width * 4};
-    sws_scale(convert_, source, sourceStride, 0, frame_->height, frame_->data, frame_->linesize);
+    ffmpeg().sws_scale(convert_, source, sourceStride, 0, frame_->height, frame_->data, frame_->linesize);
     for (; framesSent_ < due; ++framesSent_) {
         frame_->pts = framesSent_;
         if (!encode(frame_, error)) {
             return false;
         }
     }
-    avio_flush(io_);
+    ffmpeg().avio_flush(io_);
     return file_->flush(error);
 }
 
@@ -512,10 +512,10 @@ bool VideoWriter::close(std::string* error)
     if (!encode(nullptr, error)) {
         return false;
     }
-    const int code = av_write_trailer(format_);
+    const int code = ffmpeg().av_write_trailer(format_);
     if (code < 0) {
         return fail("cannot finish", code, error);
     }
-    avio_flush(io_);
+    ffmpeg().avio_flush(io_);
     return file_->close(error);
 }

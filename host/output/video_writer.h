@@ -1,8 +1,8 @@
 #pragma once
-// A video written frame by frame through the FFmpeg libraries: `.mp4` and
-// `.mkv` hold H.264 (libx264), `.webm` VP9 (libvpx-vp9, else VP8), all in
-// 4:2:0 colour, which needs even sizes: an odd width or height loses its
-// last column or row.
+// A video written frame by frame through the FFmpeg libraries (opened on
+// the first video, ffmpeg_library.h): `.mp4` and `.mkv` hold H.264
+// (libx264), `.webm` VP9 (libvpx-vp9, else VP8), all in 4:2:0 colour, which
+// needs even sizes: an odd width or height loses its last column or row.
 //
 // The video has its own rate; frames are handed over with how long they show
 // in seconds, and each becomes as many video frames (none, one or several)
@@ -34,8 +34,9 @@ public:
     static constexpr int kMaxFramesPerSecond = 1000;
 
     // Whether `path` names a kind of video the host writes, and one whose
-    // encoder this build of libavcodec has. False with `error` ("--video
-    // PATH: ..."); `option` is the option named.
+    // encoder this build of libavcodec has (loading the libraries, the
+    // first time). False with `error` ("--video PATH: ..."); `option` is
+    // the option named.
     static bool checkPath(const std::string& option, const std::string& path, std::string* error);
 
     // Creates `path` for frames of `width` x `height` at `framesPerSecond`
