@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/core/modeler_host.h"
+#include "tests/host/support/initialised_host.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {
@@ -35,7 +36,7 @@ protected:
         setup.modelerPath = MODELER_LIBRARY;
         setup.camera = camera;
         std::string error;
-        auto host = ModelerHost::load(
+        auto host = initialisedHost(
             setup,
             [warnings](const std::string& line) {
                 if (warnings != nullptr) {
@@ -46,10 +47,6 @@ protected:
             },
             &error);
         EXPECT_TRUE(host) << error;
-        bool initialised = false;
-        if (host) {
-            EXPECT_TRUE(host->initialise(&initialised, &error)) << error;
-        }
         return host;
     }
 

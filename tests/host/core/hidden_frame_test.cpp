@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/core/modeler_host.h"
+#include "tests/host/support/initialised_host.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -54,12 +55,10 @@ protected:
         setup.pluginPath = std::string(TEST_PLUGIN_DIR) + "/libprobe_plugin.so";
         setup.modelerPath = MODELER_LIBRARY;
         std::string error;
-        auto host = ModelerHost::load(
+        auto host = initialisedHost(
             setup, [](const std::string& line) { ADD_FAILURE() << line; }, &error);
         EXPECT_TRUE(host) << error;
-        bool initialised = false;
         if (host) {
-            EXPECT_TRUE(host->initialise(&initialised, &error)) << error;
             host->fitCamera(kWidth, kHeight);  // the probe's primitives in view
         }
         std::remove(dir_.file("gl.log").c_str());  // the measuring repaint's line

@@ -12,6 +12,7 @@
 
 #include "host/core/modeler_host.h"
 #include "host/window/timeline_view.h"
+#include "tests/host/support/initialised_host.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {
@@ -30,11 +31,9 @@ TEST_F(TimelineReadout, NumbersTheFramesDrawnAndASeeksFrameNamesTheFrameItShows)
     setup.pluginPath = std::string(TEST_PLUGIN_DIR) + "/libprobe_plugin.so";
     setup.modelerPath = MODELER_LIBRARY;
     std::string error;
-    auto host = ModelerHost::load(
+    auto host = initialisedHost(
         setup, [](const std::string& line) { ADD_FAILURE() << line; }, &error);
     ASSERT_TRUE(host) << error;
-    bool initialised = false;
-    ASSERT_TRUE(host->initialise(&initialised, &error)) << error;
 
     // Three paused frames, then three played: frame 5 is the clock's third
     // step. The seek to frame 4 (two steps in) is frame 6.
